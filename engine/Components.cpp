@@ -1,0 +1,154 @@
+#include <algorithm>
+
+#include "Camera.h"
+#include "Engine_local.h"
+#include "Physics2D.h"
+#include "SpriteRenderer.h"
+#include "Time.h"
+
+namespace Lumo {
+
+// ---- Camera -----------------------------------------------------------------------------
+
+Rect Camera::PixelRect() const {
+    const float w = static_cast<float>(Screen::Width());
+    const float h = static_cast<float>(Screen::Height());
+    return Rect{viewportRect.x * w, viewportRect.y * h, viewportRect.width * w, viewportRect.height * h};
+}
+
+float Camera::UnitsPerPixel() const {
+    const Rect r = PixelRect();
+    return r.height > 0 ? 2 * orthographicSize / r.height : 0;
+}
+
+Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
+    const Rect r = PixelRect();
+    const float u = UnitsPerPixel();
+    const Vec3 p = GetObject()->Position();
+    return {p.x + (screen.x - r.Center().x) * u, p.y + (screen.y - r.Center().y) * u, p.z};
+}
+
+Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
+    const Rect r = PixelRect();
+    const float u = UnitsPerPixel();
+    const Vec3 p = GetObject()->Position();
+    if (u <= 0) {
+        return {r.Center().x, r.Center().y, 0};
+    }
+    return {r.Center().x + (world.x - p.x) / u, r.Center().y + (world.y - p.y) / u, world.z - p.z};
+}
+
+Camera* Camera::Main() {
+    Camera* first = nullptr;
+    for (Object* object : Detail::AllObjects()) {
+        if (object->IsDestroyed() || !object->ActiveInHierarchy()) {
+            continue;
+        }
+        if (Camera* camera = object->GetComponent<Camera>()) {
+            if (!camera->Enabled()) {
+                continue;
+            }
+            if (object->CompareTag("MainCamera")) {
+                return camera;
+            }
+            if (!first) {
+                first = camera;
+            }
+        }
+    }
+    return first;
+}
+
+// ---- Physics ----------------------------------------------------------------------------
+
+Rect BoxCollider2D::WorldBounds() const {
+    const Vec3 p = GetObject()->Position();
+    const Vec3 s = GetObject()->LossyScale();
+    const float w = size.x * std::abs(s.x), h = size.y * std::abs(s.y);
+    return Rect{p.x + offset.x * s.x - w / 2, p.y + offset.y * s.y - h / 2, w, h};
+}
+
+void BoxCollider2D::Awake() { Detail::RegisterCollider(this); }
+void BoxCollider2D::OnDestroy() { Detail::UnregisterCollider(this); }
+
+namespace Detail {
+void RegisterCollider(BoxCollider2D* collider) {
+    if (Engine::Impl* impl = Impl()) {
+        impl->colliders.push_back(collider);
+    }
+}
+void UnregisterCollider(BoxCollider2D* collider) {
+    if (Engine::Impl* impl = Impl()) {
+        std::erase(impl->colliders, collider);
+    }
+}
+}  // namespace Detail
+
+BoxCollider2D* Physics2D::OverlapPoint(Vec2 worldPoint) {
+    Engine::Impl* impl = Detail::Impl();
+    if (!impl) {
+        return nullptr;
+    }
+    for (auto it = impl->colliders.rbegin(); it != impl->colliders.rend(); ++it) {
+        BoxCollider2D* collider = *it;
+        if (!collider->IsActiveAndEnabled() || collider->GetObject()->IsDestroyed()) {
+            continue;
+        }
+        if (collider->WorldBounds().Contains(worldPoint)) {
+            return collider;
+        }
+    }
+    return nullptr;
+}
+
+// ---- Sprites, animators, particles ------------------------------------------------------
+
+Rect SpriteRenderer::Bounds() const {
+    const Vec3 p = GetObject()->Position();
+    const Vec3 s = GetObject()->LossyScale();
+    const float w = size.x * std::abs(s.x), h = size.y * std::abs(s.y);
+    return Rect{p.x - w / 2, p.y - h / 2, w, h};
+}
+
+namespace {
+constexpr size_t MaxTriggerHistory = 64;
+}
+
+void Animator::SetTrigger(const std::string& trigger) {
+    lastTrigger = trigger;
+    lastTriggerTime = Time::Now();
+    history.push_back(trigger);
+    if (history.size() > MaxTriggerHistory) {
+        history.erase(history.begin());
+    }
+}
+
+void Animator::ResetTrigger(const std::string& trigger) {
+    if (lastTrigger == trigger) {
+        lastTrigger.clear();
+    }
+}
+
+int Animator::Count(const std::string& trigger) const {
+    return static_cast<int>(std::count(history.begin(), history.end(), trigger));
+}
+
+void Animator::ClearHistory() {
+    history.clear();
+    lastTrigger.clear();
+}
+
+// A deactivated animator returns to its idle state, as a pooled object must.
+void Animator::OnDisable() { lastTrigger.clear(); }
+
+void ParticleSystem::Play() {
+    ++playCount;
+    startTime = Time::Now();
+    stopped = false;
+}
+
+void ParticleSystem::Stop() { stopped = true; }
+
+bool ParticleSystem::IsPlaying() const { return !stopped && startTime >= 0 && Time::Now() - startTime < duration; }
+
+}  // namespace Lumo

@@ -1,0 +1,95 @@
+#pragma once
+
+// Engine internals shared by the engine's own source files.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Engine.h"
+#include "Input.h"
+#include "Math.h"
+#include "Object.h"
+#include "Routine.h"
+
+namespace Lumo {
+
+class BoxCollider2D;
+
+struct RoutineTask {
+    uint64_t id = 0;
+    Component* owner = nullptr;
+    Routine::Handle root;
+    std::coroutine_handle<> leaf;
+    WaitKind kind = WaitKind::None;
+    double deadline = 0;
+    int64_t waitFrame = 0;
+    std::function<bool()> predicate;
+    bool running = false;
+    bool stopped = false;
+    bool done = false;
+};
+
+struct ClockState {
+    double now = 0;
+    double realtime = 0;
+    float delta = 0;
+    float unscaledDelta = 0;
+    float scale = 1;
+    int64_t frame = 0;
+};
+
+struct InputState {
+    struct Event {
+        enum Kind { Down, Up, Move, Text, KeyPress } kind;
+        Vec2 position;
+        int button = 0;
+        std::string text;
+        Key key = Key::Return;
+    };
+    std::vector<Event> queue;
+    bool held[3] = {false, false, false};
+    bool down[3] = {false, false, false};
+    bool up[3] = {false, false, false};
+    Vec2 position;
+    std::string text;
+    std::vector<Key> keys;
+};
+
+struct ScreenState {
+    int width = 540;
+    int height = 960;
+    Rect safeArea{0, 0, 540, 960};
+};
+
+struct Engine::Impl {
+    std::vector<std::unique_ptr<Object>> objects;  // creation order
+    std::vector<Object*> objectView;
+    std::vector<Component*> components;  // creation order
+    std::vector<std::unique_ptr<RoutineTask>> routines;  // start order
+    uint64_t nextRoutineId = 1;
+    uint64_t nextSerial = 1;
+    bool pendingSweep = false;
+    std::string pendingScene;
+    bool hasPendingScene = false;
+    std::vector<BoxCollider2D*> colliders;
+};
+
+namespace Detail {
+Engine::Impl* Impl();  // null without an engine
+ClockState& Clock();
+InputState& InputData();
+ScreenState& ScreenData();
+void BeginInputFrame();
+void AdvanceTweens();
+void ResetTweens();
+std::optional<double> NextTweenDeadline();
+void DropComponentRoutines(Component* component);
+void RegisterCollider(BoxCollider2D* collider);
+void UnregisterCollider(BoxCollider2D* collider);
+void ResetScenes();
+}  // namespace Detail
+
+}  // namespace Lumo

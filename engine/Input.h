@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+
+#include "Math.h"
+
+namespace Lumo {
+
+enum class Key { Backspace, Delete, Return, Escape, Left, Right, Home, End, Tab, F11, Space };
+
+// Pointer and keyboard state of the current frame. The backend or a test queues events;
+// they take effect at the start of the next frame (frame order step 2).
+// Positions are screen pixels with the origin at the bottom left.
+class Input {
+public:
+    static bool GetMouseButtonDown(int button = 0);  // went down this frame
+    static bool GetMouseButtonUp(int button = 0);    // went up this frame
+    static bool GetMouseButton(int button = 0);      // held
+    static Vec2 MousePosition();
+    static const std::string& InputString();  // text typed this frame (UTF-8)
+    static bool GetKeyDown(Key key);
+
+    static void QueuePointerDown(Vec2 position, int button = 0);
+    static void QueuePointerUp(Vec2 position, int button = 0);
+    static void QueuePointerMove(Vec2 position);
+    static void QueueText(const std::string& text);
+    static void QueueKey(Key key);
+};
+
+// Screen size in pixels and the safe area (the part not covered by notches or bars).
+class Screen {
+public:
+    static int Width();
+    static int Height();
+    static Rect SafeArea();
+    static void SetSize(int width, int height);  // also resets the safe area to the full screen
+    static void SetSafeArea(Rect area);
+};
+
+}  // namespace Lumo

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <filesystem>
+
+namespace Lumo {
+
+// Where the engine reads its assets and keeps the player's data.
+class Paths {
+public:
+    // $XDG_DATA_HOME/fondant, else ~/.local/share/fondant, unless overridden.
+    static std::filesystem::path PersistentDataPath();
+    static void SetPersistentDataPath(const std::filesystem::path& path);
+    // The folder holding Resources/, StreamingAssets/, Sprites/ and Sounds/.
+    static std::filesystem::path AssetsPath();
+    static void SetAssetsPath(const std::filesystem::path& path);
+    static std::filesystem::path ResourcesPath() { return AssetsPath() / "Resources"; }
+    static std::filesystem::path StreamingAssetsPath() { return AssetsPath() / "StreamingAssets"; }
+};
+
+}  // namespace Lumo

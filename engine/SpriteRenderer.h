@@ -1,0 +1,59 @@
+#pragma once
+
+#include <string>
+
+#include "Component.h"
+#include "Math.h"
+
+namespace Lumo {
+
+// A sprite drawn centred on its object. `size` is in world units before the object's scale;
+// sprites are SVG files in assets/Sprites named by `sprite` (no extension).
+class SpriteRenderer : public Component {
+public:
+    std::string sprite;
+    Color color = Color::White();
+    int sortingOrder = 0;
+    Vec2 size{1, 1};
+
+    Rect Bounds() const;  // world bounds
+};
+
+// Named triggers. Headless the engine only records them; the SDL backend animates them.
+class Animator : public Component {
+public:
+    void SetTrigger(const std::string& trigger);
+    void ResetTrigger(const std::string& trigger);
+    const std::string& LastTrigger() const { return lastTrigger; }
+    double LastTriggerTime() const { return lastTriggerTime; }
+    // The most recent triggers, oldest first (bounded).
+    const std::vector<std::string>& History() const { return history; }
+    int Count(const std::string& trigger) const;
+    void ClearHistory();
+
+protected:
+    void OnDisable() override;
+
+private:
+    std::string lastTrigger;
+    double lastTriggerTime = 0;
+    std::vector<std::string> history;
+};
+
+class ParticleSystem : public Component {
+public:
+    float duration = 0.6f;
+    Color color = Color::White();
+    void Play();
+    void Stop();
+    bool IsPlaying() const;
+    int PlayCount() const { return playCount; }
+    double StartTime() const { return startTime; }
+
+private:
+    int playCount = 0;
+    double startTime = -1;
+    bool stopped = true;
+};
+
+}  // namespace Lumo
