@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "Log.h"
 #include "Paths.h"
@@ -83,78 +81,63 @@ std::vector<std::string> Resources::List(std::string_view folder) {
     return names;
 }
 
+// The read itself is a local file and quick; what makes the request asynchronous is that its
+// answer arrives on a later frame, and when it arrives is measured on the engine's clock, so a
+// headless run on the virtual clock sees the same answer as a real one.
 struct WebRequest::State {
-    mutable std::mutex mutex;
     bool finished = false;
     bool ok = false;
     std::string text;
     std::string error;
+    std::optional<std::string> result;
+    std::string path;
+    int64_t startFrame = 0;
+    double readyAt = 0;   // engine real time
     double deadline = 0;  // engine real time
-    std::thread worker;
-    ~State() {
-        if (worker.joinable()) {
-            worker.detach();
-        }
-    }
 };
 
 std::shared_ptr<WebRequest> WebRequest::Get(std::string relativePath, float timeoutSeconds) {
     auto state = std::make_shared<State>();
-    state->deadline = Time::RealtimeSinceStartup() + timeoutSeconds;
+    const double now = Time::RealtimeSinceStartup();
+    state->deadline = now + timeoutSeconds;
+    state->readyAt = now + gArtificialDelay.load();
+    state->startFrame = Time::FrameCount();
+    state->path = relativePath;
     if (!SafeRelative(relativePath)) {
         state->finished = true;
         state->error = "Invalid streaming asset path: " + relativePath;
         return std::make_shared<WebRequest>(state);
     }
-    const std::filesystem::path file = Paths::StreamingAssetsPath() / relativePath;
-    const float delay = gArtificialDelay.load();
-    std::weak_ptr<State> weak = state;
-    state->worker = std::thread([weak, file, delay, relativePath] {
-        if (delay > 0) {
-            std::this_thread::sleep_for(std::chrono::duration<float>(delay));
-        }
-        auto text = ReadFile(file);
-        if (auto s = weak.lock()) {
-            std::lock_guard lock(s->mutex);
-            if (s->finished) {
-                return;
-            }
-            s->finished = true;
-            if (text) {
-                s->ok = true;
-                s->text = std::move(*text);
-            } else {
-                s->error = "Streaming asset not found: " + relativePath;
-            }
-        }
-    });
+    state->result = ReadFile(Paths::StreamingAssetsPath() / relativePath);
     return std::make_shared<WebRequest>(state);
 }
 
 bool WebRequest::IsDone() const {
-    std::lock_guard lock(state->mutex);
-    if (!state->finished && Time::RealtimeSinceStartup() >= state->deadline) {
+    if (state->finished) {
+        return true;
+    }
+    const double now = Time::RealtimeSinceStartup();
+    const bool arrived = Time::FrameCount() > state->startFrame && now >= state->readyAt;
+    if (arrived && state->readyAt <= state->deadline) {
         state->finished = true;
-        state->error = "Request timed out";
+        if (state->result) {
+            state->ok = true;
+            state->text = std::move(*state->result);
+        } else {
+            state->error = "Streaming asset not found: " + state->path;
+        }
+    } else if (now >= state->deadline) {
+        state->finished = true;
+        state->error = "Request timed out: " + state->path;
     }
     return state->finished;
 }
 
-bool WebRequest::Succeeded() const {
-    IsDone();
-    std::lock_guard lock(state->mutex);
-    return state->ok;
-}
+bool WebRequest::Succeeded() const { return IsDone() && state->ok; }
 
-std::string WebRequest::Text() const {
-    std::lock_guard lock(state->mutex);
-    return state->text;
-}
+std::string WebRequest::Text() const { return state->text; }
 
-std::string WebRequest::Error() const {
-    std::lock_guard lock(state->mutex);
-    return state->error;
-}
+std::string WebRequest::Error() const { return state->error; }
 
 void WebRequest::SetArtificialDelay(float seconds) { gArtificialDelay = seconds; }
 

@@ -20,7 +20,7 @@ public:
 };
 
 // An asynchronous read of a streaming asset (assets/StreamingAssets/<path>), with a time-out
-// on real time. Poll IsDone from a routine (WaitUntil).
+// on real time, answered on a later frame. Main thread only; poll IsDone from a routine (WaitUntil).
 class WebRequest {
 public:
     static std::shared_ptr<WebRequest> Get(std::string relativePath, float timeoutSeconds);

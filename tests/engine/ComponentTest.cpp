@@ -1,0 +1,119 @@
+#include "EngineFixture.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Prefab.h"
+
+using Lumo::Object;
+
+namespace {
+
+struct Base : Lumo::Component {};
+struct Derived : Base {};
+
+// Destroys other objects (and itself) from inside Update, and creates one.
+struct Vandal : Lumo::Component {
+    std::vector<Object*> victims;
+    Object* made = nullptr;
+    void Update() override {
+        for (auto* v : victims) Object::Destroy(v);
+        if (!made) made = Object::Create("made-during-update");
+    }
+};
+
+}  // namespace
+
+TEST_F(EngineTest, StartRunsBeforeFirstUpdateAndHooksRunInFrameOrder) {
+    auto* a = Object::Create("a");
+    a->AddComponent<Recorder>(&events, "a");
+    EXPECT_EQ(events, (std::vector<std::string>{"a.awake", "a.enable"}));
+    events.clear();
+    host->Step();
+    host->Step();
+    EXPECT_EQ(events, (std::vector<std::string>{"a.start", "a.update", "a.late", "a.update", "a.late"}));
+}
+
+TEST_F(EngineTest, UpdatesRunInCreationOrderAndSkipInactiveObjects) {
+    auto* first = Object::Create("first");
+    first->AddComponent<Recorder>(&events, "first");
+    auto* parent = Object::Create("parent");
+    auto* child = Object::Create("child", parent);
+    child->AddComponent<Recorder>(&events, "child");
+    host->Step();
+    events.clear();
+    parent->SetActive(false);
+    EXPECT_EQ(events, (std::vector<std::string>{"child.disable"}));
+    events.clear();
+    host->Step();
+    EXPECT_EQ(events, (std::vector<std::string>{"first.update", "first.late"}));
+    parent->SetActive(true);
+    events.clear();
+    host->Step();
+    EXPECT_EQ(events, (std::vector<std::string>{"first.update", "child.update", "first.late", "child.late"}));
+}
+
+TEST_F(EngineTest, ApplicationNotificationsReachEveryComponent) {
+    Object::Create("a")->AddComponent<Recorder>(&events, "a");
+    events.clear();
+    auto& engine = host->GetEngine();
+    engine.NotifyPause(true);
+    engine.NotifyPause(false);
+    engine.NotifyFocus(false);
+    engine.NotifyQuit();
+    EXPECT_EQ(events, (std::vector<std::string>{"a.pause", "a.resume", "a.blur", "a.quit"}));
+}
+
+TEST_F(EngineTest, DestroyIsDeferredToTheEndOfTheFrameAndSafeDuringIteration) {
+    auto* vandal = Object::Create("vandal")->AddComponent<Vandal>();
+    auto* later = Object::Create("later");
+    later->AddComponent<Recorder>(&events, "later");
+    vandal->victims = {later, vandal->GetObject()};
+    events.clear();
+    host->Step();
+    // Marked during the update pass: skipped from then on, gone at the end of the frame.
+    EXPECT_EQ(events, (std::vector<std::string>{"later.start", "later.disable", "later.destroy"}));
+    EXPECT_EQ(Object::Find("vandal"), nullptr);
+    EXPECT_NE(Object::Find("made-during-update"), nullptr);
+    events.clear();
+    host->Step();
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(EngineTest, GetComponentFindsDerivedTypesAndWeakAnswersNullOnceGone) {
+    auto* o = Object::Create("o");
+    auto* d = o->AddComponent<Derived>();
+    EXPECT_EQ(o->GetComponent<Base>(), d);
+    EXPECT_EQ(Object::FindObjectOfType<Base>(), d);
+    Lumo::Weak<Base> weak(d);
+    EXPECT_EQ(weak.Get(), d);
+    Object::Destroy(o);
+    EXPECT_TRUE(weak);  // still there until the frame ends
+    host->Step();
+    EXPECT_FALSE(weak);
+    EXPECT_EQ(Object::FindObjectOfType<Base>(), nullptr);
+}
+
+TEST_F(EngineTest, PrefabsBuildNamedObjectsUnderAParent) {
+    Lumo::Prefabs::Register("Crate", [](Object& o) { o.AddComponent<Derived>(); });
+    auto* parent = Object::Create("parent");
+    auto* crate = Lumo::Prefabs::Instantiate("Crate", parent);
+    ASSERT_NE(crate, nullptr);
+    EXPECT_EQ(crate->Parent(), parent);
+    EXPECT_NE(crate->GetComponent<Base>(), nullptr);
+    Lumo::LogCapture log;
+    EXPECT_EQ(Lumo::Prefabs::Instantiate("NoSuchPrefab"), nullptr);
+    EXPECT_TRUE(log.Contains(Lumo::LogLevel::Error, "NoSuchPrefab"));
+    Lumo::Prefabs::ClearRegistry();
+}
+
+TEST_F(EngineTest, TransformsComposeThroughTheHierarchy) {
+    auto* parent = Object::Create("parent");
+    parent->SetLocalPosition({2, 3, 0});
+    parent->SetLocalScale({2, 2, 1});
+    auto* child = Object::Create("child", parent);
+    child->SetLocalPosition({1, 1, 0});
+    EXPECT_FLOAT_EQ(child->Position().x, 4);
+    EXPECT_FLOAT_EQ(child->Position().y, 5);
+    child->SetPosition({0, 0, 0});
+    EXPECT_FLOAT_EQ(child->LocalPosition().x, -1);
+    EXPECT_FLOAT_EQ(child->LocalPosition().y, -1.5f);
+}

@@ -1,0 +1,132 @@
+#include <algorithm>
+#include <fstream>
+
+#include "EngineFixture.h"
+#include "engine/Log.h"
+#include "engine/Paths.h"
+#include "engine/Resources.h"
+#include "engine/Routine.h"
+#include "engine/Settings.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void WriteFile(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Points the assets at a folder of the test's own.
+class AssetsTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        previous = Lumo::Paths::AssetsPath();
+        assets = dataDir / "assets";
+        Lumo::Paths::SetAssetsPath(assets);
+    }
+    void TearDown() override {
+        Lumo::Paths::SetAssetsPath(previous);
+        EngineTest::TearDown();
+    }
+    fs::path previous, assets;
+};
+
+}  // namespace
+
+TEST_F(AssetsTest, ResourcesLoadByPathWithoutExtensionAndList) {
+    WriteFile(assets / "Resources/Levels/12.json", R"({"id":12})");
+    WriteFile(assets / "Resources/Levels/3.json", "{}");
+    WriteFile(assets / "Resources/Notes/readme.txt", "hello");
+    EXPECT_EQ(Lumo::Resources::LoadText("Levels/12"), R"({"id":12})");
+    EXPECT_EQ(Lumo::Resources::LoadText("Notes/readme"), "hello");
+    EXPECT_EQ(Lumo::Resources::List("Levels"), (std::vector<std::string>{"12", "3"}));
+
+    Lumo::LogCapture log;
+    EXPECT_FALSE(Lumo::Resources::LoadText("Levels/99").has_value());
+    EXPECT_TRUE(log.Contains(Lumo::LogLevel::Warning, "Levels/99"));
+    // A path may not climb out of the resources folder.
+    WriteFile(assets / "secret.json", "{}");
+    EXPECT_FALSE(Lumo::Resources::LoadText("../secret").has_value());
+}
+
+TEST_F(AssetsTest, StreamingAssetsArriveAsynchronouslyOrTimeOut) {
+    WriteFile(assets / "StreamingAssets/config/sdk.json", R"({"a":1})");
+    auto request = Lumo::WebRequest::Get("config/sdk.json", 5);
+    EXPECT_FALSE(request->IsDone());  // the answer comes on a later frame
+    EXPECT_TRUE(host->RunUntil([&] { return request->IsDone(); }, 5));
+    EXPECT_TRUE(request->Succeeded());
+    EXPECT_EQ(request->Text(), R"({"a":1})");
+
+    auto missing = Lumo::WebRequest::Get("config/none.json", 5);
+    EXPECT_TRUE(host->RunUntil([&] { return missing->IsDone(); }, 5));
+    EXPECT_FALSE(missing->Succeeded());
+    EXPECT_NE(missing->Error().find("none.json"), std::string::npos);
+
+    Lumo::WebRequest::SetArtificialDelay(10);
+    auto slow = Lumo::WebRequest::Get("config/sdk.json", 0.5f);
+    EXPECT_TRUE(host->RunUntil([&] { return slow->IsDone(); }, 5));
+    Lumo::WebRequest::SetArtificialDelay(0);
+    EXPECT_FALSE(slow->Succeeded());
+}
+
+TEST_F(EngineTest, PersistentDataPathFollowsTheOverride) {
+    EXPECT_EQ(Lumo::Paths::PersistentDataPath(), dataDir);
+}
+
+TEST_F(EngineTest, SettingsSurviveARestart) {
+    Lumo::Settings::SetInt("num_coins", 250);
+    Lumo::Settings::SetString("name", "Ada");
+    Lumo::Settings::SetInt("gone", 1);
+    Lumo::Settings::DeleteKey("gone");
+    ASSERT_TRUE(Lumo::Settings::Save());
+    host.reset();  // the engine goes, as at quit
+    host = std::make_unique<Lumo::HeadlessEngine>(dataDir);
+    EXPECT_EQ(Lumo::Settings::GetInt("num_coins"), 250);
+    EXPECT_EQ(Lumo::Settings::GetString("name"), "Ada");
+    EXPECT_FALSE(Lumo::Settings::HasKey("gone"));
+    EXPECT_EQ(Lumo::Settings::GetInt("gone", -1), -1);
+    // No temporary file is left beside the store.
+    for (const auto& entry : fs::directory_iterator(dataDir)) {
+        EXPECT_EQ(entry.path().extension() == ".tmp", false) << entry.path();
+    }
+}
+
+TEST_F(EngineTest, ACorruptSettingsFileIsMovedAsideAndTheStoreStartsEmpty) {
+    host.reset();
+    WriteFile(dataDir / "settings.json", "{\"num_coins\": 12,");  // cut off mid-write
+    Lumo::LogCapture log;
+    host = std::make_unique<Lumo::HeadlessEngine>(dataDir);
+    EXPECT_FALSE(Lumo::Settings::HasKey("num_coins"));
+    EXPECT_TRUE(log.Contains("settings.json"));
+    int kept = 0;
+    for (const auto& entry : fs::directory_iterator(dataDir)) {
+        if (entry.path().filename().string().rfind("settings.json.corrupt-", 0) == 0) {
+            ++kept;
+            std::ifstream in(entry.path());
+            std::string text((std::istreambuf_iterator<char>(in)), {});
+            EXPECT_EQ(text, "{\"num_coins\": 12,");
+        }
+    }
+    EXPECT_EQ(kept, 1);
+    Lumo::Settings::SetInt("num_coins", 5);
+    EXPECT_TRUE(Lumo::Settings::Save());
+}
+
+TEST(Log, CaptureSeesEveryLevelAndRestoresThePreviousSink) {
+    std::vector<std::string> outer;
+    auto previous = Lumo::Log::SetSink([&](Lumo::LogLevel, const std::string& m) { outer.push_back(m); });
+    {
+        Lumo::LogCapture capture;
+        Lumo::Log::Info("one");
+        Lumo::Log::Warning("two");
+        Lumo::Log::Error("three");
+        EXPECT_EQ(capture.Count(Lumo::LogLevel::Info), 1u);
+        EXPECT_TRUE(capture.Contains(Lumo::LogLevel::Error, "three"));
+        EXPECT_FALSE(capture.Contains(Lumo::LogLevel::Error, "two"));
+    }
+    Lumo::Log::Info("after");
+    Lumo::Log::SetSink(previous);
+    EXPECT_EQ(outer, (std::vector<std::string>{"after"}));
+}
