@@ -1,0 +1,276 @@
+#include "PlayerProgress.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <limits>
+#include <vector>
+
+#include "PlayerProgress_local.h"
+#include "core/Errors.h"
+#include "engine/Log.h"
+#include "engine/Paths.h"
+#include "engine/Resources.h"
+#include "engine/Settings.h"
+
+namespace ProgressDetail {
+StoreState& Store() {
+    static StoreState store;
+    return store;
+}
+}  // namespace ProgressDetail
+
+namespace {
+using ProgressDetail::Store;
+using Document = PlayerProgress::Document;
+
+constexpr const char* LegacyClaimKey = "legacy_progress_claimed";
+constexpr const char* DeadlineKey = "next_life_time";
+
+bool IsBound() {
+    return Store().owner.has_value();
+}
+
+Document& Values() {
+    return (*Store().state)["values"];
+}
+
+std::vector<std::string> LegacyKeys() {
+    std::vector<std::string> keys = {"num_coins",      "num_lives",      "next_level",     "avatar_selected",
+                                     "num_boosters_0", "num_boosters_1", "num_boosters_2", "num_boosters_3"};
+    for (const std::string& level : Lumo::Resources::List("Levels")) {
+        keys.push_back("level_stars_" + level);
+        keys.push_back("level_score_" + level);
+    }
+    return keys;
+}
+
+// Copies the counters the game kept in the settings store before accounts existed. A value the
+// document could not be read back with is left out, so the migrated file never needs a restore.
+void CopyLegacyValues(Document& document, const ProgressDefaults& defaults) {
+    Document& values = document["values"];
+    for (const std::string& key : LegacyKeys()) {
+        if (!Lumo::Settings::HasKey(key)) {
+            continue;
+        }
+        const int value = Lumo::Settings::GetInt(key);
+        if (value >= 0) {
+            values[key] = value;
+        }
+    }
+    if (Lumo::Settings::HasKey(DeadlineKey)) {
+        const Document deadline = Lumo::Settings::GetString(DeadlineKey);
+        try {
+            ProgressDetail::CheckDeadline(deadline);
+            values[DeadlineKey] = deadline;
+        } catch (const Fondant::Core::DataError&) {
+        } catch (const Fondant::Core::ArgumentError&) {
+        }
+    }
+    document["played"] = values != ProgressDetail::EmptyWith(defaults)["values"];
+}
+}  // namespace
+
+std::filesystem::path PlayerProgress::AccountDirectory(std::string_view owner) {
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+    unsigned int length = 0;
+    if (EVP_Digest(owner.data(), owner.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1) {
+        throw Fondant::Core::InvalidOperationError("SHA-256 is not available");
+    }
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    std::string name;
+    name.reserve(length * 2);
+    for (unsigned int i = 0; i < length; ++i) {
+        name.push_back(Hex[digest[i] >> 4]);
+        name.push_back(Hex[digest[i] & 0x0F]);
+    }
+    return Lumo::Paths::PersistentDataPath() / "accounts" / name;
+}
+
+void PlayerProgress::Bind(const std::string& owner) {
+    if (owner.empty()) {
+        throw Fondant::Core::DataError("Missing save owner");
+    }
+    auto& store = Store();
+    if (store.owner == owner) {
+        return;
+    }
+    // Everything is worked out on the side and taken over only at the end: a failure leaves the
+    // previous account bound to its own directory, so a later flush cannot write one account's
+    // document into another's.
+    const ProgressDefaults defaults = ProgressDefaults::Load();
+    const std::filesystem::path directory = AccountDirectory(owner);
+    ProgressDetail::EnsureDirectory(directory);
+    const std::filesystem::path file = directory / ProgressFileName;
+
+    Document document = ProgressDetail::EmptyWith(defaults);
+    bool needsRestore = false;
+    std::string text;
+    const bool exists = ProgressDetail::ReadText(file, text);
+    if (exists) {
+        try {
+            document = ProgressDetail::ParseWith(text, defaults);
+        } catch (const Fondant::Core::JsonError&) {
+            needsRestore = true;
+        } catch (const Fondant::Core::DataError&) {
+            needsRestore = true;
+        } catch (const Fondant::Core::ArgumentError&) {
+            needsRestore = true;
+        }
+        if (needsRestore) {
+            document = ProgressDetail::EmptyWith(defaults);
+            Lumo::Log::Warning("Account progress requires recovery");
+        }
+    }
+
+    if (!Lumo::Settings::HasKey(LegacyClaimKey)) {
+        if (!exists) {
+            CopyLegacyValues(document, defaults);
+            ProgressDetail::WriteText(file, ProgressDetail::Dump(document));
+        }
+        Lumo::Settings::SetInt(LegacyClaimKey, 1);
+        Lumo::Settings::Save();
+    }
+
+    store.defaults = defaults;
+    store.directoryPath = directory;
+    store.needsRestore = needsRestore;
+    store.state = std::move(document);
+    store.owner = owner;
+    store.dirty = false;
+}
+
+void PlayerProgress::Detach() {
+    auto& store = Store();
+    store.owner.reset();
+    store.state.reset();
+    store.dirty = false;
+    store.needsRestore = false;
+}
+
+void PlayerProgress::Commit(Document next) {
+    auto& store = Store();
+    if (!IsBound()) {
+        throw Fondant::Core::InvalidOperationError("No account is bound");
+    }
+    ProgressDetail::WriteText(store.directoryPath / ProgressFileName, ProgressDetail::Dump(next));
+    store.state = std::move(next);
+    store.needsRestore = false;
+    store.dirty = false;
+}
+
+std::int64_t PlayerProgress::NextWalletTime() {
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+    std::int64_t saved = 0;
+    if (const auto& state = Store().state; state && state->is_object()) {
+        const auto it = state->find("walletSavedAt");
+        if (it != state->end() && it->is_number_integer()) {
+            saved = it->get<std::int64_t>();
+        }
+    }
+    if (saved == std::numeric_limits<std::int64_t>::max()) {
+        return saved;
+    }
+    return std::max(now, saved + 1);
+}
+
+std::int32_t PlayerProgress::GetInt(std::string_view key) {
+    if (!IsBound()) {
+        return Lumo::Settings::GetInt(key);
+    }
+    const Document& values = Values();
+    const auto it = values.find(key);
+    if (it == values.end() || !it->is_number_integer()) {
+        return 0;
+    }
+    const auto value = it->get<std::int64_t>();
+    if (it->is_number_unsigned() && it->get<std::uint64_t>() > std::numeric_limits<std::int32_t>::max()) {
+        return 0;
+    }
+    return value < std::numeric_limits<std::int32_t>::min() ||
+                   value > std::numeric_limits<std::int32_t>::max()
+               ? 0
+               : static_cast<std::int32_t>(value);
+}
+
+std::optional<std::string> PlayerProgress::GetString(std::string_view key) {
+    if (!IsBound()) {
+        return Lumo::Settings::GetString(key);
+    }
+    const Document& values = Values();
+    const auto it = values.find(key);
+    if (it == values.end() || !it->is_string()) {
+        return std::nullopt;
+    }
+    return it->get<std::string>();
+}
+
+bool PlayerProgress::HasKey(std::string_view key) {
+    if (!IsBound()) {
+        return Lumo::Settings::HasKey(key);
+    }
+    return Values().contains(key);
+}
+
+void PlayerProgress::SetInt(std::string_view key, std::int32_t value) {
+    if (!IsBound()) {
+        Lumo::Settings::SetInt(key, value);
+        return;
+    }
+    // Refused here rather than found broken at the next start.
+    if (value < 0) {
+        throw Fondant::Core::ArgumentError("Invalid progress value");
+    }
+    if (key == DeadlineKey) {
+        throw Fondant::Core::ArgumentError("Invalid refill deadline");
+    }
+    Document& state = *Store().state;
+    if (key == "num_coins" && value != GetInt("num_coins")) {
+        state["walletSavedAt"] = NextWalletTime();
+    }
+    Values()[std::string(key)] = value;
+    Store().dirty = true;
+    state["played"] = true;
+}
+
+void PlayerProgress::SetString(std::string_view key, std::string_view value) {
+    if (!IsBound()) {
+        Lumo::Settings::SetString(key, value);
+        return;
+    }
+    const Document text = std::string(value);
+    if (key != DeadlineKey) {
+        throw Fondant::Core::ArgumentError("Invalid progress value");
+    }
+    try {
+        ProgressDetail::CheckDeadline(text);
+    } catch (const Fondant::Core::DataError&) {
+        throw Fondant::Core::ArgumentError("Invalid refill deadline");
+    }
+    Values()[std::string(key)] = text;
+    Store().dirty = true;
+    (*Store().state)["played"] = true;
+}
+
+const std::optional<std::string>& PlayerProgress::Owner() {
+    return Store().owner;
+}
+const std::filesystem::path& PlayerProgress::DirectoryPath() {
+    return Store().directoryPath;
+}
+const std::optional<PlayerProgress::Document>& PlayerProgress::State() {
+    return Store().state;
+}
+bool PlayerProgress::NeedsRestore() {
+    return Store().needsRestore;
+}
+bool PlayerProgress::Dirty() {
+    return Store().dirty;
+}
+const ProgressDefaults& PlayerProgress::Defaults() {
+    return Store().defaults;
+}

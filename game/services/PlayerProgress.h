@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ProgressDefaults.h"
+
+class FileSystemCalls;
+
+// The signed-in account's progress: one JSON document in memory, stored as "progress.json" in a
+// directory of its own per account and replaced atomically on every write. Until an account is
+// bound (and after it is detached) the accessors use the engine's settings store, where the game
+// kept its counters before accounts existed. Main thread only.
+//
+// Failures: Fondant::Core::DataError (fixed messages below), JsonError, IoError, AccessError,
+// ArgumentError, InvalidOperationError.
+class PlayerProgress {
+public:
+    using Document = nlohmann::ordered_json;
+
+    static constexpr const char* ProgressFileName = "progress.json";
+
+    // Binds the store to an account; binding the bound owner again does nothing. Loads the stored
+    // document, or keeps an empty one and sets NeedsRestore when the stored one is unusable; the
+    // first binding on a device moves the legacy counters of the settings store into it. Throws
+    // DataError "Missing save owner" for an empty owner; I/O and access errors propagate and leave
+    // the previous binding as it was.
+    static void Bind(const std::string& owner);
+    // Forgets the account without writing anything.
+    static void Detach();
+
+    // Validates a progress document and returns it (unknown members kept); "{}" gives Empty().
+    static Document Parse(std::string_view json);
+    static Document Empty();
+
+    // Writes `document` compactly to path + ".tmp", syncs it to the device, replaces `path` with it
+    // in one step and syncs the directory. Any failure throws and leaves the old file in place.
+    static void Write(const std::filesystem::path& path, const Document& document);
+    // Writes `next` as the account's "progress.json" and only then makes it the state; clears
+    // NeedsRestore and Dirty. Throws InvalidOperationError when no account is bound.
+    static void Commit(Document next);
+
+    // A wallet time in Unix milliseconds later than the stored "walletSavedAt".
+    static std::int64_t NextWalletTime();
+
+    static std::int32_t GetInt(std::string_view key);
+    // Bound: nullopt when the key is absent or not a string. Unbound: the settings store's text,
+    // "" when absent.
+    static std::optional<std::string> GetString(std::string_view key);
+    static bool HasKey(std::string_view key);
+    // Bound, a value the document could not be read back with (negative, or any number under
+    // "next_life_time") throws ArgumentError and changes nothing.
+    static void SetInt(std::string_view key, std::int32_t value);
+    // Bound, only "next_life_time" holds text, and only a valid date-time code; anything else throws
+    // ArgumentError and changes nothing.
+    static void SetString(std::string_view key, std::string_view value);
+
+    static const std::optional<std::string>& Owner();
+    static const std::filesystem::path& DirectoryPath();
+    static const std::optional<Document>& State();
+    static bool NeedsRestore();
+    static bool Dirty();
+    static const ProgressDefaults& Defaults();
+
+    // The account directory of an owner: data directory / "accounts" / upper-case hex SHA-256.
+    static std::filesystem::path AccountDirectory(std::string_view owner);
+
+    // Tests: route the file calls elsewhere; nullptr restores the system's. Returns the previous.
+    static FileSystemCalls* SetFileSystem(FileSystemCalls* calls);
+
+private:
+    static Document LoadOrEmpty(const std::filesystem::path& file, bool& exists, bool& needsRestore);
+    static void Migrate(Document& document);
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+// Shared by the source files of PlayerProgress; nothing outside the store includes this.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "PlayerProgress.h"
+
+class FileSystemCalls;
+
+namespace ProgressDetail {
+
+struct StoreState {
+    std::optional<std::string> owner;
+    std::filesystem::path directoryPath;
+    std::optional<PlayerProgress::Document> state;
+    bool needsRestore = false;
+    bool dirty = false;
+    ProgressDefaults defaults;
+};
+
+StoreState& Store();
+FileSystemCalls& Files();
+FileSystemCalls* ReplaceFiles(FileSystemCalls* calls);
+
+PlayerProgress::Document EmptyWith(const ProgressDefaults& defaults);
+PlayerProgress::Document ParseWith(std::string_view json, const ProgressDefaults& defaults);
+// A "next_life_time" value: DataError "Invalid refill deadline" unless it is decimal text of a
+// signed 64-bit number, ArgumentError when that number names no representable date and time.
+void CheckDeadline(const PlayerProgress::Document& value);
+
+// Compact JSON text of a document; strings that are not valid UTF-8 are a JSON error.
+std::string Dump(const PlayerProgress::Document& document);
+// The durable replace behind PlayerProgress::Write.
+void WriteText(const std::filesystem::path& path, std::string_view text);
+// Reads a whole file; false when it does not exist. Other failures throw.
+bool ReadText(const std::filesystem::path& path, std::string& text);
+// Creates the directory and any missing parents, syncing each parent that gained an entry.
+void EnsureDirectory(const std::filesystem::path& path);
+
+}  // namespace ProgressDetail
