@@ -1,0 +1,24 @@
+#include "sdk/PurchaseResult.h"
+
+#include "sdk/json/JsonNode.h"
+
+namespace OstrelSDK {
+
+PurchaseResult PurchaseResult::Parse(std::string_view payloadJson) {
+    const JsonValue root = JsonNode::Parse(payloadJson);
+    const auto text = [&root](std::string_view key) { return JsonNode::Text(JsonNode::Member(&root, key)); };
+
+    PurchaseResult result;
+    result.transactionKey = text("transactionKey").value_or("");
+    result.source = text("source").value_or("purchase");
+    result.authorityMode = text("authorityMode").value_or("");
+    result.productId = text("productId").value_or("");
+    result.rewardJson = text("rewardJson");
+    result.grantId = text("grantId");
+    if (const JsonValue* projection = JsonNode::Member(&root, "projection")) {
+        result.projectionJson = JsonNode::Write(*projection);
+    }
+    return result;
+}
+
+}  // namespace OstrelSDK
