@@ -1,0 +1,47 @@
+#include "Canvas.h"
+
+#include <algorithm>
+
+#include "CanvasScaler.h"
+#include "EventSystem.h"
+#include "RectTransform.h"
+#include "engine/Object.h"
+
+namespace Lumo::UI {
+
+void Canvas::Awake() {
+    if (!GetComponent<RectTransform>()) {
+        GetObject()->AddComponent<RectTransform>();
+    }
+}
+
+float Canvas::ScaleFactor() const {
+    const CanvasScaler* scaler = GetComponent<CanvasScaler>();
+    if (!scaler || !scaler->Enabled()) {
+        return 1;
+    }
+    return std::max(1e-4f, scaler->CurrentScale());
+}
+
+bool Canvas::IsRootCanvas() const {
+    for (const Object* o = GetObject()->Parent(); o; o = o->Parent()) {
+        if (o->GetComponent<Canvas>()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<Canvas*> Canvas::RootCanvasesInDrawOrder() {
+    std::vector<Canvas*> out;
+    for (Canvas* c : Object::FindObjectsOfType<Canvas>()) {
+        if (c->Enabled() && c->IsRootCanvas()) {
+            out.push_back(c);
+        }
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    return out;
+}
+
+}  // namespace Lumo::UI

@@ -1,0 +1,14 @@
+#include "GuiLayer.h"
+
+#include "Gui.h"
+
+namespace Lumo::UI {
+
+void GuiLayer::LateUpdate() {
+    Gui::BeginFrameIfNeeded();
+    if (onGui) {
+        onGui();
+    }
+}
+
+}  // namespace Lumo::UI

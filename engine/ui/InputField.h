@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+
+#include "Listeners.h"
+#include "Selectable.h"
+
+namespace Lumo::UI {
+
+class Text;
+
+// A single-line text field. A press focuses it; while focused it takes the keyboard text of
+// each frame (line breaks and control characters are dropped), Backspace removes the last
+// character, Return or Escape ends editing, and a press elsewhere takes the focus away.
+// `characterLimit` (0: none) counts characters, not bytes.
+class InputField : public Selectable {
+public:
+    Text* textComponent = nullptr;  // shows the content
+    Text* placeholder = nullptr;    // shown while the content is empty
+    int characterLimit = 0;
+    Listeners<const std::string&> onValueChanged;
+    Listeners<const std::string&> onEndEdit;
+
+    const std::string& GetText() const { return content; }
+    // Applies the same rules as typing: single line, within the limit.
+    void SetText(const std::string& value);
+    bool IsFocused() const { return focused; }
+    void ActivateInputField();
+    void DeactivateInputField();
+
+    void OnPointerClick() override;
+    void OnSelect() override;
+    void OnDeselect() override;
+
+protected:
+    void Update() override;
+    void LateUpdate() override;
+    void OnDisable() override;
+
+private:
+    std::string Clean(const std::string& raw, size_t room) const;
+    void Refresh();
+    std::string content;
+    bool focused = false;
+};
+
+}  // namespace Lumo::UI
