@@ -1,0 +1,18 @@
+#pragma once
+
+#include "common/Enumerations.h"
+#include "tiles/Tile.h"
+
+namespace Fondant::Game::Common {
+
+// A blocker in a cell: marshmallow, chocolate or unbreakable.
+class SpecialBlock : public Tile {
+public:
+    SpecialBlockType type = SpecialBlockType::Marshmallow;
+
+    std::vector<Lumo::Object*> Explode() override;
+    void ShowExplosionFx(Core::FxPool& pool) override;
+    void UpdateGameState(GameState& state) override;
+};
+
+}  // namespace Fondant::Game::Common
