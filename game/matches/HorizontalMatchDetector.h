@@ -1,0 +1,13 @@
+#pragma once
+
+#include "matches/MatchDetector.h"
+
+namespace Fondant::Game::Common {
+
+// Straight runs of three or more same-coloured candies along each row, top row first.
+class HorizontalMatchDetector : public MatchDetector {
+public:
+    std::vector<Match> DetectMatches(const GameBoard& board) const override;
+};
+
+}  // namespace Fondant::Game::Common

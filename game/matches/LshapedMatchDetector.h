@@ -1,0 +1,13 @@
+#pragma once
+
+#include "matches/MatchDetector.h"
+
+namespace Fondant::Game::Common {
+
+// L shapes of five or more candies: two arms of three sharing their corner cell.
+class LshapedMatchDetector : public MatchDetector {
+public:
+    std::vector<Match> DetectMatches(const GameBoard& board) const override;
+};
+
+}  // namespace Fondant::Game::Common

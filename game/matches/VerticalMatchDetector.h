@@ -1,0 +1,13 @@
+#pragma once
+
+#include "matches/MatchDetector.h"
+
+namespace Fondant::Game::Common {
+
+// Straight runs of three or more same-coloured candies down each column, left column first.
+class VerticalMatchDetector : public MatchDetector {
+public:
+    std::vector<Match> DetectMatches(const GameBoard& board) const override;
+};
+
+}  // namespace Fondant::Game::Common
