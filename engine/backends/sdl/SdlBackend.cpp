@@ -1,0 +1,394 @@
+#include "SdlBackend.h"
+
+#include <SDL_image.h>
+
+#include <stdexcept>
+
+#include "SdlBackend_local.h"
+#include "engine/Audio.h"
+#include "engine/Engine.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Paths.h"
+#include "engine/Time.h"
+#include "engine/ui/FontMetrics.h"
+
+namespace Lumo {
+
+namespace {
+constexpr int SpriteRasterWidth = 256;
+constexpr int64_t TextKeepFrames = 120;
+
+bool MapKey(SDL_Keycode code, Key& key) {
+    switch (code) {
+        case SDLK_BACKSPACE:
+            key = Key::Backspace;
+            return true;
+        case SDLK_DELETE:
+            key = Key::Delete;
+            return true;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            key = Key::Return;
+            return true;
+        case SDLK_ESCAPE:
+            key = Key::Escape;
+            return true;
+        case SDLK_LEFT:
+            key = Key::Left;
+            return true;
+        case SDLK_RIGHT:
+            key = Key::Right;
+            return true;
+        case SDLK_HOME:
+            key = Key::Home;
+            return true;
+        case SDLK_END:
+            key = Key::End;
+            return true;
+        case SDLK_TAB:
+            key = Key::Tab;
+            return true;
+        case SDLK_F11:
+            key = Key::F11;
+            return true;
+        case SDLK_SPACE:
+            key = Key::Space;
+            return true;
+        default:
+            return false;
+    }
+}
+
+int MapButton(Uint8 button) {
+    switch (button) {
+        case SDL_BUTTON_RIGHT:
+            return 1;
+        case SDL_BUTTON_MIDDLE:
+            return 2;
+        default:
+            return 0;
+    }
+}
+}  // namespace
+
+SdlBackend::SdlBackend(SdlOptions options) : impl(std::make_unique<Impl>()) {
+    impl->options = options;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        throw std::runtime_error(std::string("cannot start SDL video: ") + SDL_GetError());
+    }
+    if (TTF_Init() != 0) {
+        SDL_Quit();
+        throw std::runtime_error(std::string("cannot start SDL_ttf: ") + TTF_GetError());
+    }
+    IMG_Init(IMG_INIT_PNG);
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    impl->window =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         std::max(1, options.width), std::max(1, options.height), SDL_WINDOW_RESIZABLE);
+    if (!impl->window) {
+        const std::string error = SDL_GetError();
+        TTF_Quit();
+        SDL_Quit();
+        throw std::runtime_error("cannot open a window: " + error);
+    }
+    const Uint32 flags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    impl->renderer = SDL_CreateRenderer(impl->window, -1, flags);
+    if (!impl->renderer) {
+        impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!impl->renderer) {
+        const std::string error = SDL_GetError();
+        SDL_DestroyWindow(impl->window);
+        TTF_Quit();
+        SDL_Quit();
+        throw std::runtime_error("cannot create a renderer: " + error);
+    }
+    SDL_SetRenderDrawBlendMode(impl->renderer, SDL_BLENDMODE_BLEND);
+    SDL_StartTextInput();
+    impl->UpdateScreenSize();
+
+    // A soft round dot for particles, drawn once.
+    constexpr int DotSize = 32;
+    if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, DotSize, DotSize, 32, SDL_PIXELFORMAT_RGBA32)) {
+        auto* px = static_cast<Uint32*>(s->pixels);
+        for (int y = 0; y < DotSize; ++y) {
+            for (int x = 0; x < DotSize; ++x) {
+                const float dx = (static_cast<float>(x) + 0.5f) / DotSize * 2 - 1;
+                const float dy = (static_cast<float>(y) + 0.5f) / DotSize * 2 - 1;
+                const float d = std::sqrt(dx * dx + dy * dy);
+                const float a = std::clamp((1 - d) * 3, 0.0f, 1.0f);
+                px[y * (s->pitch / 4) + x] =
+                    SDL_MapRGBA(s->format, 255, 255, 255, static_cast<Uint8>(a * 255));
+            }
+        }
+        impl->dot = SDL_CreateTextureFromSurface(impl->renderer, s);
+        SDL_FreeSurface(s);
+    }
+
+    if (options.audio) {
+        impl->audioOpen = impl->audio.Open();
+        if (impl->audioOpen) {
+            SdlAudio* audio = &impl->audio;
+            Audio::SetOutput([audio](const std::string& name, bool loop, bool stop) {
+                if (stop) {
+                    audio->Stop(name);
+                } else {
+                    audio->Play(name, loop);
+                }
+            });
+        }
+    }
+}
+
+SdlBackend::~SdlBackend() {
+    Audio::SetOutput(nullptr);
+    for (auto& [name, t] : impl->sprites) {
+        if (t.texture)
+            SDL_DestroyTexture(t.texture);
+    }
+    for (auto& [key, t] : impl->texts) {
+        SDL_DestroyTexture(t.texture);
+    }
+    for (auto& [size, font] : impl->fonts) {
+        TTF_CloseFont(font);
+    }
+    if (impl->dot)
+        SDL_DestroyTexture(impl->dot);
+    SDL_StopTextInput();
+    SDL_DestroyRenderer(impl->renderer);
+    SDL_DestroyWindow(impl->window);
+    // The audio device closes before SDL goes.
+    impl.reset();
+    IMG_Quit();
+    TTF_Quit();
+    SDL_Quit();
+}
+
+void SdlBackend::Impl::UpdateScreenSize() {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0 || w <= 0 || h <= 0) {
+        SDL_GetWindowSize(window, &w, &h);
+    }
+    width = std::max(1, w);
+    height = std::max(1, h);
+    if (Screen::Width() != width || Screen::Height() != height || Screen::SafeArea().width == 0) {
+        Screen::SetSize(width, height);
+    }
+    const SdlOptions& o = options;
+    if (o.safeLeft > 0 || o.safeTop > 0 || o.safeRight > 0 || o.safeBottom > 0) {
+        Screen::SetSafeArea(Rect{o.safeLeft, o.safeBottom,
+                                 std::max(0.0f, static_cast<float>(width) - o.safeLeft - o.safeRight),
+                                 std::max(0.0f, static_cast<float>(height) - o.safeTop - o.safeBottom)});
+    }
+}
+
+void SdlBackend::PollEvents(Engine& engine) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                engine.NotifyQuit();
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                Input::QueuePointerDown(
+                    {static_cast<float>(e.button.x), impl->ToSdlY(static_cast<float>(e.button.y))},
+                    MapButton(e.button.button));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                Input::QueuePointerUp(
+                    {static_cast<float>(e.button.x), impl->ToSdlY(static_cast<float>(e.button.y))},
+                    MapButton(e.button.button));
+                break;
+            case SDL_MOUSEMOTION:
+                Input::QueuePointerMove(
+                    {static_cast<float>(e.motion.x), impl->ToSdlY(static_cast<float>(e.motion.y))});
+                break;
+            case SDL_TEXTINPUT:
+                Input::QueueText(e.text.text);
+                break;
+            case SDL_KEYDOWN: {
+                Key key;
+                if (MapKey(e.key.keysym.sym, key)) {
+                    if (key == Key::F11 && !e.key.repeat) {
+                        ToggleFullscreen();
+                    }
+                    Input::QueueKey(key);
+                }
+                break;
+            }
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        engine.NotifyFocus(true);
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        engine.NotifyFocus(false);
+                        break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        if (!impl->minimized) {
+                            impl->minimized = true;
+                            engine.NotifyPause(true);
+                        }
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                        if (impl->minimized) {
+                            impl->minimized = false;
+                            engine.NotifyPause(false);
+                        }
+                        break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        impl->UpdateScreenSize();
+                        break;
+                    default:
+                        break;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void SdlBackend::ToggleFullscreen() {
+    impl->fullscreen = !impl->fullscreen;
+    SDL_SetWindowFullscreen(impl->window, impl->fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    impl->UpdateScreenSize();
+}
+
+void SdlBackend::RequestScreenshot(std::string path) {
+    impl->screenshotPath = std::move(path);
+    impl->screenshotDone = false;
+    impl->screenshotError.clear();
+}
+
+const std::string& SdlBackend::ScreenshotError() const {
+    return impl->screenshotError;
+}
+bool SdlBackend::ScreenshotDone() const {
+    return impl->screenshotDone;
+}
+
+void SdlBackend::Impl::SaveScreenshot() {
+    const std::string path = std::move(screenshotPath);
+    screenshotPath.clear();
+    screenshotDone = true;
+    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!shot) {
+        screenshotError = SDL_GetError();
+        return;
+    }
+    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) != 0) {
+        screenshotError = SDL_GetError();
+    } else {
+        // Written beside the target, then moved over it, so a failed write leaves no half image.
+        const std::string temp = path + ".tmp";
+        if (IMG_SavePNG(shot, temp.c_str()) != 0) {
+            screenshotError = IMG_GetError();
+            std::remove(temp.c_str());
+        } else if (std::rename(temp.c_str(), path.c_str()) != 0) {
+            screenshotError = "cannot replace " + path;
+            std::remove(temp.c_str());
+        }
+    }
+    SDL_FreeSurface(shot);
+}
+
+SdlTexture* SdlBackend::Impl::Sprite(const std::string& name) {
+    auto it = sprites.find(name);
+    if (it == sprites.end()) {
+        SdlTexture t;
+        const std::string path = (Paths::AssetsPath() / "Sprites" / (name + ".svg")).string();
+        SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+        SDL_Surface* surface = rw ? IMG_LoadSizedSVG_RW(rw, SpriteRasterWidth, 0) : nullptr;
+        if (rw)
+            SDL_RWclose(rw);
+        if (surface) {
+            t.texture = SDL_CreateTextureFromSurface(renderer, surface);
+            t.width = surface->w;
+            t.height = surface->h;
+            SDL_FreeSurface(surface);
+            if (t.texture)
+                SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+        } else {
+            Log::Warning("Sprite missing or unreadable: " + name);
+        }
+        it = sprites.emplace(name, t).first;
+    }
+    return it->second.texture ? &it->second : nullptr;
+}
+
+TTF_Font* SdlBackend::Impl::Font(int pixelSize) {
+    pixelSize = std::clamp(pixelSize, 4, 400);
+    auto it = fonts.find(pixelSize);
+    if (it != fonts.end()) {
+        return it->second;
+    }
+    TTF_Font* font = TTF_OpenFont(UI::FontMetrics::FontFile(), pixelSize);
+    if (!font) {
+        Log::Warning(std::string("Font missing: ") + TTF_GetError());
+    } else {
+        // Same rules as the metrics table, so lines are as wide as the layout thinks.
+        TTF_SetFontKerning(font, 0);
+        TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+    }
+    fonts[pixelSize] = font;
+    return font;
+}
+
+SdlTexture* SdlBackend::Impl::TextLine(const std::string& text, int pixelSize) {
+    const auto key = std::make_pair(text, pixelSize);
+    auto it = texts.find(key);
+    if (it == texts.end()) {
+        TTF_Font* font = Font(pixelSize);
+        if (!font || text.empty()) {
+            return nullptr;
+        }
+        SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
+        if (!surface) {
+            return nullptr;
+        }
+        SdlTexture t;
+        t.texture = SDL_CreateTextureFromSurface(renderer, surface);
+        t.width = surface->w;
+        t.height = surface->h;
+        SDL_FreeSurface(surface);
+        if (!t.texture) {
+            return nullptr;
+        }
+        it = texts.emplace(key, t).first;
+    }
+    it->second.lastUsed = Time::FrameCount();
+    return &it->second;
+}
+
+void SdlBackend::Impl::EvictTexts() {
+    const int64_t now = Time::FrameCount();
+    for (auto it = texts.begin(); it != texts.end();) {
+        if (now - it->second.lastUsed > TextKeepFrames) {
+            SDL_DestroyTexture(it->second.texture);
+            it = texts.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void SdlBackend::Render(Engine& /*engine*/) {
+    if (impl->minimized && impl->screenshotPath.empty()) {
+        return;
+    }
+    impl->DrawSprites();
+    impl->DrawParticles();
+    impl->DrawCanvases();
+    impl->DrawGui();
+    if (!impl->screenshotPath.empty()) {
+        impl->SaveScreenshot();
+    }
+    SDL_RenderPresent(impl->renderer);
+    if (Time::FrameCount() % 60 == 0) {
+        impl->EvictTexts();
+    }
+}
+
+}  // namespace Lumo

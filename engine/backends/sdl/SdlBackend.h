@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/Backend.h"
+#include "engine/Math.h"
+
+namespace Lumo {
+
+struct SdlOptions {
+    int width = 540;
+    int height = 960;
+    std::string title = "Fondant";
+    // Insets in pixels (left, top, right, bottom) that the safe area leaves out, as a phone
+    // with a notch would.
+    float safeLeft = 0, safeTop = 0, safeRight = 0, safeBottom = 0;
+    bool vsync = true;
+    bool audio = true;
+};
+
+// A window on SDL2: sprites through the main camera by sorting order, canvases above them,
+// the immediate-mode pass on top; mouse and keyboard in; sound out. Runs on SDL's offscreen
+// video driver too (SDL_VIDEODRIVER=offscreen), which is how screenshots work without a display.
+class SdlBackend : public Backend {
+public:
+    // Throws std::runtime_error when SDL cannot open a window.
+    explicit SdlBackend(SdlOptions options = {});
+    ~SdlBackend() override;
+
+    const char* Name() const override { return "sdl"; }
+    void PollEvents(Engine& engine) override;
+    void Render(Engine& engine) override;
+
+    // The next Render saves what it drew as a PNG.
+    void RequestScreenshot(std::string path);
+    // Result of the last screenshot: empty when it was written, else what went wrong.
+    const std::string& ScreenshotError() const;
+    bool ScreenshotDone() const;
+    void ToggleFullscreen();
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl;
+};
+
+}  // namespace Lumo

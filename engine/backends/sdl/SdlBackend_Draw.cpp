@@ -1,0 +1,233 @@
+#include <algorithm>
+#include <cmath>
+
+#include "SdlBackend_local.h"
+#include "SdlLooks.h"
+#include "engine/Camera.h"
+#include "engine/Object.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/Time.h"
+#include "engine/ui/FontMetrics.h"
+#include "engine/ui/Gui.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+
+namespace Lumo {
+
+namespace {
+
+Uint8 ToByte(float v) {
+    return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+float WorldRotation(const Object* o) {
+    float degrees = 0;
+    for (; o; o = o->Parent()) {
+        degrees += o->LocalRotation();
+    }
+    return degrees;
+}
+
+void Tint(SDL_Texture* texture, Color c) {
+    SDL_SetTextureColorMod(texture, ToByte(c.r), ToByte(c.g), ToByte(c.b));
+    SDL_SetTextureAlphaMod(texture, ToByte(c.a));
+}
+
+Color Multiply(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+}  // namespace
+
+void SdlBackend::Impl::FillRect(const Rect& r, Color c) {
+    SDL_SetRenderDrawColor(renderer, ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a));
+    const SDL_FRect dst{r.x, ToSdlY(r.y + r.height), r.width, r.height};
+    SDL_RenderFillRectF(renderer, &dst);
+}
+
+void SdlBackend::Impl::DrawSprites() {
+    Camera* camera = Camera::Main();
+    const Color bg = camera ? camera->backgroundColor : Color{0.13f, 0.10f, 0.18f, 1};
+    SDL_SetRenderDrawColor(renderer, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
+    SDL_RenderClear(renderer);
+    if (!camera) {
+        return;
+    }
+    std::vector<SpriteRenderer*> list = Object::FindObjectsOfType<SpriteRenderer>();
+    std::erase_if(list, [](const SpriteRenderer* s) { return !s->Enabled() || s->color.a <= 0; });
+    std::stable_sort(list.begin(), list.end(), [](const SpriteRenderer* a, const SpriteRenderer* b) {
+        return a->sortingOrder < b->sortingOrder;
+    });
+    const float pixelsPerUnit = 1.0f / std::max(1e-6f, camera->UnitsPerPixel());
+    const double now = Time::Now();
+    for (const SpriteRenderer* s : list) {
+        const Object* o = s->GetObject();
+        SpriteLook look;
+        if (const Animator* animator = o->GetComponent<Animator>(); animator && animator->Enabled()) {
+            look = LookOf(*animator, now);
+        }
+        const float alpha = s->color.a * look.alpha;
+        if (alpha <= 0.004f || look.scaleX <= 0 || look.scaleY <= 0) {
+            continue;
+        }
+        const Vec3 scale = o->LossyScale();
+        const float w = s->size.x * std::abs(scale.x) * look.scaleX * pixelsPerUnit;
+        const float h = s->size.y * std::abs(scale.y) * look.scaleY * pixelsPerUnit;
+        Vec3 centre = o->Position();
+        centre.y += look.offsetY * s->size.y * std::abs(scale.y);
+        const Vec3 screen = camera->WorldToScreenPoint(centre);
+        const SDL_FRect dst{screen.x - w / 2, ToSdlY(screen.y) - h / 2, w, h};
+        if (dst.x > static_cast<float>(width) || dst.y > static_cast<float>(height) || dst.x + w < 0 ||
+            dst.y + h < 0) {
+            continue;
+        }
+        const Color c{s->color.r, s->color.g, s->color.b, alpha};
+        SdlTexture* texture = s->sprite.empty() ? nullptr : Sprite(s->sprite);
+        if (!texture) {
+            FillRect(Rect{dst.x, ToSdlY(dst.y + h), w, h}, c);
+            continue;
+        }
+        Tint(texture->texture, c);
+        const int flip = (scale.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (scale.y < 0 ? SDL_FLIP_VERTICAL : 0);
+        SDL_RenderCopyExF(renderer, texture->texture, nullptr, &dst, -WorldRotation(o), nullptr,
+                          static_cast<SDL_RendererFlip>(flip));
+    }
+}
+
+void SdlBackend::Impl::DrawParticles() {
+    Camera* camera = Camera::Main();
+    if (!camera || !dot) {
+        return;
+    }
+    constexpr int Count = 12;
+    constexpr float Reach = 0.9f;  // world units at the end of the burst
+    constexpr float DotWorld = 0.22f;
+    const float pixelsPerUnit = 1.0f / std::max(1e-6f, camera->UnitsPerPixel());
+    for (const ParticleSystem* p : Object::FindObjectsOfType<ParticleSystem>()) {
+        if (!p->Enabled() || !p->IsPlaying()) {
+            continue;
+        }
+        const float t = std::clamp(
+            static_cast<float>((Time::Now() - p->StartTime()) / std::max(0.01f, p->duration)), 0.0f, 1.0f);
+        const float eased = 1 - (1 - t) * (1 - t);
+        const Vec3 centre = p->GetObject()->Position();
+        const float turn = static_cast<float>(p->GetObject()->Serial() % 360) * 0.01745f;
+        Tint(dot, Color{p->color.r, p->color.g, p->color.b, p->color.a * (1 - t)});
+        for (int i = 0; i < Count; ++i) {
+            const float angle = turn + 6.2831853f * static_cast<float>(i) / Count;
+            const float reach = Reach * eased * (i % 2 == 0 ? 1.0f : 0.7f);
+            const Vec3 world{centre.x + std::cos(angle) * reach, centre.y + std::sin(angle) * reach,
+                             centre.z};
+            const Vec3 screen = camera->WorldToScreenPoint(world);
+            const float size = DotWorld * (1 - 0.6f * t) * pixelsPerUnit;
+            const SDL_FRect dst{screen.x - size / 2, ToSdlY(screen.y) - size / 2, size, size};
+            SDL_RenderCopyF(renderer, dot, nullptr, &dst);
+        }
+    }
+}
+
+void SdlBackend::Impl::DrawTextAt(const std::string& text, int pixelSize, float left, float top,
+                                  SDL_Color color) {
+    SdlTexture* line = TextLine(text, pixelSize);
+    if (!line) {
+        return;
+    }
+    SDL_SetTextureColorMod(line->texture, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(line->texture, color.a);
+    const SDL_FRect dst{std::round(left), std::round(top), static_cast<float>(line->width),
+                        static_cast<float>(line->height)};
+    SDL_RenderCopyF(renderer, line->texture, nullptr, &dst);
+}
+
+void SdlBackend::Impl::DrawCanvases() {
+    UI::CollectGraphics(graphics);
+    for (const UI::GraphicEntry& e : graphics) {
+        Color c = Multiply(e.graphic->color, e.graphic->tint);
+        c.a *= e.alpha;
+        if (c.a <= 0.004f) {
+            continue;
+        }
+        if (const auto* image = dynamic_cast<const UI::Image*>(e.graphic)) {
+            Rect r = e.screenRect;
+            SdlTexture* texture = image->sprite.empty() ? nullptr : Sprite(image->sprite);
+            if (!texture) {
+                FillRect(r, c);
+                continue;
+            }
+            if (image->preserveAspect && texture->width > 0 && texture->height > 0) {
+                const float aspect = static_cast<float>(texture->width) / static_cast<float>(texture->height);
+                const float w = std::min(r.width, r.height * aspect), h = w / aspect;
+                r = Rect{r.x + (r.width - w) / 2, r.y + (r.height - h) / 2, w, h};
+            }
+            Tint(texture->texture, c);
+            const SDL_FRect dst{r.x, ToSdlY(r.y + r.height), r.width, r.height};
+            SDL_RenderCopyF(renderer, texture->texture, nullptr, &dst);
+        } else if (const auto* text = dynamic_cast<const UI::Text*>(e.graphic)) {
+            const float scale = std::abs(e.frame.scale.y);
+            const int pixelSize = static_cast<int>(std::lround(static_cast<float>(text->fontSize) * scale));
+            if (pixelSize < 2) {
+                continue;
+            }
+            const SDL_Color sc{ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
+            const float lineHeight = text->LineHeight();
+            const Rect& local = e.frame.rect;
+            const std::vector<UI::Text::Line> lines = text->Layout();
+            for (const UI::Text::Line& line : lines) {
+                const Vec2 topLeft = e.frame.ToScreen({local.x + line.x, local.y + line.y + lineHeight});
+                DrawTextAt(line.text, pixelSize, topLeft.x, ToSdlY(topLeft.y), sc);
+            }
+            if (text->showCaret && std::fmod(Time::RealtimeSinceStartup(), 1.0) < 0.5) {
+                float x = local.x, y = local.y + (local.height - lineHeight) / 2;
+                if (!lines.empty()) {
+                    x = local.x + lines.back().x + lines.back().width;
+                    y = local.y + lines.back().y;
+                } else if (static_cast<int>(text->alignment) % 3 == 1) {
+                    x = local.x + local.width / 2;
+                }
+                const Vec2 bottom = e.frame.ToScreen({x, y});
+                FillRect(Rect{bottom.x + 1, bottom.y, std::max(1.0f, 2 * scale), lineHeight * scale}, c);
+            }
+        }
+    }
+}
+
+void SdlBackend::Impl::DrawGui() {
+    const std::vector<UI::Gui::Command>& commands = UI::Gui::Commands();
+    if (commands.empty()) {
+        return;
+    }
+    const int pixelSize = static_cast<int>(UI::Gui::FontSize);
+    const float lineHeight = UI::FontMetrics::LineHeight(UI::Gui::FontSize);
+    const SDL_Color white{240, 240, 240, 255};
+    for (const UI::Gui::Command& cmd : commands) {
+        const Rect& a = cmd.area;  // GUI space: top-left origin, the same as SDL's
+        const float textWidth = UI::FontMetrics::Width(cmd.text, UI::Gui::FontSize);
+        switch (cmd.kind) {
+            case UI::Gui::Command::Kind::Box: {
+                FillRect(UI::Gui::GuiToScreen(a), Color{0.08f, 0.08f, 0.1f, 0.88f});
+                SDL_SetRenderDrawColor(renderer, 120, 120, 130, 255);
+                const SDL_FRect border{a.x, a.y, a.width, a.height};
+                SDL_RenderDrawRectF(renderer, &border);
+                if (!cmd.text.empty()) {
+                    DrawTextAt(cmd.text, pixelSize, a.x + (a.width - textWidth) / 2, a.y + 4, white);
+                }
+                break;
+            }
+            case UI::Gui::Command::Kind::Label:
+                DrawTextAt(cmd.text, pixelSize, a.x, a.y + (a.height - lineHeight) / 2, white);
+                break;
+            case UI::Gui::Command::Kind::Button: {
+                const float shade = cmd.pressed ? 0.22f : 0.34f;
+                FillRect(UI::Gui::GuiToScreen(a), Color{shade, shade, shade + 0.04f, 1});
+                SDL_SetRenderDrawColor(renderer, 150, 150, 160, 255);
+                const SDL_FRect border{a.x, a.y, a.width, a.height};
+                SDL_RenderDrawRectF(renderer, &border);
+                DrawTextAt(cmd.text, pixelSize, a.x + (a.width - textWidth) / 2,
+                           a.y + (a.height - lineHeight) / 2, white);
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace Lumo
