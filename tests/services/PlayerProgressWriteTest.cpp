@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "ProgressFixture.h"
+#include "core/Errors.h"
+
+namespace {
+
+using Document = PlayerProgress::Document;
+
+enum class Step { Open, Write, Sync, Close, Rename, DirectoryOpen, DirectorySync };
+
+const char* StepName(Step step) {
+    static const char* const names[] = {"open",   "write",          "sync",          "close",
+                                        "rename", "directory open", "directory sync"};
+    return names[static_cast<int>(step)];
+}
+
+// Watches the calls of one write. At the chosen step it either fails with `error` or, with
+// `kill` set, takes the process down: before the call (`before`) or right after it succeeded. A
+// failing or killing write step first writes half of what it was given.
+class StepFault : public FileSystemCalls {
+public:
+    Step step = Step::Open;
+    int error = EIO;
+    bool kill = false;
+    bool before = false;
+    bool armed = true;
+
+    int Open(const char* path, int flags, mode_t mode) override {
+        return Around(Step::Open, [&] { return FileSystemCalls::Open(path, flags, mode); });
+    }
+    ssize_t Write(int fd, const void* data, size_t size) override {
+        if (Hits(Step::Write) && size > 1) {
+            const ssize_t half = FileSystemCalls::Write(fd, data, size / 2);
+            if (kill) {
+                ::raise(SIGKILL);
+            }
+            armed = false;
+            nextWriteFails = true;
+            return half;
+        }
+        if (nextWriteFails) {
+            nextWriteFails = false;
+            errno = error;
+            return -1;
+        }
+        return FileSystemCalls::Write(fd, data, size);
+    }
+    int Sync(int fd) override {
+        return Around(Step::Sync, [&] { return FileSystemCalls::Sync(fd); });
+    }
+    int Close(int fd) override {
+        return Around(Step::Close, [&] { return FileSystemCalls::Close(fd); });
+    }
+    int Rename(const char* from, const char* to) override {
+        return Around(Step::Rename, [&] { return FileSystemCalls::Rename(from, to); });
+    }
+    int OpenDirectory(const char* path) override {
+        return Around(Step::DirectoryOpen, [&] { return FileSystemCalls::OpenDirectory(path); });
+    }
+    int SyncDirectory(int fd) override {
+        return Around(Step::DirectorySync, [&] { return FileSystemCalls::SyncDirectory(fd); });
+    }
+
+private:
+    bool Hits(Step s) const { return armed && s == step; }
+
+    template <typename Call>
+    auto Around(Step s, Call call) -> decltype(call()) {
+        if (!Hits(s)) {
+            return call();
+        }
+        armed = false;
+        if (kill) {
+            if (before) {
+                ::raise(SIGKILL);
+            }
+            const auto result = call();
+            ::raise(SIGKILL);
+            return result;
+        }
+        if (s == Step::Close) {
+            call();  // the descriptor is gone either way
+        }
+        errno = error;
+        return -1;
+    }
+
+    bool nextWriteFails = false;
+};
+
+const std::string Old = R"({"version":1,"walletSavedAt":1700000000000,"played":true,)"
+                        R"("values":{"num_coins":40,"num_lives":2},"processed":{}})";
+
+Document NewDocument() {
+    Document next = Document::parse(Old);
+    next["values"]["num_coins"] = 1040;
+    next["walletSavedAt"] = 1700000000001;
+    next["processed"]["grant-1"] = "order-1";
+    for (int level = 1; level <= 50; ++level) {
+        next["values"]["level_score_" + std::to_string(level)] = level * 1000;
+    }
+    return next;
+}
+
+class WriteTest : public ProgressTest {
+protected:
+    void SetUp() override {
+        ProgressTest::SetUp();
+        ClaimLegacy();
+        WriteFile(ProgressFile("alice"), Old);
+        PlayerProgress::Bind("alice");
+        PlayerProgress::SetInt("num_lives", 3);  // in memory only
+        file = ProgressFile("alice");
+        tmp = file;
+        tmp += ".tmp";
+    }
+
+    std::filesystem::path file;
+    std::filesystem::path tmp;
+};
+
+struct FailureCase {
+    Step step;
+    int error;
+};
+
+class FailedWriteTest : public WriteTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FailedWriteTest, LeavesTheOldFileAndTheStateAlone) {
+    const Document before = *PlayerProgress::State();
+    StepFault fault;
+    fault.step = GetParam().step;
+    fault.error = GetParam().error;
+    PlayerProgress::SetFileSystem(&fault);
+    if (GetParam().error == EACCES) {
+        EXPECT_THROW(PlayerProgress::Commit(NewDocument()), Fondant::Core::AccessError);
+    } else {
+        EXPECT_THROW(PlayerProgress::Commit(NewDocument()), Fondant::Core::IoError);
+    }
+    PlayerProgress::SetFileSystem(nullptr);
+    EXPECT_FALSE(fault.armed) << "the fault was reached";
+    EXPECT_EQ(ReadFile(file), Old);
+    EXPECT_FALSE(std::filesystem::exists(tmp)) << "no temporary file is left behind";
+    EXPECT_EQ(*PlayerProgress::State(), before);
+    EXPECT_TRUE(PlayerProgress::Dirty());
+
+    PlayerProgress::Commit(NewDocument());
+    EXPECT_EQ(ReadFile(file), NewDocument().dump()) << "the next write goes through";
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FailedWriteTest,
+                         ::testing::Values(FailureCase{Step::Open, ENOSPC}, FailureCase{Step::Open, EACCES},
+                                           FailureCase{Step::Write, ENOSPC}, FailureCase{Step::Write, EIO},
+                                           FailureCase{Step::Sync, EIO}, FailureCase{Step::Sync, ENOSPC},
+                                           FailureCase{Step::Close, EIO}, FailureCase{Step::Rename, EIO},
+                                           FailureCase{Step::Rename, ENOSPC}),
+                         [](const ::testing::TestParamInfo<FailureCase>& info) {
+                             std::string name = StepName(info.param.step);
+                             for (char& c : name) {
+                                 c = c == ' ' ? '_' : c;
+                             }
+                             return name + "_" + std::to_string(info.param.error);
+                         });
+
+// The file is already replaced when the directory cannot be synced; the caller still hears of it
+// (so a purchase is not acknowledged) and the state stays as it was.
+TEST_F(WriteTest, FailedDirectorySyncIsReported) {
+    const Document before = *PlayerProgress::State();
+    for (const Step step : {Step::DirectoryOpen, Step::DirectorySync}) {
+        StepFault fault;
+        fault.step = step;
+        PlayerProgress::SetFileSystem(&fault);
+        EXPECT_THROW(PlayerProgress::Commit(NewDocument()), Fondant::Core::IoError) << StepName(step);
+        PlayerProgress::SetFileSystem(nullptr);
+        EXPECT_EQ(*PlayerProgress::State(), before);
+        EXPECT_TRUE(PlayerProgress::Dirty());
+    }
+}
+
+struct CrashCase {
+    Step step;
+    bool before;
+    bool newFile;  // what must be on disk afterwards
+};
+
+class CrashTest : public WriteTest, public ::testing::WithParamInterface<CrashCase> {};
+
+// A child process commits and dies at one step; the file holds one whole document either way.
+TEST_P(CrashTest, LeavesTheOldOrTheNewDocument) {
+    const CrashCase& c = GetParam();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        StepFault fault;
+        fault.step = c.step;
+        fault.kill = true;
+        fault.before = c.before;
+        PlayerProgress::SetFileSystem(&fault);
+        try {
+            PlayerProgress::Commit(NewDocument());
+        } catch (...) {
+            ::_exit(2);
+        }
+        ::_exit(3);  // the step was never reached
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+
+    EXPECT_EQ(ReadFile(file), c.newFile ? NewDocument().dump() : Old);
+    PlayerProgress::Detach();
+    PlayerProgress::Bind("alice");
+    EXPECT_FALSE(PlayerProgress::NeedsRestore());
+    EXPECT_EQ(*PlayerProgress::State(), c.newFile ? NewDocument() : Document::parse(Old));
+
+    // A stale temporary file does not get in the way of the next write.
+    Document later = NewDocument();
+    later["values"]["num_lives"] = 4;
+    PlayerProgress::Commit(later);
+    EXPECT_EQ(ReadFile(file), later.dump());
+    EXPECT_FALSE(std::filesystem::exists(tmp));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, CrashTest,
+    ::testing::Values(CrashCase{Step::Open, false, false}, CrashCase{Step::Write, false, false},
+                      CrashCase{Step::Sync, true, false}, CrashCase{Step::Sync, false, false},
+                      CrashCase{Step::Close, false, false}, CrashCase{Step::Rename, true, false},
+                      CrashCase{Step::Rename, false, true}, CrashCase{Step::DirectorySync, false, true}),
+    [](const ::testing::TestParamInfo<CrashCase>& info) {
+        std::string name = std::string(info.param.before ? "before_" : "after_") + StepName(info.param.step);
+        for (char& c : name) {
+            c = c == ' ' ? '_' : c;
+        }
+        return name;
+    });
+
+// The system may take fewer bytes than offered; the file must still be whole.
+class ShortWrites : public FileSystemCalls {
+public:
+    ssize_t Write(int fd, const void* data, size_t size) override {
+        if (interrupt) {
+            interrupt = false;
+            errno = EINTR;
+            return -1;
+        }
+        interrupt = true;
+        return FileSystemCalls::Write(fd, data, size < 7 ? size : 7);
+    }
+
+private:
+    bool interrupt = false;
+};
+
+TEST_F(WriteTest, ShortAndInterruptedWritesStillWriteEverything) {
+    ShortWrites writes;
+    PlayerProgress::SetFileSystem(&writes);
+    PlayerProgress::Commit(NewDocument());
+    PlayerProgress::SetFileSystem(nullptr);
+    EXPECT_EQ(ReadFile(file), NewDocument().dump());
+}
+
+TEST_F(WriteTest, WriteCreatesOrReplacesAnyOwnedFile) {
+    const auto order = PlayerProgress::DirectoryPath() / "order-0123456789abcdef0123456789abcdef.json";
+    auto orderTmp = order;
+    orderTmp += ".tmp";
+    WriteFile(orderTmp, std::string(4096, 'x'));  // stale and longer than the record
+    const Document record = Document::parse(R"({"owner":"alice","coins":100,"note":"ünïcödé"})");
+    PlayerProgress::Write(order, record);
+    EXPECT_EQ(ReadFile(order), R"({"owner":"alice","coins":100,"note":"ünïcödé"})");
+    EXPECT_FALSE(std::filesystem::exists(orderTmp));
+
+    Document invalid = record;
+    invalid["note"] = std::string("\xff\xfe");
+    EXPECT_THROW(PlayerProgress::Write(order, invalid), Fondant::Core::JsonError);
+    EXPECT_EQ(ReadFile(order), record.dump());
+}
+
+}  // namespace
