@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace OstrelSDK {
+
+// Reaches the SDK's static state so that every test starts from a fresh process state.
+// Tests and benchmarks only.
+struct SdkTestAccess {
+    // Forgets the main thread, the driver and all queued work.
+    static void ResetDispatcher();
+    static size_t QueuedWork();
+    static bool DriverIsLive();
+    // Cold start plus no handlers and no pending catalog requests.
+    static void ResetFacade();
+    static size_t HandlerCount();
+    static size_t PendingStoreCatalogRequests();
+    static bool IsInitialized();
+};
+
+}  // namespace OstrelSDK
