@@ -1,5 +1,9 @@
 #include "common/Level.h"
 
+#include <string>
+
+#include "core/ObjectSerializer.h"
+
 namespace Fondant::Game::Common {
 
 Level::Level() = default;
@@ -45,6 +49,34 @@ LevelTile* Level::TileAt(int x, int y) const {
     }
     const size_t index = static_cast<size_t>(x + y * width);
     return index < tiles.size() ? tiles[index].get() : nullptr;
+}
+
+void Level::Validate(Core::Validation& check) const {
+    if (width < 1) {
+        check.Fail("width", "must be at least 1");
+    }
+    if (height < 1) {
+        check.Fail("height", "must be at least 1");
+    }
+    const int64_t cells = static_cast<int64_t>(width) * height;
+    if (static_cast<int64_t>(tiles.size()) != cells) {
+        check.Fail("tiles", "has " + std::to_string(tiles.size()) + " entries; a " + std::to_string(width) +
+                                " x " + std::to_string(height) + " board needs " + std::to_string(cells));
+    }
+    // Refills draw from these colours; an empty list leaves nothing to draw.
+    if (availableColors.empty()) {
+        check.Fail("availableColors", "needs at least one colour");
+    }
+    for (const auto& member : EnumMembers(BoosterType{})) {
+        if (!availableBoosters.contains(member.value)) {
+            check.Fail("availableBoosters", "has no entry for " + std::string(member.name));
+        }
+    }
+    for (size_t i = 0; i < goals.size(); ++i) {
+        if (!goals[i]) {
+            check.Fail("goals[" + std::to_string(i) + "]", "is null; every goal needs a class");
+        }
+    }
 }
 
 }  // namespace Fondant::Game::Common
