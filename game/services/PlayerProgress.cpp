@@ -150,15 +150,33 @@ void PlayerProgress::Detach() {
     store.needsRestore = false;
 }
 
-void PlayerProgress::Commit(Document next) {
-    auto& store = Store();
+namespace {
+// Writes first: when that throws, the state in memory stays what it was.
+void WriteProgress(const Document& next) {
     if (!IsBound()) {
         throw Fondant::Core::InvalidOperationError("No account is bound");
     }
-    ProgressDetail::WriteText(store.directoryPath / ProgressFileName, ProgressDetail::Dump(next));
-    store.state = std::move(next);
-    store.needsRestore = false;
-    store.dirty = false;
+    ProgressDetail::WriteText(Store().directoryPath / PlayerProgress::ProgressFileName,
+                              ProgressDetail::Dump(next));
+    Store().needsRestore = false;
+    Store().dirty = false;
+}
+}  // namespace
+
+void PlayerProgress::Commit(const Document& next) {
+    WriteProgress(next);
+    auto& state = Store().state;
+    if (&next != &*state) {
+        state = next;
+    }
+}
+
+void PlayerProgress::Commit(Document&& next) {
+    WriteProgress(next);
+    auto& state = Store().state;
+    if (&next != &*state) {
+        state = std::move(next);
+    }
 }
 
 std::int64_t PlayerProgress::NextWalletTime() {

@@ -41,8 +41,10 @@ public:
     // in one step and syncs the directory. Any failure throws and leaves the old file in place.
     static void Write(const std::filesystem::path& path, const Document& document);
     // Writes `next` as the account's "progress.json" and only then makes it the state; clears
-    // NeedsRestore and Dirty. Throws InvalidOperationError when no account is bound.
-    static void Commit(Document next);
+    // NeedsRestore and Dirty. Throws InvalidOperationError when no account is bound. Committing
+    // State() itself (the flush) copies nothing.
+    static void Commit(const Document& next);
+    static void Commit(Document&& next);
 
     // A wallet time in Unix milliseconds later than the stored "walletSavedAt".
     static std::int64_t NextWalletTime();
