@@ -264,7 +264,7 @@ def main():
     write("Clock", svg('<circle cx="50" cy="50" r="42" fill="#ffffff" stroke="#2f8ff0" stroke-width="8"/>'
                        '<path d="M50,50 L50,24 M50,50 L68,60" stroke="#17418f" stroke-width="7" stroke-linecap="round"/>'))
     write("Background", svg('<rect x="0" y="0" width="100" height="180" fill="url(#bg)"/>',
-                            '<linearGradient id="bg" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#ffb6d9"/>'
+                            '<linearGradient id="bg" x1="0" y1="0" x2="0" y2="180" gradientUnits="userSpaceOnUse"><stop offset="0" stop-color="#ffb6d9"/>'
                             '<stop offset="1" stop-color="#8a5cd6"/></linearGradient>', 100, 180))
     write("White", svg('<rect x="0" y="0" width="100" height="100" fill="#ffffff"/>'))
 

@@ -1,25 +1,38 @@
-// The game. Headless (--headless) it runs a number of frames on the virtual clock and prints
-// what happened; otherwise it opens a window when the desktop backend is built.
+// The game. By default it opens a window (when the desktop backend is built); --headless runs
+// a number of frames on the virtual clock and prints what happened.
 #include <charconv>
+#include <chrono>
 #include <cstdio>
-#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
+#include "DemoScene.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Paths.h"
 #include "engine/Scene.h"
 #include "scenes/Launch.h"
+#include "services/GameToast.h"
+
+#ifdef FONDANT_HAVE_SDL
+#include "engine/backends/sdl/SdlBackend.h"
+#endif
 
 namespace {
 
 struct Args {
     Fondant::Game::Scenes::LaunchOptions launch;
     bool headless = false;
-    int frames = 600;
+    bool demo = false;
+    int frames = -1;  // -1: headless 600, windowed until closed
     std::string dataDir;
+    std::string screenshot;
+    int width = 540;
+    int height = 960;
+    float safe[4] = {0, 0, 0, 0};  // left, top, right, bottom
 };
 
 bool ParseInt(std::string_view text, int& out) {
@@ -28,11 +41,79 @@ bool ParseInt(std::string_view text, int& out) {
     return ec == std::errc() && ptr == end;
 }
 
+// "540x960"
+bool ParseSize(std::string_view text, int& w, int& h) {
+    const size_t x = text.find('x');
+    return x != std::string_view::npos && ParseInt(text.substr(0, x), w) && ParseInt(text.substr(x + 1), h) &&
+           w >= 64 && h >= 64 && w <= 16384 && h <= 16384;
+}
+
+// "L,T,R,B" in pixels
+bool ParseInsets(std::string_view text, float out[4]) {
+    for (int i = 0; i < 4; ++i) {
+        const size_t comma = i < 3 ? text.find(',') : text.size();
+        if (comma == std::string_view::npos)
+            return false;
+        int v = 0;
+        if (!ParseInt(text.substr(0, comma), v) || v < 0 || v > 4096)
+            return false;
+        out[i] = static_cast<float>(v);
+        text = i < 3 ? text.substr(comma + 1) : std::string_view{};
+    }
+    return true;
+}
+
 int Usage() {
     std::fprintf(stderr,
-                 "usage: fondant [--level N] [--data-dir DIR] [--headless [--frames N]]\n");
+                 "usage: fondant [--level N] [--data-dir DIR] [--demo]\n"
+                 "               [--window WxH] [--safe-area L,T,R,B] [--screenshot FILE] [--frames N]\n"
+                 "               [--headless [--frames N]]\n");
     return 2;
 }
+
+int RunHeadless(Lumo::Engine& engine, int frames) {
+    for (int f = 0; f < frames && !engine.QuitRequested(); ++f)
+        engine.Tick(1.0f / 60.0f);
+    std::printf("Ran %d frames of scene \"%s\" headless; %zu objects alive.\n", frames,
+                Lumo::SceneManager::ActiveScene().c_str(), engine.ObjectCount());
+    return 0;
+}
+
+#ifdef FONDANT_HAVE_SDL
+int RunWindow(Lumo::Engine& engine, Lumo::SdlBackend& window, const Args& args) {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto FrameBudget = std::chrono::microseconds(16667);
+    if (!args.screenshot.empty()) {
+        // Screenshots step a fixed 1/60 s per frame, so the same command draws the same picture.
+        const int frames = args.frames > 0 ? args.frames : 1;
+        for (int f = 0; f < frames && !engine.QuitRequested(); ++f) {
+            if (f == frames - 1)
+                window.RequestScreenshot(args.screenshot);
+            engine.Tick(1.0f / 60.0f);
+        }
+        if (!window.ScreenshotDone() || !window.ScreenshotError().empty()) {
+            std::fprintf(stderr, "fondant: screenshot not written: %s\n",
+                         window.ScreenshotDone() ? window.ScreenshotError().c_str() : "the game quit first");
+            return 1;
+        }
+        std::printf("Saved %s after %d frames.\n", args.screenshot.c_str(), frames);
+        return 0;
+    }
+    auto last = Clock::now();
+    for (int f = 0; (args.frames < 0 || f < args.frames) && !engine.QuitRequested(); ++f) {
+        const auto start = Clock::now();
+        // Real time, but never a huge step after a stall (dragging the window, a breakpoint).
+        const float dt = std::min(0.1f, std::chrono::duration<float>(start - last).count());
+        last = start;
+        engine.Tick(dt);
+        // Without vsync (or when minimised) keep to about 60 frames a second.
+        const auto spent = Clock::now() - start;
+        if (spent < FrameBudget)
+            std::this_thread::sleep_for(FrameBudget - spent);
+    }
+    return 0;
+}
+#endif
 
 }  // namespace
 
@@ -42,24 +123,78 @@ int main(int argc, char** argv) {
         const std::string_view a = argv[i];
         const bool hasValue = i + 1 < argc;
         if (a == "--level" && hasValue) {
-            if (!ParseInt(argv[++i], args.launch.level) || args.launch.level < 1) return Usage();
+            if (!ParseInt(argv[++i], args.launch.level) || args.launch.level < 1)
+                return Usage();
         } else if (a == "--frames" && hasValue) {
-            if (!ParseInt(argv[++i], args.frames) || args.frames < 0) return Usage();
+            if (!ParseInt(argv[++i], args.frames) || args.frames < 0)
+                return Usage();
         } else if (a == "--data-dir" && hasValue) {
             args.dataDir = argv[++i];
+        } else if (a == "--window" && hasValue) {
+            if (!ParseSize(argv[++i], args.width, args.height))
+                return Usage();
+        } else if (a == "--safe-area" && hasValue) {
+            if (!ParseInsets(argv[++i], args.safe))
+                return Usage();
+        } else if (a == "--screenshot" && hasValue) {
+            args.screenshot = argv[++i];
         } else if (a == "--headless") {
             args.headless = true;
+        } else if (a == "--demo") {
+            args.demo = true;
         } else {
             return Usage();
         }
     }
-    if (!args.dataDir.empty()) Lumo::Paths::SetPersistentDataPath(args.dataDir);
+    if (!args.dataDir.empty())
+        Lumo::Paths::SetPersistentDataPath(args.dataDir);
 
-    Lumo::Engine engine;
-    const std::string first = Fondant::Game::Scenes::RegisterScenes(args.launch);
-    if (!Lumo::SceneManager::LoadSceneNow(first)) return 1;
-    for (int f = 0; f < args.frames && !engine.QuitRequested(); ++f) engine.Tick(1.0f / 60.0f);
-    std::printf("Ran %d frames of scene \"%s\" headless; %zu objects alive.\n", args.frames,
-                Lumo::SceneManager::ActiveScene().c_str(), engine.ObjectCount());
+    std::unique_ptr<Lumo::Backend> backend;
+#ifdef FONDANT_HAVE_SDL
+    Lumo::SdlBackend* window = nullptr;
+    if (!args.headless) {
+        Lumo::SdlOptions options;
+        options.width = args.width;
+        options.height = args.height;
+        options.safeLeft = args.safe[0];
+        options.safeTop = args.safe[1];
+        options.safeRight = args.safe[2];
+        options.safeBottom = args.safe[3];
+        options.audio = args.screenshot.empty();
+        try {
+            auto sdl = std::make_unique<Lumo::SdlBackend>(options);
+            window = sdl.get();
+            backend = std::move(sdl);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "fondant: %s (run with --headless to play without a window)\n", e.what());
+            return 1;
+        }
+    }
+#else
+    if (!args.headless) {
+        if (!args.screenshot.empty()) {
+            std::fprintf(stderr, "fondant: built without the window backend; no screenshots\n");
+            return 1;
+        }
+        std::fprintf(stderr, "fondant: built without the window backend; running headless\n");
+        args.headless = true;
+    }
+#endif
+
+    Lumo::Engine engine(std::move(backend));
+    Fondant::App::DemoOptions demo;
+    demo.showMessage = [](const std::string& message) { GameToast::Show(message); };
+    Fondant::App::RegisterDemoScene(demo);
+    const std::string game = Fondant::Game::Scenes::RegisterScenes(args.launch);
+    const std::string first = args.demo ? "Demo" : game;
+    if (!Lumo::SceneManager::LoadSceneNow(first))
+        return 1;
+
+    if (args.headless)
+        return RunHeadless(engine, args.frames < 0 ? 600 : args.frames);
+#ifdef FONDANT_HAVE_SDL
+    return RunWindow(engine, *window, args);
+#else
     return 0;
+#endif
 }
