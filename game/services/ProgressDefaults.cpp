@@ -13,19 +13,15 @@ std::int32_t ReadField(const nlohmann::json& config, const char* name) {
     if (it == config.end()) {
         return 0;
     }
+    // A negative start value would give a first document that the store itself refuses to read back.
     if (it->is_number_unsigned()) {
         const auto value = it->get<std::uint64_t>();
         if (value <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
             return static_cast<std::int32_t>(value);
         }
-    } else if (it->is_number_integer()) {
-        const auto value = it->get<std::int64_t>();
-        if (value >= std::numeric_limits<std::int32_t>::min() &&
-            value <= std::numeric_limits<std::int32_t>::max()) {
-            return static_cast<std::int32_t>(value);
-        }
     }
-    throw Fondant::Core::JsonError(std::string("game_configuration: ") + name + " is not a 32-bit integer");
+    throw Fondant::Core::JsonError(std::string("game_configuration: ") + name +
+                                   " is not a non-negative 32-bit integer");
 }
 }  // namespace
 

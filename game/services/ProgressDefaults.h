@@ -9,7 +9,7 @@ struct ProgressDefaults {
     std::int32_t maxLives = 0;
 
     // Reads the resource "game_configuration". A missing resource is an I/O error; text that is not
-    // a JSON object, or one of the two fields present but not a 32-bit integer, is a JSON error. An
-    // absent field keeps its default of 0.
+    // a JSON object, or one of the two fields present but not a non-negative 32-bit integer, is a
+    // JSON error. An absent field keeps its default of 0.
     static ProgressDefaults Load();
 };

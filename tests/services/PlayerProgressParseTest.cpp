@@ -70,6 +70,8 @@ std::vector<ParseCase> Cases() {
         {"array", "[]", Outcome::JsonError},
         {"not JSON", "{\"version\":", Outcome::JsonError},
         {"text", "\"hello\"", Outcome::JsonError},
+        {"invalid UTF-8", With("values", R"({"num_coins":1,"num_lives":1})").replace(1, 0, "\"\xff\":0,"),
+         Outcome::JsonError},
         {"repeated member", R"({"version":1,"version":1})", Outcome::JsonError},
         {"repeated counter",
          R"({"version":1,"walletSavedAt":0,"played":true,"values":{"num_coins":1,"num_lives":1,"num_coins":900},)"

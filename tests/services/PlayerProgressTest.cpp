@@ -154,11 +154,13 @@ TEST_F(ProgressTest, AccountsPathThatIsAFileFailsBind) {
     EXPECT_FALSE(PlayerProgress::Owner());
 }
 
-TEST_F(ProgressTest, MissingConfigurationFailsBind) {
+TEST_F(ProgressTest, MissingOrBrokenConfigurationFailsBind) {
     std::filesystem::remove(root / "assets" / "Resources" / "game_configuration.json");
     EXPECT_THROW(PlayerProgress::Bind("alice"), Fondant::Core::IoError);
-    WriteFile(root / "assets" / "Resources" / "game_configuration.json", R"({"maxLives":"five"})");
-    EXPECT_THROW(PlayerProgress::Bind("alice"), Fondant::Core::JsonError);
+    for (const char* config : {R"({"maxLives":"five"})", R"({"initialCoins":-1})", "[1]", "{"}) {
+        WriteFile(root / "assets" / "Resources" / "game_configuration.json", config);
+        EXPECT_THROW(PlayerProgress::Bind("alice"), Fondant::Core::JsonError) << config;
+    }
     EXPECT_FALSE(PlayerProgress::Owner());
 }
 
