@@ -19,8 +19,7 @@ public:
     JsonPairItem(std::string_view text) : value(std::string(text)) {}
     JsonPairItem(bool flag) : value(flag) {}
     template <std::integral T>
-        requires(!std::same_as<T, bool>)
-    JsonPairItem(T number) : value(static_cast<int64_t>(number)) {}
+    requires(!std::same_as<T, bool>) JsonPairItem(T number) : value(static_cast<int64_t>(number)) {}
     JsonPairItem(double number) : value(number) {}
 
     using Value = std::variant<std::monostate, std::string, bool, int64_t, double>;

@@ -60,7 +60,8 @@ struct BlockingRequest {
             doneSignal.wait(guard, [this] { return done; });
             return true;
         }
-        return doneSignal.wait_for(guard, std::chrono::milliseconds(timeoutMilliseconds), [this] { return done; });
+        return doneSignal.wait_for(guard, std::chrono::milliseconds(timeoutMilliseconds),
+                                   [this] { return done; });
     }
 };
 
@@ -172,8 +173,9 @@ bool LumoMainThreadDispatcher::TryEnqueueBlocking(WorkItem action, int32_t timeo
 
     if (!request->WaitDone(timeoutMilliseconds)) {
         request->canceled.exchange(1);
-        Lumo::Log::Warning("[OstrelSDK] main-thread dispatch timed out after " + std::to_string(timeoutMilliseconds) +
-                           "ms (the engine main loop is probably paused); the queued work is discarded on resume");
+        Lumo::Log::Warning(
+            "[OstrelSDK] main-thread dispatch timed out after " + std::to_string(timeoutMilliseconds) +
+            "ms (the engine main loop is probably paused); the queued work is discarded on resume");
         return false;
     }
     if (request->dispatchError) {

@@ -9,12 +9,12 @@
 #include "engine/Paths.h"
 #include "sdk/Json.h"
 #include "sdk/LumoMainThreadDispatcher.h"
+#include "sdk/OstrelSdkLumo_local.h"
 #include "sdk/OstrelSdkSnapshotProvider.h"
 #include "sdk/SdkErrors.h"
 #include "sdk/SdkEvents.h"
 #include "sdk/bridge/BridgeRegistry.h"
 #include "sdk/bridge/OstrelSdkLumoBridge.h"
-#include "sdk/OstrelSdkLumo_local.h"
 
 namespace OstrelSDK {
 
@@ -104,7 +104,9 @@ void OstrelSdkLumo::ResetForColdStart() {
 
 // ---- pass-through -----------------------------------------------------------------------
 
-bool OstrelSdkLumo::InstallBuiltinUi() { return _bridge ? _bridge->installBuiltinUi() : false; }
+bool OstrelSdkLumo::InstallBuiltinUi() {
+    return _bridge ? _bridge->installBuiltinUi() : false;
+}
 
 void OstrelSdkLumo::Bootstrap() {
     if (_bridge) {
@@ -124,11 +126,17 @@ void OstrelSdkLumo::AcceptLegalDocuments() {
     }
 }
 
-bool OstrelSdkLumo::IsSignedIn() { return _bridge ? _bridge->isSignedIn() : false; }
+bool OstrelSdkLumo::IsSignedIn() {
+    return _bridge ? _bridge->isSignedIn() : false;
+}
 
-std::string OstrelSdkLumo::GetUserId() { return _bridge ? _bridge->getUserId().value_or("") : ""; }
+std::string OstrelSdkLumo::GetUserId() {
+    return _bridge ? _bridge->getUserId().value_or("") : "";
+}
 
-std::string OstrelSdkLumo::GetDisplayName() { return _bridge ? _bridge->getDisplayName().value_or("") : ""; }
+std::string OstrelSdkLumo::GetDisplayName() {
+    return _bridge ? _bridge->getDisplayName().value_or("") : "";
+}
 
 void OstrelSdkLumo::StartPurchase(const std::string& productId) {
     if (_bridge) {
@@ -136,7 +144,8 @@ void OstrelSdkLumo::StartPurchase(const std::string& productId) {
     }
 }
 
-bool OstrelSdkLumo::StartConsumablePurchase(const std::string& productId, const std::string& clientPurchaseId) {
+bool OstrelSdkLumo::StartConsumablePurchase(const std::string& productId,
+                                            const std::string& clientPurchaseId) {
     if (!_bridge || !_initialized) {
         return false;
     }
@@ -149,7 +158,9 @@ void OstrelSdkLumo::RegisterConsumableProducts(const std::string& productsJson) 
     }
 }
 
-bool OstrelSdkLumo::CanUsePayments() { return _bridge ? _bridge->canUsePayments() : false; }
+bool OstrelSdkLumo::CanUsePayments() {
+    return _bridge ? _bridge->canUsePayments() : false;
+}
 
 std::string OstrelSdkLumo::GetLocalizedProductPrice(const std::string& productId) {
     return _bridge ? _bridge->getLocalizedProductPrice(productId).value_or("") : "";
@@ -182,7 +193,9 @@ void OstrelSdkLumo::SaveCloudNow(const std::string& reason) {
     }
 }
 
-bool OstrelSdkLumo::CheckpointCloudLocal() { return _bridge ? _bridge->checkpointCloudLocal() : false; }
+bool OstrelSdkLumo::CheckpointCloudLocal() {
+    return _bridge ? _bridge->checkpointCloudLocal() : false;
+}
 
 std::string OstrelSdkLumo::GetCachedRemoteSnapshot() {
     return _bridge ? _bridge->getCachedRemoteSnapshot().value_or("{}") : "{}";
@@ -206,7 +219,9 @@ void OstrelSdkLumo::FlushTelemetry() {
     }
 }
 
-bool OstrelSdkLumo::SignOut() { return _bridge ? _bridge->signOut() : false; }
+bool OstrelSdkLumo::SignOut() {
+    return _bridge ? _bridge->signOut() : false;
+}
 
 bool OstrelSdkLumo::SignOutAndRestart() {
     if (!_bridge) {

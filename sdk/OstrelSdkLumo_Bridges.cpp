@@ -23,8 +23,8 @@ bool IsBlank(const std::string& text) {
 
 // Runs `work` on the main thread and waits; a time-out becomes `timeoutMessage`.
 void RunOnMainThread(std::function<void()> work, const char* timeoutMessage) {
-    if (!LumoMainThreadDispatcher::TryEnqueueBlocking(std::move(work),
-                                                      LumoMainThreadDispatcher::MainThreadDispatchTimeoutMs)) {
+    if (!LumoMainThreadDispatcher::TryEnqueueBlocking(
+            std::move(work), LumoMainThreadDispatcher::MainThreadDispatchTimeoutMs)) {
         throw SdkTimeoutError(timeoutMessage);
     }
 }
@@ -56,15 +56,17 @@ std::string OstrelSdkLumo::SnapshotProxy::buildSnapshot() {
 
 std::string OstrelSdkLumo::SnapshotProxy::migrateSnapshot(const std::string& dataJson) {
     auto result = std::make_shared<std::string>();
-    RunOnMainThread([provider = _provider, result, dataJson] { *result = provider->MigrateSnapshot(dataJson); },
-                    "Lumo main-thread snapshot migration timed out.");
+    RunOnMainThread(
+        [provider = _provider, result, dataJson] { *result = provider->MigrateSnapshot(dataJson); },
+        "Lumo main-thread snapshot migration timed out.");
     if (IsBlank(*result)) {
         throw InvalidOperationError("Snapshot migration returned an empty snapshot.");
     }
     return *result;
 }
 
-bool OstrelSdkLumo::SnapshotProxy::tryApplySnapshot(const std::string& expectedLocalJson, const std::string& dataJson) {
+bool OstrelSdkLumo::SnapshotProxy::tryApplySnapshot(const std::string& expectedLocalJson,
+                                                    const std::string& dataJson) {
     auto applied = std::make_shared<bool>(false);
     RunOnMainThread(
         [provider = _provider, applied, expectedLocalJson, dataJson] {
@@ -85,8 +87,9 @@ void OstrelSdkLumo::SnapshotProxy::applySnapshot(const std::string& dataJson) {
 
 bool OstrelSdkLumo::SnapshotProxy::hasPersistableData(const std::string& dataJson) {
     auto result = std::make_shared<bool>(false);
-    RunOnMainThread([provider = _provider, result, dataJson] { *result = provider->HasPersistableData(dataJson); },
-                    "Lumo main-thread snapshot data check timed out.");
+    RunOnMainThread(
+        [provider = _provider, result, dataJson] { *result = provider->HasPersistableData(dataJson); },
+        "Lumo main-thread snapshot data check timed out.");
     return *result;
 }
 
@@ -121,7 +124,8 @@ void OstrelSdkLumo::RequestStoreCatalog(std::function<void(const std::string&)> 
     }
 }
 
-void OstrelSdkLumo::StoreCatalogProxy::onStoreCatalogResult(const std::string& requestId, const std::string& resultJson) {
+void OstrelSdkLumo::StoreCatalogProxy::onStoreCatalogResult(const std::string& requestId,
+                                                            const std::string& resultJson) {
     if (requestId != _requestId) {
         return;
     }

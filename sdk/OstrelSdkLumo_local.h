@@ -24,7 +24,8 @@ public:
 // Runs each snapshot question on the main thread and waits for its answer.
 class OstrelSdkLumo::SnapshotProxy final : public LumoSnapshotProvider {
 public:
-    explicit SnapshotProxy(std::shared_ptr<OstrelSdkSnapshotProvider> provider) : _provider(std::move(provider)) {}
+    explicit SnapshotProxy(std::shared_ptr<OstrelSdkSnapshotProvider> provider)
+        : _provider(std::move(provider)) {}
 
     std::string buildSnapshot() override;
     std::string migrateSnapshot(const std::string& dataJson) override;

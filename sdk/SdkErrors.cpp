@@ -2,7 +2,9 @@
 
 namespace OstrelSDK {
 
-std::string DispatchError::InnerMessage() const { return inner ? ErrorMessage(inner) : std::string(); }
+std::string DispatchError::InnerMessage() const {
+    return inner ? ErrorMessage(inner) : std::string();
+}
 
 std::string ErrorMessage(const std::exception_ptr& error) {
     try {

@@ -29,11 +29,17 @@ struct SdkEvents {
     static constexpr const char* SdkLog = "SdkLog";
 
     static constexpr const char* All[] = {
-        OnInitResult,         BootstrapProgress,  TermsRequired,       LoginStateChanged,     BootstrapBlocked,
-        BootstrapReady,       BootstrapExitRequested, PaymentUiStateChanged, StoreCatalogResult, PurchaseStarted,
-        PurchasePending,      PurchaseCanceled,   PurchaseStartFailed, PurchaseVerified,      ServerGrantResult,
-        PurchaseFinished,     RecoveryStateChanged, RedeemStateChanged, RedeemResult,         CloudSyncStateChanged,
-        TelemetryStateChanged, SdkLog,
+        OnInitResult,           BootstrapProgress,
+        TermsRequired,          LoginStateChanged,
+        BootstrapBlocked,       BootstrapReady,
+        BootstrapExitRequested, PaymentUiStateChanged,
+        StoreCatalogResult,     PurchaseStarted,
+        PurchasePending,        PurchaseCanceled,
+        PurchaseStartFailed,    PurchaseVerified,
+        ServerGrantResult,      PurchaseFinished,
+        RecoveryStateChanged,   RedeemStateChanged,
+        RedeemResult,           CloudSyncStateChanged,
+        TelemetryStateChanged,  SdkLog,
     };
 };
 

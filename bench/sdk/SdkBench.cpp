@@ -85,7 +85,12 @@ void BM_EnqueueToExecution(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
 }
-BENCHMARK(BM_EnqueueToExecution)->ArgName("fps")->Arg(0)->Arg(60)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EnqueueToExecution)
+    ->ArgName("fps")
+    ->Arg(0)
+    ->Arg(60)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // Many items queued back to back, then waited for: the per-item cost of queue and drain.
 void BM_EnqueueBurst(benchmark::State& state) {
@@ -114,7 +119,8 @@ void BM_TryEnqueueBlockingRoundTrip(benchmark::State& state) {
     for (auto _ : state) {
         RandomPhase(framesPerSecond, random);
         const auto start = Clock::now();
-        if (!LumoMainThreadDispatcher::TryEnqueueBlocking([] {}, LumoMainThreadDispatcher::MainThreadDispatchTimeoutMs)) {
+        if (!LumoMainThreadDispatcher::TryEnqueueBlocking(
+                [] {}, LumoMainThreadDispatcher::MainThreadDispatchTimeoutMs)) {
             ++timedOut;
         }
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());

@@ -51,11 +51,13 @@ public:
     virtual void requestBootstrapExit(const std::string& reason) = 0;
 
     virtual std::optional<std::string> getLocalizedProductPrice(const std::string& productId) = 0;
-    virtual bool startConsumablePurchase(const std::string& productId, const std::string& clientPurchaseId) = 0;
+    virtual bool startConsumablePurchase(const std::string& productId,
+                                         const std::string& clientPurchaseId) = 0;
     virtual void finishPurchase(const std::string& transactionKey, bool localHandled) = 0;
     virtual void setSnapshotProvider(std::shared_ptr<LumoSnapshotProvider> provider) = 0;
     virtual void trackEvent(const std::string& eventName, const std::string& propertiesJson) = 0;
-    virtual void requestStoreCatalog(const std::string& requestId, std::shared_ptr<LumoStoreCatalogCallback> callback) = 0;
+    virtual void requestStoreCatalog(const std::string& requestId,
+                                     std::shared_ptr<LumoStoreCatalogCallback> callback) = 0;
 };
 
 }  // namespace OstrelSDK

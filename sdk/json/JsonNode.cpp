@@ -15,8 +15,9 @@ public:
     bool operator()(int depth, nlohmann::ordered_json::parse_event_t event, nlohmann::ordered_json& parsed) {
         using Event = nlohmann::ordered_json::parse_event_t;
         if (depth > JsonNode::MaxDepth) {
-            throw JsonParseError(JsonParseError::Kind::TooDeep, "JSON nesting is deeper than " +
-                                                                    std::to_string(JsonNode::MaxDepth) + " levels");
+            throw JsonParseError(
+                JsonParseError::Kind::TooDeep,
+                "JSON nesting is deeper than " + std::to_string(JsonNode::MaxDepth) + " levels");
         }
         if (!rejectDuplicates) {
             return true;
@@ -96,7 +97,9 @@ size_t JsonNode::Count(const JsonValue* value) {
     return value->size();
 }
 
-bool JsonNode::IsArray(const JsonValue* value) { return value && value->is_array(); }
+bool JsonNode::IsArray(const JsonValue* value) {
+    return value && value->is_array();
+}
 
 const JsonValue& JsonNode::Elements(const JsonValue* value) {
     return IsArray(value) ? *value : EmptyArray();
@@ -119,8 +122,12 @@ double JsonNode::Number(const JsonValue* value) {
     return (value && value->is_number()) ? value->get<double>() : 0.0;
 }
 
-bool JsonNode::Boolean(const JsonValue* value) { return value && value->is_boolean() && value->get<bool>(); }
+bool JsonNode::Boolean(const JsonValue* value) {
+    return value && value->is_boolean() && value->get<bool>();
+}
 
-std::string JsonNode::Write(const JsonValue& value) { return value.dump(); }
+std::string JsonNode::Write(const JsonValue& value) {
+    return value.dump();
+}
 
 }  // namespace OstrelSDK

@@ -64,7 +64,8 @@ void ScriptedBridge::AnswerStoreCatalog(const CatalogRequest& request, std::stri
     AnswerStoreCatalog(request, request.requestId, std::move(resultJson));
 }
 
-void ScriptedBridge::AnswerStoreCatalog(const CatalogRequest& request, std::string requestId, std::string resultJson) {
+void ScriptedBridge::AnswerStoreCatalog(const CatalogRequest& request, std::string requestId,
+                                        std::string resultJson) {
     Post([callback = request.callback, requestId = std::move(requestId), resultJson = std::move(resultJson)] {
         callback->onStoreCatalogResult(requestId, resultJson);
     });
@@ -201,36 +202,83 @@ void ScriptedBridge::initialize(const LumoActivity& given, const std::string& co
     Record("initialize", {configJson});
 }
 
-bool ScriptedBridge::installBuiltinUi() { return BoolAnswer("installBuiltinUi"); }
-bool ScriptedBridge::isSignedIn() { return BoolAnswer("isSignedIn"); }
-bool ScriptedBridge::canUsePayments() { return BoolAnswer("canUsePayments"); }
-bool ScriptedBridge::checkpointCloudLocal() { return BoolAnswer("checkpointCloudLocal"); }
-bool ScriptedBridge::signOut() { return BoolAnswer("signOut"); }
-bool ScriptedBridge::signOutAndRestart() { return BoolAnswer("signOutAndRestart"); }
-bool ScriptedBridge::restartApplication() { return BoolAnswer("restartApplication"); }
-std::optional<std::string> ScriptedBridge::getUserId() { return TextAnswer("getUserId"); }
-std::optional<std::string> ScriptedBridge::getDisplayName() { return TextAnswer("getDisplayName"); }
-std::optional<std::string> ScriptedBridge::getCachedRemoteSnapshot() { return TextAnswer("getCachedRemoteSnapshot"); }
-void ScriptedBridge::bootstrap() { Record("bootstrap"); }
-void ScriptedBridge::loginInteractive() { Record("loginInteractive"); }
-void ScriptedBridge::acceptLegalDocuments() { Record("acceptLegalDocuments"); }
-void ScriptedBridge::flushTelemetry() { Record("flushTelemetry"); }
-void ScriptedBridge::onHostResume() { Record("onHostResume"); }
-void ScriptedBridge::onHostPause() { Record("onHostPause"); }
-void ScriptedBridge::onHostStop() { Record("onHostStop"); }
-void ScriptedBridge::onHostDestroy() { Record("onHostDestroy"); }
-void ScriptedBridge::startPurchase(const std::string& productId) { Record("startPurchase", {productId}); }
+bool ScriptedBridge::installBuiltinUi() {
+    return BoolAnswer("installBuiltinUi");
+}
+bool ScriptedBridge::isSignedIn() {
+    return BoolAnswer("isSignedIn");
+}
+bool ScriptedBridge::canUsePayments() {
+    return BoolAnswer("canUsePayments");
+}
+bool ScriptedBridge::checkpointCloudLocal() {
+    return BoolAnswer("checkpointCloudLocal");
+}
+bool ScriptedBridge::signOut() {
+    return BoolAnswer("signOut");
+}
+bool ScriptedBridge::signOutAndRestart() {
+    return BoolAnswer("signOutAndRestart");
+}
+bool ScriptedBridge::restartApplication() {
+    return BoolAnswer("restartApplication");
+}
+std::optional<std::string> ScriptedBridge::getUserId() {
+    return TextAnswer("getUserId");
+}
+std::optional<std::string> ScriptedBridge::getDisplayName() {
+    return TextAnswer("getDisplayName");
+}
+std::optional<std::string> ScriptedBridge::getCachedRemoteSnapshot() {
+    return TextAnswer("getCachedRemoteSnapshot");
+}
+void ScriptedBridge::bootstrap() {
+    Record("bootstrap");
+}
+void ScriptedBridge::loginInteractive() {
+    Record("loginInteractive");
+}
+void ScriptedBridge::acceptLegalDocuments() {
+    Record("acceptLegalDocuments");
+}
+void ScriptedBridge::flushTelemetry() {
+    Record("flushTelemetry");
+}
+void ScriptedBridge::onHostResume() {
+    Record("onHostResume");
+}
+void ScriptedBridge::onHostPause() {
+    Record("onHostPause");
+}
+void ScriptedBridge::onHostStop() {
+    Record("onHostStop");
+}
+void ScriptedBridge::onHostDestroy() {
+    Record("onHostDestroy");
+}
+void ScriptedBridge::startPurchase(const std::string& productId) {
+    Record("startPurchase", {productId});
+}
 void ScriptedBridge::registerConsumableProducts(const std::string& productsJson) {
     Record("registerConsumableProducts", {productsJson});
 }
-void ScriptedBridge::markCloudDirty(const std::string& reason) { Record("markCloudDirty", {reason}); }
-void ScriptedBridge::saveCloudNow(const std::string& reason) { Record("saveCloudNow", {reason}); }
-void ScriptedBridge::redeemCode(const std::string& code) { Record("redeemCode", {code}); }
-void ScriptedBridge::requestBootstrapExit(const std::string& reason) { Record("requestBootstrapExit", {reason}); }
+void ScriptedBridge::markCloudDirty(const std::string& reason) {
+    Record("markCloudDirty", {reason});
+}
+void ScriptedBridge::saveCloudNow(const std::string& reason) {
+    Record("saveCloudNow", {reason});
+}
+void ScriptedBridge::redeemCode(const std::string& code) {
+    Record("redeemCode", {code});
+}
+void ScriptedBridge::requestBootstrapExit(const std::string& reason) {
+    Record("requestBootstrapExit", {reason});
+}
 std::optional<std::string> ScriptedBridge::getLocalizedProductPrice(const std::string& productId) {
     return TextAnswer("getLocalizedProductPrice", {productId});
 }
-bool ScriptedBridge::startConsumablePurchase(const std::string& productId, const std::string& clientPurchaseId) {
+bool ScriptedBridge::startConsumablePurchase(const std::string& productId,
+                                             const std::string& clientPurchaseId) {
     return BoolAnswer("startConsumablePurchase", {productId, clientPurchaseId});
 }
 void ScriptedBridge::finishPurchase(const std::string& transactionKey, bool localHandled) {
@@ -246,7 +294,8 @@ void ScriptedBridge::setSnapshotProvider(std::shared_ptr<LumoSnapshotProvider> p
 void ScriptedBridge::trackEvent(const std::string& eventName, const std::string& propertiesJson) {
     Record("trackEvent", {eventName, propertiesJson});
 }
-void ScriptedBridge::requestStoreCatalog(const std::string& requestId, std::shared_ptr<LumoStoreCatalogCallback> callback) {
+void ScriptedBridge::requestStoreCatalog(const std::string& requestId,
+                                         std::shared_ptr<LumoStoreCatalogCallback> callback) {
     Record("requestStoreCatalog", {requestId});
     const std::lock_guard guard(lock);
     catalogRequests.push_back(CatalogRequest{requestId, std::move(callback)});
@@ -262,26 +311,29 @@ struct ScriptedBridgeInstall::State {
 };
 
 ScriptedBridgeInstall::ScriptedBridgeInstall() : state(std::make_shared<State>()) {
-    BridgeRegistry::Register(OstrelSdkLumo::BridgeClass, [state = state]() -> std::shared_ptr<OstrelSdkLumoBridge> {
-        std::function<void(ScriptedBridge&)> script;
-        {
-            const std::lock_guard guard(state->lock);
-            if (!state->failure.empty()) {
-                throw std::runtime_error(state->failure);
-            }
-            script = state->script;
-        }
-        auto bridge = std::make_shared<ScriptedBridge>();
-        if (script) {
-            script(*bridge);
-        }
-        const std::lock_guard guard(state->lock);
-        state->created.push_back(bridge);
-        return bridge;
-    });
+    BridgeRegistry::Register(OstrelSdkLumo::BridgeClass,
+                             [state = state]() -> std::shared_ptr<OstrelSdkLumoBridge> {
+                                 std::function<void(ScriptedBridge&)> script;
+                                 {
+                                     const std::lock_guard guard(state->lock);
+                                     if (!state->failure.empty()) {
+                                         throw std::runtime_error(state->failure);
+                                     }
+                                     script = state->script;
+                                 }
+                                 auto bridge = std::make_shared<ScriptedBridge>();
+                                 if (script) {
+                                     script(*bridge);
+                                 }
+                                 const std::lock_guard guard(state->lock);
+                                 state->created.push_back(bridge);
+                                 return bridge;
+                             });
 }
 
-ScriptedBridgeInstall::~ScriptedBridgeInstall() { BridgeRegistry::Unregister(OstrelSdkLumo::BridgeClass); }
+ScriptedBridgeInstall::~ScriptedBridgeInstall() {
+    BridgeRegistry::Unregister(OstrelSdkLumo::BridgeClass);
+}
 
 void ScriptedBridgeInstall::OnCreate(std::function<void(ScriptedBridge&)> script) {
     const std::lock_guard guard(state->lock);

@@ -107,7 +107,8 @@ public:
     void finishPurchase(const std::string& transactionKey, bool localHandled) override;
     void setSnapshotProvider(std::shared_ptr<LumoSnapshotProvider> provider) override;
     void trackEvent(const std::string& eventName, const std::string& propertiesJson) override;
-    void requestStoreCatalog(const std::string& requestId, std::shared_ptr<LumoStoreCatalogCallback> callback) override;
+    void requestStoreCatalog(const std::string& requestId,
+                             std::shared_ptr<LumoStoreCatalogCallback> callback) override;
 
 private:
     void Post(std::function<void()> job);

@@ -23,7 +23,9 @@ size_t SdkTestAccess::QueuedWork() {
     return LumoMainThreadDispatcher::Queue.size();
 }
 
-bool SdkTestAccess::DriverIsLive() { return LumoMainThreadDispatcher::_driverLive.load(); }
+bool SdkTestAccess::DriverIsLive() {
+    return LumoMainThreadDispatcher::_driverLive.load();
+}
 
 void SdkTestAccess::ResetFacade() {
     OstrelSdkLumo::ResetForColdStart();
@@ -45,6 +47,8 @@ size_t SdkTestAccess::PendingStoreCatalogRequests() {
     return OstrelSdkLumo::StoreCatalogProxies.size();
 }
 
-bool SdkTestAccess::IsInitialized() { return OstrelSdkLumo::_initialized; }
+bool SdkTestAccess::IsInitialized() {
+    return OstrelSdkLumo::_initialized;
+}
 
 }  // namespace OstrelSDK

@@ -64,10 +64,12 @@ TEST_F(BridgesTest, SnapshotCallsFromTheDeviceThreadRunOnTheMainThread) {
 }
 
 TEST_F(BridgesTest, GuardedApplyNeedsTheExactLocalText) {
-    auto mismatch = bridge->OnWorker([l = listener] { return l->tryApplySnapshot(R"({"coins":6})", R"({"coins":1})"); });
+    auto mismatch =
+        bridge->OnWorker([l = listener] { return l->tryApplySnapshot(R"({"coins":6})", R"({"coins":1})"); });
     EXPECT_FALSE(Await(mismatch));
     EXPECT_EQ(provider->applies.load(), 0);
-    auto match = bridge->OnWorker([l = listener] { return l->tryApplySnapshot(R"({"coins":5})", R"({"coins":1})"); });
+    auto match =
+        bridge->OnWorker([l = listener] { return l->tryApplySnapshot(R"({"coins":5})", R"({"coins":1})"); });
     EXPECT_TRUE(Await(match));
     EXPECT_EQ(provider->state, R"({"coins":1})");
 }
@@ -112,8 +114,10 @@ TEST_F(BridgesTest, CatalogWithoutBridgeAnswersNotReadyInTheNextDrain) {
     OstrelSdkLumo::RequestStoreCatalog([&](const std::string& text) { answers.push_back(text); });
     EXPECT_TRUE(answers.empty());
     Frame();
-    EXPECT_EQ(answers, (std::vector<std::string>{
-                           R"({"httpStatus":0,"code":-1,"message":"sdk not initialized","data":{},"error_code":"SDK_NOT_READY"})"}));
+    EXPECT_EQ(
+        answers,
+        (std::vector<std::string>{
+            R"({"httpStatus":0,"code":-1,"message":"sdk not initialized","data":{},"error_code":"SDK_NOT_READY"})"}));
 }
 
 TEST_F(BridgesTest, CatalogAnswersFindTheirOwnRequest) {
@@ -142,7 +146,8 @@ TEST_F(BridgesTest, FailedCatalogRequestLeavesNothingPending) {
     std::vector<std::string> answers;
     OstrelSdkLumo::RequestStoreCatalog([&](const std::string& text) { answers.push_back(text); });
     EXPECT_EQ(SdkTestAccess::PendingStoreCatalogRequests(), 0u);
-    EXPECT_TRUE(log.Contains(Lumo::LogLevel::Error, "[OstrelSDK] requestStoreCatalog failed: no network stack"));
+    EXPECT_TRUE(
+        log.Contains(Lumo::LogLevel::Error, "[OstrelSDK] requestStoreCatalog failed: no network stack"));
     EXPECT_TRUE(answers.empty());
     Frame();
     ASSERT_EQ(answers.size(), 1u);

@@ -110,9 +110,10 @@ TEST_F(DispatcherTest, TimedOutRequestIsSkippedWhenFramesResume) {
     std::atomic<bool> ran{false};
     auto result = BlockFromWorker([&] { ran = true; }, 30);
     EXPECT_FALSE(result.get()) << "no frames ran, so the wait must time out";
-    EXPECT_TRUE(log.Contains(Lumo::LogLevel::Warning,
-                             "[OstrelSDK] main-thread dispatch timed out after 30ms (the engine main loop is probably "
-                             "paused); the queued work is discarded on resume"));
+    EXPECT_TRUE(log.Contains(
+        Lumo::LogLevel::Warning,
+        "[OstrelSDK] main-thread dispatch timed out after 30ms (the engine main loop is probably "
+        "paused); the queued work is discarded on resume"));
     Frame(3);
     EXPECT_FALSE(ran.load());
     EXPECT_EQ(SdkTestAccess::QueuedWork(), 0u);
@@ -200,7 +201,8 @@ TEST_F(DispatcherTest, OtherThreadCannotBecomeTheMainThread) {
         EXPECT_FALSE(LumoMainThreadDispatcher::IsMainThread());
     });
     other.join();
-    EXPECT_TRUE(log.Contains(Lumo::LogLevel::Error, "[OstrelSDK] dispatcher initialization requires Lumo main thread."));
+    EXPECT_TRUE(log.Contains(Lumo::LogLevel::Error,
+                             "[OstrelSDK] dispatcher initialization requires Lumo main thread."));
     EXPECT_TRUE(LumoMainThreadDispatcher::IsMainThread());
     EXPECT_TRUE(SdkTestAccess::DriverIsLive());
 }
@@ -213,10 +215,12 @@ TEST_F(DispatcherBeforeInitTest, WorkQueuedBeforeInitialisationIsDroppedForGood)
     testing::internal::CaptureStderr();
     LumoMainThreadDispatcher::Enqueue([&] { ran = true; });
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("[OstrelSDK] dispatcher is not initialized; initialize OstrelSdkLumo on Lumo main thread "
-                       "before callbacks."),
-              std::string::npos);
-    EXPECT_FALSE(log.Contains("dispatcher is not initialized")) << "the line goes to stderr, not the engine log";
+    EXPECT_NE(
+        err.find("[OstrelSDK] dispatcher is not initialized; initialize OstrelSdkLumo on Lumo main thread "
+                 "before callbacks."),
+        std::string::npos);
+    EXPECT_FALSE(log.Contains("dispatcher is not initialized"))
+        << "the line goes to stderr, not the engine log";
 
     ASSERT_TRUE(LumoMainThreadDispatcher::InitializeOnMainThread());
     Frame(2);
@@ -224,7 +228,8 @@ TEST_F(DispatcherBeforeInitTest, WorkQueuedBeforeInitialisationIsDroppedForGood)
 }
 
 TEST_F(DispatcherBeforeInitTest, BlockingFromAnotherThreadFailsBeforeInitialisation) {
-    auto result = std::async(std::launch::async, [] { return LumoMainThreadDispatcher::TryEnqueueBlocking([] {}, 1000); });
+    auto result = std::async(std::launch::async,
+                             [] { return LumoMainThreadDispatcher::TryEnqueueBlocking([] {}, 1000); });
     try {
         result.get();
         FAIL() << "expected an error";

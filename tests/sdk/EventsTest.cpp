@@ -24,11 +24,15 @@ struct Listener {
         lastThread = LumoMainThreadDispatcher::CurrentThreadId();
         sharedLog->push_back(name + ":" + event + ":" + payload);
     }
-    void Other(const std::string& event, const std::string&) { sharedLog->push_back(name + ".other:" + event); }
+    void Other(const std::string& event, const std::string&) {
+        sharedLog->push_back(name + ".other:" + event);
+    }
     void Fail(const std::string&, const std::string&) { throw std::runtime_error("melted"); }
 };
 
-void FreeHandler(const std::string& event, const std::string&) { sharedLog->push_back("free:" + event); }
+void FreeHandler(const std::string& event, const std::string&) {
+    sharedLog->push_back("free:" + event);
+}
 
 class EventsTest : public SdkTest {
 protected:
@@ -74,8 +78,8 @@ TEST_F(EventsTest, EventsFromTheDeviceThreadReachEveryHandlerInOrderOnTheMainThr
 TEST_F(EventsTest, PayloadThatIsNotJsonArrivesAsTheSameText) {
     Listener a{"a"};
     OstrelSdkLumo::OnEvent += SdkEventHandler::Bind<&Listener::Handle>(&a);
-    const std::vector<std::string> payloads = {"not json {", "", "{\"a\":1,\"a\":2}", std::string("\x00\xff{", 3),
-                                               "  {\"spaced\" : true}  "};
+    const std::vector<std::string> payloads = {"not json {", "", "{\"a\":1,\"a\":2}",
+                                               std::string("\x00\xff{", 3), "  {\"spaced\" : true}  "};
     for (const std::string& payload : payloads) {
         Deliver(SdkEvents::SdkLog, payload);
     }
@@ -108,8 +112,8 @@ TEST_F(EventsTest, RemovalMatchesOnlyTheSameMethodOnTheSameTarget) {
 
     OstrelSdkLumo::OnEvent -= SdkEventHandler::Bind<&Listener::Handle>(&b);  // other target
     OstrelSdkLumo::OnEvent -= SdkEventHandler::Bind<&Listener::Other>(&a);   // other method
-    OstrelSdkLumo::OnEvent -= SdkEventHandler::FromCallable(
-        [](const std::string&, const std::string&) {});  // another callable
+    OstrelSdkLumo::OnEvent -=
+        SdkEventHandler::FromCallable([](const std::string&, const std::string&) {});  // another callable
     EXPECT_EQ(OstrelSDK::SdkTestAccess::HandlerCount(), 3u);
 
     OstrelSdkLumo::OnEvent -= SdkEventHandler(&FreeHandler);
@@ -151,7 +155,8 @@ TEST_F(EventsTest, EventsWithoutHandlersAreConsumedAndEventsWithoutDispatcherAre
     Frame();
     testing::internal::CaptureStderr();
     Deliver(SdkEvents::RecoveryStateChanged);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("dispatcher is not initialized"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("dispatcher is not initialized"),
+              std::string::npos);
     ASSERT_TRUE(LumoMainThreadDispatcher::InitializeOnMainThread());
     Frame();
     EXPECT_TRUE(deliveries.empty()) << "a dropped event is not delivered later";

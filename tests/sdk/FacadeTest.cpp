@@ -97,8 +97,12 @@ TEST_F(FacadeTest, EveryOperationCallsItsBridgeMethodWithItsArguments) {
         {"getUserId", [] { return OstrelSdkLumo::GetUserId(); }, {}},
         {"getDisplayName", [] { return OstrelSdkLumo::GetDisplayName(); }, {}},
         {"startPurchase", none([] { OstrelSdkLumo::StartPurchase("p1"); }), {"p1"}},
-        {"startConsumablePurchase", [&] { return flag(OstrelSdkLumo::StartConsumablePurchase("p2", "c2")); }, {"p2", "c2"}},
-        {"registerConsumableProducts", none([] { OstrelSdkLumo::RegisterConsumableProducts("[1]"); }), {"[1]"}},
+        {"startConsumablePurchase",
+         [&] { return flag(OstrelSdkLumo::StartConsumablePurchase("p2", "c2")); },
+         {"p2", "c2"}},
+        {"registerConsumableProducts",
+         none([] { OstrelSdkLumo::RegisterConsumableProducts("[1]"); }),
+         {"[1]"}},
         {"canUsePayments", [&] { return flag(OstrelSdkLumo::CanUsePayments()); }, {}},
         {"getLocalizedProductPrice", [] { return OstrelSdkLumo::GetLocalizedProductPrice("p3"); }, {"p3"}},
         {"finishPurchase", none([] { OstrelSdkLumo::FinishPurchase("tk", false); }), {"tk", "false"}},
@@ -107,7 +111,8 @@ TEST_F(FacadeTest, EveryOperationCallsItsBridgeMethodWithItsArguments) {
         {"checkpointCloudLocal", [&] { return flag(OstrelSdkLumo::CheckpointCloudLocal()); }, {}},
         {"getCachedRemoteSnapshot", [] { return OstrelSdkLumo::GetCachedRemoteSnapshot(); }, {}},
         {"redeemCode", none([] { OstrelSdkLumo::RedeemCode("SWEET"); }), {"SWEET"}},
-        {"trackEvent", none([] { OstrelSdkLumo::TrackEvent("reward_granted", R"({"phase":"local_commit"})"); }),
+        {"trackEvent",
+         none([] { OstrelSdkLumo::TrackEvent("reward_granted", R"({"phase":"local_commit"})"); }),
          {"reward_granted", R"({"phase":"local_commit"})"}},
         {"flushTelemetry", none([] { OstrelSdkLumo::FlushTelemetry(); }), {}},
         {"signOut", [&] { return flag(OstrelSdkLumo::SignOut()); }, {}},
@@ -189,7 +194,8 @@ TEST_F(FacadeTest, MissingBridgeClassFailsCleanly) {
 
     OstrelSDK::BridgeRegistry::Unregister(OstrelSdkLumo::BridgeClass);
     EXPECT_FALSE(OstrelSdkLumo::Initialize("{}"));
-    EXPECT_TRUE(log.Contains("[OstrelSDK] init failed: no bridge class com.ostrel.sdk.lumo.OstrelSdkLumoBridge"));
+    EXPECT_TRUE(
+        log.Contains("[OstrelSDK] init failed: no bridge class com.ostrel.sdk.lumo.OstrelSdkLumoBridge"));
 }
 
 TEST_F(FacadeTest, InitializeOffTheMainThreadIsRefusedWithoutAnEvent) {
@@ -200,7 +206,8 @@ TEST_F(FacadeTest, InitializeOffTheMainThreadIsRefusedWithoutAnEvent) {
     std::thread other([&] { result = OstrelSdkLumo::Initialize("{}"); });
     other.join();
     EXPECT_FALSE(result);
-    EXPECT_TRUE(log.Contains(Lumo::LogLevel::Error, "[OstrelSDK] Initialize must be called from the Lumo main thread."));
+    EXPECT_TRUE(log.Contains(Lumo::LogLevel::Error,
+                             "[OstrelSDK] Initialize must be called from the Lumo main thread."));
     EXPECT_TRUE(received.events.empty());
     EXPECT_EQ(bridges.CreatedCount(), 0u);
 }

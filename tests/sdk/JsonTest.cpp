@@ -18,9 +18,17 @@ namespace {
 
 TEST(JsonNodeTest, ParseNeverFailsAndGivesAnEmptyObjectForBadText) {
     const std::vector<std::string> bad = {
-        "", "   \n\t", "{", "nul", "[1,", R"({"a":})", R"({"a":1}})", "{'a':1}", "\xff\xfe",
-        std::string(100000, '['),                                 // nesting far beyond anything real
-        std::string(2000, '[') + std::string(2000, ']'),          // well formed, but too deep to write back
+        "",
+        "   \n\t",
+        "{",
+        "nul",
+        "[1,",
+        R"({"a":})",
+        R"({"a":1}})",
+        "{'a':1}",
+        "\xff\xfe",
+        std::string(100000, '['),                         // nesting far beyond anything real
+        std::string(2000, '[') + std::string(2000, ']'),  // well formed, but too deep to write back
     };
     for (const std::string& text : bad) {
         SCOPED_TRACE(text.substr(0, 20));
@@ -46,12 +54,9 @@ TEST(JsonNodeTest, StrictParseReportsSyntaxAndRepeatedMembers) {
         const char* repeated;  // nullptr: accepted
     };
     const std::vector<Case> cases = {
-        {R"({"a":1,"a":2})", "a"},
-        {R"({"x":{"b":1,"c":2,"b":3}})", "b"},
-        {R"([{"k":1,"k":1}])", "k"},
-        {R"([{"a":1},{"a":2}])", nullptr},
-        {R"({"a":{"a":{"a":1}}})", nullptr},
-        {R"({"a":1,"b":{"c":1},"c":2})", nullptr},
+        {R"({"a":1,"a":2})", "a"},           {R"({"x":{"b":1,"c":2,"b":3}})", "b"},
+        {R"([{"k":1,"k":1}])", "k"},         {R"([{"a":1},{"a":2}])", nullptr},
+        {R"({"a":{"a":{"a":1}}})", nullptr}, {R"({"a":1,"b":{"c":1},"c":2})", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -79,12 +84,13 @@ TEST(JsonNodeTest, WritingKeepsMemberOrderAndIsCompact) {
     JsonValue grown = value;
     grown["zeta"] = 7;  // a changed member keeps its place
     grown["new"] = "last";
-    EXPECT_EQ(JsonNode::Write(grown), R"({"zeta":7,"alpha":[true,null,"x"],"mid":{"b":2.5,"a":-1},"empty":{},"new":"last"})");
+    EXPECT_EQ(JsonNode::Write(grown),
+              R"({"zeta":7,"alpha":[true,null,"x"],"mid":{"b":2.5,"a":-1},"empty":{},"new":"last"})");
 }
 
 TEST(JsonNodeTest, LookupsAndTypedValuesAreForgiving) {
-    const JsonValue root =
-        JsonNode::Parse(R"({"s":"txt","i":42,"f":1.5,"t":true,"n":null,"o":{"k":"v"},"a":[10,"x"],"st":"true","one":1})");
+    const JsonValue root = JsonNode::Parse(
+        R"({"s":"txt","i":42,"f":1.5,"t":true,"n":null,"o":{"k":"v"},"a":[10,"x"],"st":"true","one":1})");
     const auto m = [&root](const char* key) { return JsonNode::Member(&root, key); };
 
     EXPECT_EQ(JsonNode::Text(m("s")), "txt");
@@ -183,7 +189,8 @@ TEST(PurchaseResultTest, ReadsTextsWithTheirDefaults) {
     EXPECT_EQ(full.GrantId(), "g-1");
     EXPECT_EQ(full.ProjectionJson(), R"({"b":[1,2],"a":{}})");
 
-    const PurchaseResult odd = PurchaseResult::Parse(R"({"rewardJson":{"coins":1},"projection":null,"source":""})");
+    const PurchaseResult odd =
+        PurchaseResult::Parse(R"({"rewardJson":{"coins":1},"projection":null,"source":""})");
     EXPECT_EQ(odd.RewardJson(), std::nullopt) << "an object is not the expected JSON text";
     EXPECT_EQ(odd.ProjectionJson(), "null");
     EXPECT_EQ(odd.Source(), "");
