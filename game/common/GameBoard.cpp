@@ -1,0 +1,124 @@
+#include "common/GameBoard.h"
+
+#include <algorithm>
+
+#include "core/ObjectPool.h"
+#include "core/PooledObject.h"
+#include "engine/Audio.h"
+#include "engine/Object.h"
+#include "tiles/Tile.h"
+#include "ui/GameUi.h"
+
+namespace Fondant::Game::Common {
+
+namespace {
+int selectedLevel = 1;
+}
+
+GameBoard::GameBoard() {
+    CreateMatchDetectors();
+}
+
+GameBoard::~GameBoard() = default;
+
+int GameBoard::SelectedLevel() {
+    return selectedLevel;
+}
+
+void GameBoard::SetSelectedLevel(int levelNumber) {
+    selectedLevel = levelNumber;
+}
+
+void GameBoard::Start() {
+    if (!gameSounds.empty()) {
+        Lumo::Audio::AddSounds(gameSounds);
+        soundsRegistered = true;
+    }
+}
+
+void GameBoard::OnDestroy() {
+    if (soundsRegistered) {
+        Lumo::Audio::RemoveSounds(gameSounds);
+        soundsRegistered = false;
+    }
+}
+
+void GameBoard::LateUpdate() {
+    FitCameraToViewport();
+}
+
+Lumo::Object* GameBoard::GetTile(int x, int y) const {
+    if (x < 0 || y < 0 || x >= level.width || y >= level.height) {
+        return nullptr;
+    }
+    const size_t index = static_cast<size_t>(x + y * level.width);
+    return index < tiles.size() ? tiles[index] : nullptr;
+}
+
+void GameBoard::SetTile(Lumo::Object* tile, int x, int y) {
+    if (x < 0 || y < 0 || x >= level.width || y >= level.height) {
+        return;
+    }
+    const size_t index = static_cast<size_t>(x + y * level.width);
+    if (index < tiles.size()) {
+        tiles[index] = tile;
+    }
+}
+
+int GameBoard::IndexOf(const Lumo::Object* tile) const {
+    if (!tile) {
+        return -1;
+    }
+    const auto it = std::find(tiles.begin(), tiles.end(), tile);
+    return it == tiles.end() ? -1 : static_cast<int>(it - tiles.begin());
+}
+
+LevelTile* GameBoard::LevelCellAt(int index) const {
+    if (index < 0 || static_cast<size_t>(index) >= level.tiles.size()) {
+        return nullptr;
+    }
+    return level.tiles[static_cast<size_t>(index)].get();
+}
+
+bool GameBoard::IsHole(int x, int y) const {
+    const LevelTile* cell = level.TileAt(x, y);
+    return dynamic_cast<const HoleTile*>(cell) != nullptr;
+}
+
+Tile* GameBoard::TileOf(const Lumo::Object* object) {
+    return object ? object->GetComponent<Tile>() : nullptr;
+}
+
+void GameBoard::ReturnToPool(Lumo::Object* object) {
+    if (!object) {
+        return;
+    }
+    if (auto* pooled = object->GetComponent<Core::PooledObject>(); pooled && pooled->pool) {
+        pooled->pool->ReturnObject(object);
+    } else {
+        object->SetActive(false);
+    }
+}
+
+Lumo::Object* GameBoard::TakeTile(Core::ObjectPool* pool, int x, int y) {
+    if (!pool) {
+        return nullptr;
+    }
+    Lumo::Object* object = pool->GetObject();
+    if (Tile* tile = TileOf(object)) {
+        tile->board = this;
+        tile->x = x;
+        tile->y = y;
+    }
+    return object;
+}
+
+void GameBoard::UpdateScore(int score) {
+    gameState.score += score;
+    if (gameUi) {
+        gameUi->SetScore(gameState.score);
+        gameUi->SetProgressBar(gameState.score);
+    }
+}
+
+}  // namespace Fondant::Game::Common

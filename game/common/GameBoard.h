@@ -1,0 +1,231 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/Enumerations.h"
+#include "common/GameConfiguration.h"
+#include "common/GameState.h"
+#include "common/Level.h"
+#include "combos/ComboDetector.h"
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/Routine.h"
+#include "matches/MatchDetector.h"
+
+namespace Lumo {
+class Object;
+class Camera;
+namespace UI {
+class RectTransform;
+}
+}  // namespace Lumo
+
+namespace Fondant::Core {
+class TilePool;
+class FxPool;
+class ObjectPool;
+}  // namespace Fondant::Core
+
+namespace Fondant::Game::Scenes {
+class GameScene;
+}
+
+namespace Fondant::Game::UI {
+class GameUi;
+class BoosterBar;
+class BuyBoosterButton;
+}  // namespace Fondant::Game::UI
+
+namespace Fondant::Game::Common {
+
+class Tile;
+class LevelTile;
+
+// The board of the level being played: its cells, the tile objects in them (borrowed from the
+// pools and given back), the swap input, and the resolution of a move. Tile objects are pooled
+// and live as long as the scene, so the board lists hold plain pointers to them.
+//
+// Cells: column x (0 at the left), row y (0 at the top), index x + y * width.
+class GameBoard : public Lumo::Component {
+public:
+    struct Swap {
+        Lumo::Object* tileA = nullptr;  // the left or upper tile of the pair
+        Lumo::Object* tileB = nullptr;  // its right or lower neighbour
+        bool operator==(const Swap&) const = default;
+    };
+    enum class SwapDirection : int32_t { Horizontal = 0, Vertical = 1 };
+
+    GameBoard();
+    ~GameBoard() override;
+
+    // ---- Scene wiring and level state (declaration order is the board's field order) ----
+    Scenes::GameScene* gameScene = nullptr;
+    UI::GameUi* gameUi = nullptr;
+    UI::BoosterBar* boosterBar = nullptr;
+    Core::TilePool* tilePool = nullptr;
+    Core::FxPool* fxPool = nullptr;
+    Lumo::Object* boardCenter = nullptr;               // its world y is the board's vertical centre
+    Lumo::UI::RectTransform* boardViewport = nullptr;  // optional: the screen region to fill
+    std::vector<std::string> gameSounds;               // registered while the board exists
+    Level level;
+    GameState gameState;
+    int currentLimit = 0;  // moves or seconds left
+    std::vector<Lumo::Object*> tiles;
+    std::vector<Lumo::Object*> honeys;
+    std::vector<Lumo::Object*> ices;
+    std::vector<Lumo::Object*> syrups1;
+    std::vector<Lumo::Object*> syrups2;
+    std::vector<Lumo::Vec3> tilePositions;  // world centre of each cell
+    bool drag = false;
+    Lumo::Object* selectedTile = nullptr;
+    std::vector<Swap> possibleSwaps;
+    float tileW = 0;
+    float tileH = 0;
+    Lumo::Vec2 boardSize;
+    float boardCenterWidth = 0;
+    Lumo::Rect previousBoardViewport;
+    Lumo::Rect previousCameraViewport;
+    Lumo::UI::RectTransform* viewportCanvas = nullptr;
+    Lumo::Camera* gameCamera = nullptr;
+    Lumo::Object* lastSelectedTile = nullptr;
+    int lastSelectedTileX = 0;
+    int lastSelectedTileY = 0;
+    CandyColor lastSelectedCandyColor = CandyColor::Blue;
+    Lumo::Object* lastOtherSelectedTile = nullptr;
+    int lastOtherSelectedTileX = 0;
+    int lastOtherSelectedTileY = 0;
+    CandyColor lastOtherSelectedCandyColor = CandyColor::Blue;
+    GameConfiguration gameConfig;
+    // The combo and match detectors are made by CreateMatchDetectors (GameBoard_Matches.cpp).
+    std::unique_ptr<ComboDetector> comboDetector;
+    std::vector<Lumo::Object*> suggestedMatch;
+    Lumo::RoutineHandle suggestedMatchRoutine;  // zero: none running
+    Lumo::RoutineHandle countdownRoutine;
+    bool currentlyAwarding = false;
+    bool inputLocked = false;
+    std::vector<CollectableType> eligibleCollectables;
+    bool explodedChocolate = false;
+    SwapDirection swapDirection = SwapDirection::Horizontal;
+    bool currentlySwapping = false;
+    std::unique_ptr<MatchDetector> horizontalMatchDetector;
+    std::unique_ptr<MatchDetector> verticalMatchDetector;
+    std::unique_ptr<MatchDetector> tShapedMatchDetector;
+    std::unique_ptr<MatchDetector> lShapedMatchDetector;
+    int consecutiveCascades = 0;
+
+    bool CurrentlyAwarding() const { return currentlyAwarding; }
+
+    // ---- Setup and level loading ----
+    void InitializeObjectPools();
+    // Reads the configuration, then ResetLevelData. Throws (Core::DataError and kin) when the
+    // configuration or the level cannot be read; the board then stays empty.
+    void LoadLevel();
+    // Loads the selected level and lays it out; also the replay.
+    void ResetLevelData();
+    // Lays out a level that is already in memory (ResetLevelData after reading the file;
+    // tests and tools call it directly).
+    void ResetLevelData(Level newLevel);
+    Lumo::Object* CreateTileFromLevel(const LevelTile* levelTile, int x, int y);
+    Lumo::Object* GetTile(int x, int y) const;
+    void SetTile(Lumo::Object* tile, int x, int y);
+    void FitCameraToViewport();
+    void UpdateScore(int score);
+    // The level number ResetLevelData reads ("Levels/<n>").
+    static int SelectedLevel();
+    static void SetSelectedLevel(int levelNumber);
+
+    // ---- Player input and swapping ----
+    void HandleInput();
+    void PerformMove();
+
+    // ---- Boosters (the bar and its actions are not built yet) ----
+    void OnBoosterModeEnabled();
+    void OnBoosterModeDisabled();
+    void HandleBoosterInput(UI::BuyBoosterButton* button);
+    void HandleSwitchBoosterInput(UI::BuyBoosterButton* button);
+    void ConsumeBooster(UI::BuyBoosterButton* button);
+
+    // ---- Turn flow and level end ----
+    void StartGame();
+    void EndGame();
+    void Continue();
+    Lumo::Routine StartCountdown();
+    void UpdateLimitText();
+    void AwardSpecialCandies();
+    Lumo::Routine AwardSpecialCandiesAsync();
+
+    // ---- Matches and explosions ----
+    // GameBoard_Matches.cpp and GameBoard_Explosions.cpp.
+    void CreateMatchDetectors();  // called once by the constructor
+    bool HasMatch(int x, int y);
+    bool HasHorizontalMatch(int x, int y);
+    bool HasVerticalMatch(int x, int y);
+    bool HandleMatches(bool isPlayerMatch);
+    void ExplodeTile(Lumo::Object* tile, bool didAnySpecialCandyExplode);
+    void ExplodeTileRecursive(Lumo::Object* tile, std::vector<Lumo::Object*>& explodedTiles);
+    void ExplodeTileViaBooster(Lumo::Object* tile);
+    void ExplodeTileNonRecursive(Lumo::Object* tile);
+    Lumo::Object* CreateHorizontalStripedTile(int x, int y, CandyColor color);
+    Lumo::Object* CreateVerticalStripedTile(int x, int y, CandyColor color);
+    Lumo::Object* CreateWrappedTile(int x, int y, CandyColor color);
+    Lumo::Object* CreateColorBomb(int x, int y);
+    void CreateSpawnParticles(Lumo::Vec2 position);
+    void ExplodeGeneratedTiles(std::vector<Lumo::Object*> genTiles);
+    Lumo::Routine ExplodeGeneratedTilesAsync(std::vector<Lumo::Object*> genTiles);
+    // ---- end of matches and explosions ----
+
+    // ---- Gravity and refill ----
+    void ApplyGravity();
+    Lumo::Routine ApplyGravityAsync(float delay);
+    void ApplyGravityInternal();
+    Lumo::Object* CreateTile(int x, int y, bool runtime);
+    CandyColor GetRandomCandyColor() const;
+    static bool IsNormalCandy(const Lumo::Object* tile);
+    static bool IsSpecialCandy(const Lumo::Object* tile);
+
+    // ---- Blockers, elements and collectables ----
+    void DestroyElements(Lumo::Object* tile);
+    void DestroySpecialBlocks(Lumo::Object* tile, bool didAnySpecialCandyExplode);
+    void DestroySpecialBlocksInternal(Lumo::Object* tile);
+    void ExpandChocolate();
+    Lumo::Object* CreateChocolate(int x, int y);
+    bool CheckCollectables();
+
+    // ---- Move availability and hints ----
+    std::vector<Swap> DetectPossibleSwaps();
+    Lumo::Routine HighlightRandomMatchAsync();
+    void HighlightRandomMatch();
+    std::vector<Lumo::Object*> GetTilesToHighlight(Lumo::Object* tile, int x, int y);
+    void ClearSuggestedMatch();
+    Lumo::Routine RegenerateLevel();
+
+    // ---- Helpers shared by the board files ----
+    int Width() const { return level.width; }
+    int Height() const { return level.height; }
+    // The cell index at which `tile` stands in `tiles` (by identity), or -1.
+    int IndexOf(const Lumo::Object* tile) const;
+    // The level cell of an index, or null (an empty cell or outside the board).
+    LevelTile* LevelCellAt(int index) const;
+    bool IsHole(int x, int y) const;
+    // Hands a pooled object back to the pool that made it.
+    static void ReturnToPool(Lumo::Object* object);
+    // Takes a copy from `pool` and makes it a tile of this board at (x, y) (not stored).
+    Lumo::Object* TakeTile(Core::ObjectPool* pool, int x, int y);
+    static Tile* TileOf(const Lumo::Object* object);
+
+protected:
+    void Start() override;
+    void LateUpdate() override;
+    void OnDestroy() override;
+
+private:
+    Lumo::Object* ObjectUnderPointer() const;
+    void ExchangeTiles(Lumo::Object* selected, Lumo::Object* target);
+    void SwapInvalid(Lumo::Object* selected, Lumo::Object* target);
+    bool soundsRegistered = false;
+};
+
+}  // namespace Fondant::Game::Common

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <vector>
+
+#include "common/Enumerations.h"
+#include "engine/Component.h"
+
+namespace Fondant::Core {
+
+class ObjectPool;
+
+// The pools of effect objects: explosions, the spawn effect and the compliment texts.
+// Effects play when taken and hand themselves back when done.
+class FxPool : public Lumo::Component {
+public:
+    ObjectPool* spawnParticlesPool = nullptr;
+    ObjectPool* blueCandyExplosionPool = nullptr;
+    ObjectPool* greenCandyExplosionPool = nullptr;
+    ObjectPool* orangeCandyExplosionPool = nullptr;
+    ObjectPool* purpleCandyExplosionPool = nullptr;
+    ObjectPool* redCandyExplosionPool = nullptr;
+    ObjectPool* yellowCandyExplosionPool = nullptr;
+    ObjectPool* horizontalStripedExplosionPool = nullptr;
+    ObjectPool* verticalStripedExplosionPool = nullptr;
+    ObjectPool* wrappedExplosionPool = nullptr;
+    ObjectPool* colorBombExplosionPool = nullptr;
+    ObjectPool* honeyExplosionPool = nullptr;
+    ObjectPool* iceExplosionPool = nullptr;
+    ObjectPool* syrupExplosionPool = nullptr;
+    ObjectPool* marshmallowExplosionPool = nullptr;
+    ObjectPool* chocolateExplosionPool = nullptr;
+    ObjectPool* collectableExplosionPool = nullptr;
+    ObjectPool* complimentTextPool = nullptr;
+
+    // Lookup lists in enumeration order, built by BuildLookupLists once the pools are set.
+    std::vector<ObjectPool*> candyExplosionPools;        // by CandyColor
+    std::vector<ObjectPool*> stripedExplosionPools;      // by StripeDirection
+    std::vector<ObjectPool*> elementExplosionPools;      // by ElementType (None has none)
+    std::vector<ObjectPool*> specialBlockExplosionPools;  // by SpecialBlockType (null: no effect)
+
+    void BuildLookupLists();
+    std::vector<ObjectPool*> AllPools() const;
+
+    ObjectPool* GetCandyExplosionPool(Game::Common::CandyColor color) const;
+    ObjectPool* GetStripedExplosionPool(Game::Common::StripeDirection direction) const;
+    // Null for None; both syrup layers share the syrup effect.
+    ObjectPool* GetElementExplosion(Game::Common::ElementType type) const;
+    // Null for a kind without an effect (the unbreakable block).
+    ObjectPool* GetSpecialBlockExplosion(Game::Common::SpecialBlockType type) const;
+};
+
+}  // namespace Fondant::Core

@@ -1,0 +1,79 @@
+#include "core/ObjectPool.h"
+
+#include <algorithm>
+
+#include "core/PooledObject.h"
+#include "engine/Object.h"
+#include "engine/Tween.h"
+
+namespace Fondant::Core {
+
+namespace {
+int64_t totalMisses = 0;
+}
+
+int64_t ObjectPool::TotalMisses() {
+    return totalMisses;
+}
+
+Lumo::Object* ObjectPool::MakeCopy() {
+    Lumo::Object* copy = Lumo::Object::Create(templateName, Owner());
+    if (prefab) {
+        prefab(*copy);
+    }
+    copy->AddComponent<PooledObject>()->pool = this;
+    copies.push_back(copy);
+    return copy;
+}
+
+void ObjectPool::Initialize() {
+    for (int i = 0; i < initialSize; ++i) {
+        Lumo::Object* copy = MakeCopy();
+        copy->SetActive(false);
+        instances.push_back(copy);
+    }
+}
+
+Lumo::Object* ObjectPool::GetObject() {
+    Lumo::Object* object = nullptr;
+    while (!instances.empty() && !object) {
+        object = instances.back();
+        instances.pop_back();
+        if (object->IsDestroyed()) {
+            object = nullptr;
+        }
+    }
+    if (!object) {
+        object = MakeCopy();
+        ++misses;
+        ++totalMisses;
+    }
+    object->SetActive(true);
+    return object;
+}
+
+void ObjectPool::ReturnObject(Lumo::Object* object) {
+    if (!object) {
+        return;
+    }
+    // A tween still running on a returned copy would move it (and run its callback) after it
+    // has been handed out again.
+    Lumo::Tween::CancelFor(object);
+    object->SetActive(false);
+    if (object->Parent() != Owner()) {
+        object->SetParent(Owner());
+    }
+    if (std::find(instances.begin(), instances.end(), object) == instances.end()) {
+        instances.push_back(object);
+    }
+}
+
+void ObjectPool::Reset() {
+    for (Lumo::Object* copy : copies) {
+        if (copy->ActiveSelf() && !copy->IsDestroyed()) {
+            ReturnObject(copy);
+        }
+    }
+}
+
+}  // namespace Fondant::Core

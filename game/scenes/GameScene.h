@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Object.h"
+#include "ui/ComplimentType.h"
+
+namespace Lumo::UI {
+class Image;
+class Text;
+}  // namespace Lumo::UI
+
+namespace Fondant::Core {
+class FxPool;
+}
+
+namespace Fondant::Game::Common {
+class GameBoard;
+class Level;
+}  // namespace Fondant::Game::Common
+
+namespace Fondant::Game::UI {
+class GameUi;
+class GameHudLayout;
+class BuyBoosterButton;
+}  // namespace Fondant::Game::UI
+
+namespace Fondant::Game::Scenes {
+
+// The gameplay scene controller: starts the level, opens the goals popup, and hands the
+// pointer to the board each frame while play runs and no popup is open.
+//
+// The operations the board calls are virtual, so the board library needs no link to this one.
+class GameScene : public Lumo::Component {
+public:
+    Common::GameBoard* gameBoard = nullptr;
+    UI::GameUi* gameUi = nullptr;
+    // The board's level: borrowed, not copied, so the goal display and the end-of-level check
+    // see the same goal objects.
+    Common::Level* level = nullptr;
+    Core::FxPool* fxPool = nullptr;
+    Lumo::UI::Image* ingameBoosterPanel = nullptr;
+    Lumo::UI::Text* ingameBoosterText = nullptr;
+    UI::GameHudLayout* hudLayout = nullptr;
+    bool gameStarted = false;
+    bool gameFinished = false;
+    bool boosterMode = false;
+    UI::BuyBoosterButton* currentBoosterButton = nullptr;
+    int64_t ingameBoosterBgTweenId = 0;
+
+    // Where compliment texts and popups go.
+    Lumo::Object* canvasObject = nullptr;
+    // Shown instead of the board when the level cannot be loaded.
+    Lumo::UI::Text* errorText = nullptr;
+    // The problem that stopped the level from loading; empty when it loaded.
+    std::string loadError;
+
+    // Scene start: pools, level, goals popup. A level that cannot be read is reported in the
+    // log and on screen; the scene stays up without a board.
+    virtual void StartScene();
+    virtual void StartGame();
+    virtual void EndGame();
+    virtual void Continue();
+    virtual void RestartGame();
+    virtual void CheckEndGame();
+    virtual void OpenWinPopup();
+    virtual void OpenLosePopup();
+    virtual void ShowComplimentText(UI::ComplimentType type);
+    virtual void EnableBoosterMode(UI::BuyBoosterButton* button);
+    virtual void DisableBoosterMode();
+
+    // Opens the popup registered under `popupName` ("Popups/..."); `onOpened` gets its object.
+    virtual Lumo::Object* OpenPopup(const std::string& popupName, std::function<void(Lumo::Object*)> onOpened,
+                                    bool darkenBackground);
+    // A popup calls this as it closes itself.
+    virtual void OnPopupClosed(Lumo::Object* popup);
+    bool HasOpenPopup() const;
+    const std::string& LastPopupName() const { return lastPopupName; }
+
+    // The text of the end-of-level result while the win and lose screens do not exist.
+    std::string resultText;
+
+protected:
+    void Start() override;
+    void Update() override;
+
+private:
+    std::vector<Lumo::Weak<Lumo::Object>> openPopups;
+    Lumo::Object* darkener = nullptr;
+    std::string lastPopupName;
+    bool sceneStarted = false;
+};
+
+}  // namespace Fondant::Game::Scenes

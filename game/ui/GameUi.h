@@ -1,0 +1,72 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/Enumerations.h"
+#include "engine/Component.h"
+
+namespace Lumo {
+class Object;
+namespace UI {
+class Image;
+class Text;
+class RectTransform;
+}  // namespace UI
+}  // namespace Lumo
+
+namespace Fondant::Game::Common {
+class Goal;
+class GameState;
+}  // namespace Fondant::Game::Common
+
+namespace Fondant::Game::UI {
+
+// The HUD of a level: the limit (moves or time), the score, the goals with their ticks and the
+// star progress bar. Virtual where the board calls, so the board library needs no link to it.
+class GameUi : public Lumo::Component {
+public:
+    Lumo::UI::Text* limitTitleText = nullptr;
+    Lumo::UI::Text* limitText = nullptr;
+    Lumo::UI::Text* scoreText = nullptr;
+    Lumo::UI::RectTransform* progressBarBack = nullptr;
+    Lumo::UI::Image* progressBarFill = nullptr;
+    std::vector<Lumo::UI::Image*> starImages;  // three, in threshold order
+    Lumo::Object* goalGroup = nullptr;           // holds one row per goal
+
+    // One shown goal: the goal it shows (owned by the level) and its row.
+    struct GoalEntry {
+        Common::Goal* goal = nullptr;
+        Lumo::Object* row = nullptr;
+        Lumo::UI::Text* label = nullptr;
+        Lumo::UI::Image* tick = nullptr;
+        bool completed = false;
+    };
+    std::vector<GoalEntry> goalEntries;
+
+    virtual void SetLimitType(Common::LimitType type);
+    virtual void SetLimit(int limit);
+    virtual void SetLimit(const std::string& text);
+    virtual void SetScore(int score);
+    virtual void InitializeProgressBar(int score1, int score2, int score3);
+    virtual void SetProgressBar(int score);
+    // `scale` shrinks the rows when there are many goals.
+    virtual void SetGoals(const std::vector<std::unique_ptr<Common::Goal>>& goals, bool scale);
+    virtual void UpdateGoals(const Common::GameState& state);
+
+    // What the HUD shows, for tests and the bot.
+    int ShownScore() const { return shownScore; }
+    float ProgressFraction() const { return progress; }
+    int StarsLit() const;
+
+    // Builds the HUD's controls under `canvas` and returns the component.
+    static GameUi* Build(Lumo::Object* canvas);
+
+private:
+    int thresholds[3] = {0, 0, 0};
+    int shownScore = 0;
+    float progress = 0;
+};
+
+}  // namespace Fondant::Game::UI
