@@ -93,6 +93,12 @@ void ScriptedBridge::ClearFailure(const std::string& method) {
     failures.erase(method);
 }
 
+void ScriptedBridge::SetHook(const std::string& method,
+                             std::function<void(ScriptedBridge&, const Call&)> hook) {
+    const std::lock_guard guard(lock);
+    hooks[method] = std::move(hook);
+}
+
 void ScriptedBridge::RaiseOn(const std::string& method, std::string event, std::string payloadJson) {
     const std::lock_guard guard(lock);
     raiseOn.emplace(method, std::make_pair(std::move(event), std::move(payloadJson)));
@@ -153,9 +159,11 @@ std::optional<LumoActivity> ScriptedBridge::Activity() const {
 
 void ScriptedBridge::Record(const char* method, std::vector<std::string> args) {
     std::vector<std::pair<std::string, std::string>> events;
+    std::function<void(ScriptedBridge&, const Call&)> hook;
+    Call call{method, std::move(args)};
     {
         const std::lock_guard guard(lock);
-        calls.push_back(Call{method, std::move(args)});
+        calls.push_back(call);
         const auto failure = failures.find(std::string_view(method));
         if (failure != failures.end()) {
             throw std::runtime_error(failure->second);
@@ -164,6 +172,13 @@ void ScriptedBridge::Record(const char* method, std::vector<std::string> args) {
         for (auto it = first; it != last; ++it) {
             events.push_back(it->second);
         }
+        const auto found = hooks.find(std::string_view(method));
+        if (found != hooks.end()) {
+            hook = found->second;
+        }
+    }
+    if (hook) {
+        hook(*this, call);
     }
     for (auto& [event, payload] : events) {
         RaiseEvent(std::move(event), std::move(payload));

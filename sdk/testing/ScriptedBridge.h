@@ -41,6 +41,9 @@ public:
     // The method throws std::runtime_error(message) from now on (after recording the call).
     void FailOn(const std::string& method, std::string message);
     void ClearFailure(const std::string& method);
+    // Runs on the calling thread after each recorded call of `method` (one hook per method),
+    // e.g. to raise an event built from the call's arguments.
+    void SetHook(const std::string& method, std::function<void(ScriptedBridge&, const Call&)> hook);
     // Whenever `method` is called, the worker raises this event afterwards.
     void RaiseOn(const std::string& method, std::string event, std::string payloadJson);
 
@@ -124,6 +127,7 @@ private:
     std::map<std::string, std::optional<std::string>, std::less<>> texts;
     std::map<std::string, std::string, std::less<>> failures;
     std::multimap<std::string, std::pair<std::string, std::string>, std::less<>> raiseOn;
+    std::map<std::string, std::function<void(ScriptedBridge&, const Call&)>, std::less<>> hooks;
     std::vector<std::shared_ptr<LumoEventListener>> listeners;
     std::shared_ptr<LumoSnapshotProvider> snapshotListener;
     std::vector<CatalogRequest> catalogRequests;

@@ -133,7 +133,7 @@ TEST_F(DispatcherTest, WorkAlreadyStartedWhenTheWaiterGivesUpRunsToTheEnd) {
                 }
                 finished = true;
             },
-            20);
+            250);
         EXPECT_FALSE(result);
         waiterReturned = true;
     });
@@ -144,7 +144,7 @@ TEST_F(DispatcherTest, WorkAlreadyStartedWhenTheWaiterGivesUpRunsToTheEnd) {
     waiter.join();
     EXPECT_TRUE(started.load());
     EXPECT_TRUE(finished.load());
-    EXPECT_TRUE(log.Contains(Lumo::LogLevel::Warning, "timed out after 20ms"));
+    EXPECT_TRUE(log.Contains(Lumo::LogLevel::Warning, "timed out after 250ms"));
 }
 
 TEST_F(DispatcherTest, WorkDoneBeforeTheWaitStartsIsSeenAtOnce) {

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "SdkFixture.h"
+#include "sdk/Json.h"
+#include "sdk/PurchaseResult.h"
 #include "sdk/SdkEvents.h"
 
 using OstrelSDK::LumoMainThreadDispatcher;
@@ -160,6 +162,31 @@ TEST_F(EventsTest, EventsWithoutHandlersAreConsumedAndEventsWithoutDispatcherAre
     ASSERT_TRUE(LumoMainThreadDispatcher::InitializeOnMainThread());
     Frame();
     EXPECT_TRUE(deliveries.empty()) << "a dropped event is not delivered later";
+}
+
+TEST_F(EventsTest, PurchaseEventRaisedByTheDeviceSideReadsAsAPurchaseResult) {
+    bridge->SetBool("startConsumablePurchase", true);
+    bridge->SetHook("startConsumablePurchase", [](OstrelSDK::ScriptedBridge& device, const auto& call) {
+        device.RaiseEvent(
+            SdkEvents::PurchaseVerified,
+            OstrelSDK::Json::Object({"transactionKey", "tk-1", "clientPurchaseId", call.args[1], "productId",
+                                     call.args[0], "rewardJson", R"({"coins":100})"}));
+    });
+    std::vector<OstrelSDK::PurchaseResult> verified;
+    OstrelSdkLumo::OnEvent +=
+        SdkEventHandler::FromCallable([&](const std::string& event, const std::string& payload) {
+            if (event == SdkEvents::PurchaseVerified) {
+                verified.push_back(OstrelSDK::PurchaseResult::Parse(payload));
+            }
+        });
+    ASSERT_TRUE(OstrelSdkLumo::StartConsumablePurchase("coins_100", "c0ffee"));
+    bridge->WaitIdle();
+    Frame();
+    ASSERT_EQ(verified.size(), 1u);
+    EXPECT_EQ(verified[0].TransactionKey(), "tk-1");
+    EXPECT_EQ(verified[0].ProductId(), "coins_100");
+    EXPECT_EQ(verified[0].Source(), "purchase");
+    EXPECT_EQ(verified[0].RewardJson(), R"({"coins":100})");
 }
 
 TEST_F(EventsTest, ListenerOfAnEarlierBridgeStillDelivers) {
