@@ -1,37 +1,206 @@
+// How tiles leave the board (with their score, goal counts and effects) and how special
+// candies come onto it.
+
+#include <algorithm>
+#include <vector>
+
 #include "common/GameBoard.h"
+#include "core/FxPool.h"
+#include "core/ObjectPool.h"
+#include "core/TilePool.h"
+#include "engine/Audio.h"
+#include "engine/Object.h"
+#include "engine/SpriteRenderer.h"
+#include "tiles/Chocolate.h"
+#include "tiles/Collectable.h"
+#include "tiles/Tile.h"
+#include "ui/GameUi.h"
 
 namespace Fondant::Game::Common {
 
-void GameBoard::ExplodeTile(Lumo::Object* /*tile*/, bool /*didAnySpecialCandyExplode*/) {}
+namespace {
 
-void GameBoard::ExplodeTileRecursive(Lumo::Object* /*tile*/, std::vector<Lumo::Object*>& /*explodedTiles*/) {}
-
-void GameBoard::ExplodeTileViaBooster(Lumo::Object* /*tile*/) {}
-
-void GameBoard::ExplodeTileNonRecursive(Lumo::Object* /*tile*/) {}
-
-Lumo::Object* GameBoard::CreateHorizontalStripedTile(int /*x*/, int /*y*/, CandyColor /*color*/) {
-    return nullptr;
+bool Contains(const std::vector<Lumo::Object*>& list, const Lumo::Object* object) {
+    return std::find(list.begin(), list.end(), object) != list.end();
 }
 
-Lumo::Object* GameBoard::CreateVerticalStripedTile(int /*x*/, int /*y*/, CandyColor /*color*/) {
-    return nullptr;
+}  // namespace
+
+void GameBoard::ExplodeTileRecursive(Lumo::Object* tile, std::vector<Lumo::Object*>& explodedTiles) {
+    Tile* component = TileOf(tile);
+    if (component == nullptr) {
+        return;
+    }
+    const std::vector<Lumo::Object*> reached = component->Explode();
+    explodedTiles.push_back(tile);
+    // Depth first: a special candy caught by another fires its own area before the rest of
+    // the first one's area is looked at.
+    for (Lumo::Object* other : reached) {
+        const Tile* otherTile = TileOf(other);
+        if (otherTile == nullptr || !otherTile->destructable || Contains(explodedTiles, other)) {
+            continue;
+        }
+        explodedTiles.push_back(other);
+        ExplodeTileRecursive(other, explodedTiles);
+    }
 }
 
-Lumo::Object* GameBoard::CreateWrappedTile(int /*x*/, int /*y*/, CandyColor /*color*/) {
-    return nullptr;
+namespace {
+
+// The cell a tile stands in: its own x and y are checked first, so the usual case needs no search.
+int CellOf(const GameBoard& board, const Lumo::Object* object) {
+    if (const Tile* tile = GameBoard::TileOf(object); tile != nullptr && board.GetTile(tile->x, tile->y) == object) {
+        return tile->x + tile->y * board.Width();
+    }
+    return board.IndexOf(object);
 }
 
-Lumo::Object* GameBoard::CreateColorBomb(int /*x*/, int /*y*/) {
-    return nullptr;
+}  // namespace
+
+namespace {
+
+// Removes every tile of an explosion that still stands in a cell, with its effect, score and
+// element and block damage. An entry already gone (exploded earlier, or listed twice by the
+// chain) only adds its sound.
+void RemoveExploded(GameBoard& board, const std::vector<Lumo::Object*>& exploded, bool countGoals,
+                    bool didAnySpecialCandyExplode) {
+    int score = 0;
+    for (Lumo::Object* entry : exploded) {
+        const int index = CellOf(board, entry);
+        if (index >= 0) {
+            Tile* component = GameBoard::TileOf(entry);
+            if (board.fxPool != nullptr) {
+                component->ShowExplosionFx(*board.fxPool);
+            }
+            if (countGoals) {
+                component->UpdateGameState(board.gameState);
+            }
+            score += board.gameConfig.GetTileScore(*component);
+            board.DestroyElements(entry);
+            board.DestroySpecialBlocks(entry, didAnySpecialCandyExplode);
+            GameBoard::ReturnToPool(entry);
+            board.tiles[static_cast<size_t>(index)] = nullptr;
+        }
+        Lumo::Audio::PlaySound("CandyMatch");
+    }
+    board.UpdateScore(score);
+    if (board.gameUi != nullptr) {
+        board.gameUi->UpdateGoals(board.gameState);
+    }
 }
 
-void GameBoard::CreateSpawnParticles(Lumo::Vec2 /*position*/) {}
+}  // namespace
 
-void GameBoard::ExplodeGeneratedTiles(std::vector<Lumo::Object*> /*genTiles*/) {}
+void GameBoard::ExplodeTile(Lumo::Object* tile, bool didAnySpecialCandyExplode) {
+    std::vector<Lumo::Object*> exploded;
+    ExplodeTileRecursive(tile, exploded);
+    if (!exploded.empty()) {
+        RemoveExploded(*this, exploded, true, didAnySpecialCandyExplode);
+    }
+}
 
-Lumo::Routine GameBoard::ExplodeGeneratedTilesAsync(std::vector<Lumo::Object*> /*genTiles*/) {
-    co_return;
+// Booster candies score but do not feed the candy goals; elements and blocks still count
+// through their own operations.
+void GameBoard::ExplodeTileViaBooster(Lumo::Object* tile) {
+    std::vector<Lumo::Object*> exploded;
+    ExplodeTileRecursive(tile, exploded);
+    if (!exploded.empty()) {
+        RemoveExploded(*this, exploded, false, false);
+    }
+}
+
+void GameBoard::ExplodeTileNonRecursive(Lumo::Object* tile) {
+    Tile* component = TileOf(tile);
+    if (component == nullptr || tile->GetComponent<Collectable>() != nullptr || !component->destructable) {
+        return;
+    }
+    const int index = CellOf(*this, tile);
+    if (index < 0) {
+        return;
+    }
+    if (fxPool != nullptr) {
+        component->ShowExplosionFx(*fxPool);
+    }
+    component->UpdateGameState(gameState);
+    UpdateScore(gameConfig.GetTileScore(*component));
+    DestroyElements(tile);
+    ReturnToPool(tile);
+    tiles[static_cast<size_t>(index)] = nullptr;
+
+    bool chocolateLeft = false;
+    for (const Lumo::Object* other : tiles) {
+        if (other != nullptr && other->GetComponent<Chocolate>() != nullptr) {
+            chocolateLeft = true;
+            break;
+        }
+    }
+    if (!chocolateLeft) {
+        gameState.destroyedAllChocolates = true;
+    }
+    if (gameUi != nullptr) {
+        gameUi->UpdateGoals(gameState);
+    }
+    Lumo::Audio::PlaySound("CandyMatch");
+}
+
+namespace {
+
+// Takes a special candy from its pool and stands it in the (empty) cell with its spawn effect.
+Lumo::Object* PlaceNewTile(GameBoard& board, Core::ObjectPool* pool, int x, int y) {
+    if (pool == nullptr || x < 0 || y < 0 || x >= board.Width() || y >= board.Height()) {
+        return nullptr;
+    }
+    Lumo::Object* object = board.TakeTile(pool, x, y);
+    const size_t index = static_cast<size_t>(x + y * board.Width());
+    if (index < board.tilePositions.size()) {
+        object->SetPosition(board.tilePositions[index]);
+    }
+    board.SetTile(object, x, y);
+    board.CreateSpawnParticles(object->Position().XY());
+    return object;
+}
+
+}  // namespace
+
+Lumo::Object* GameBoard::CreateHorizontalStripedTile(int x, int y, CandyColor color) {
+    return PlaceNewTile(*this, tilePool ? tilePool->GetStripedCandyPool(StripeDirection::Horizontal, color) : nullptr,
+                        x, y);
+}
+
+Lumo::Object* GameBoard::CreateVerticalStripedTile(int x, int y, CandyColor color) {
+    return PlaceNewTile(*this, tilePool ? tilePool->GetStripedCandyPool(StripeDirection::Vertical, color) : nullptr,
+                        x, y);
+}
+
+Lumo::Object* GameBoard::CreateWrappedTile(int x, int y, CandyColor color) {
+    return PlaceNewTile(*this, tilePool ? tilePool->GetWrappedCandyPool(color) : nullptr, x, y);
+}
+
+Lumo::Object* GameBoard::CreateColorBomb(int x, int y) {
+    return PlaceNewTile(*this, tilePool ? tilePool->colorBombCandyPool : nullptr, x, y);
+}
+
+void GameBoard::CreateSpawnParticles(Lumo::Vec2 position) {
+    if (fxPool == nullptr || fxPool->spawnParticlesPool == nullptr) {
+        return;
+    }
+    Lumo::Object* effect = fxPool->spawnParticlesPool->GetObject();
+    effect->SetPosition({position.x, position.y, 0});
+    for (Lumo::ParticleSystem* particles : effect->GetComponentsInChildren<Lumo::ParticleSystem>()) {
+        particles->Play();
+    }
+}
+
+void GameBoard::ExplodeGeneratedTiles(std::vector<Lumo::Object*> genTiles) {
+    StartRoutine(ExplodeGeneratedTilesAsync(std::move(genTiles)));
+}
+
+Lumo::Routine GameBoard::ExplodeGeneratedTilesAsync(std::vector<Lumo::Object*> genTiles) {
+    co_await Lumo::WaitForSeconds{1.5f};
+    for (Lumo::Object* tile : genTiles) {
+        ExplodeTile(tile, false);
+    }
+    StartRoutine(ApplyGravityAsync(0.5f));
 }
 
 }  // namespace Fondant::Game::Common

@@ -1,23 +1,209 @@
+// Match detection and resolution: the quick line test used by the swap search, and the pass
+// that explodes every match on the board and makes at most one special candy.
+
+#include <vector>
+
 #include "common/GameBoard.h"
+#include "engine/Object.h"
+#include "engine/Random.h"
+#include "matches/HorizontalMatchDetector.h"
+#include "matches/LshapedMatchDetector.h"
+#include "matches/Match.h"
+#include "matches/Matches_local.h"
+#include "matches/TshapedMatchDetector.h"
+#include "matches/VerticalMatchDetector.h"
+#include "scenes/GameScene.h"
+#include "tiles/StripedCandy.h"
+#include "tiles/WrappedCandy.h"
 
 namespace Fondant::Game::Common {
 
-void GameBoard::CreateMatchDetectors() {}
+using MatchesLocal::CandyColorOf;
 
-bool GameBoard::HasMatch(int /*x*/, int /*y*/) {
+namespace {
+
+bool HoldsStripedOrWrapped(const Match& match) {
+    for (const Lumo::Object* tile : match.tiles) {
+        if (tile->GetComponent<StripedCandy>() != nullptr || tile->GetComponent<WrappedCandy>() != nullptr) {
+            return true;
+        }
+    }
     return false;
 }
 
-bool GameBoard::HasHorizontalMatch(int /*x*/, int /*y*/) {
+bool OverlapsAny(const Match& match, const std::vector<Match>& others) {
+    for (const Match& other : others) {
+        if (match.Overlaps(other)) {
+            return true;
+        }
+    }
     return false;
 }
 
-bool GameBoard::HasVerticalMatch(int /*x*/, int /*y*/) {
-    return false;
+// Lines that a shape (or a crossing line) already took are left out; everything else joins.
+void AppendFree(std::vector<const Match*>& into, const std::vector<Match>& lines, const std::vector<Match>& taken) {
+    for (const Match& line : lines) {
+        if (!OverlapsAny(line, taken)) {
+            into.push_back(&line);
+        }
+    }
 }
 
-bool GameBoard::HandleMatches(bool /*isPlayerMatch*/) {
-    return false;
+void AppendAll(std::vector<const Match*>& into, const std::vector<Match>& matches) {
+    for (const Match& match : matches) {
+        into.push_back(&match);
+    }
+}
+
+}  // namespace
+
+void GameBoard::CreateMatchDetectors() {
+    comboDetector = std::make_unique<ComboDetector>();
+    horizontalMatchDetector = std::make_unique<HorizontalMatchDetector>();
+    verticalMatchDetector = std::make_unique<VerticalMatchDetector>();
+    tShapedMatchDetector = std::make_unique<TshapedMatchDetector>();
+    lShapedMatchDetector = std::make_unique<LshapedMatchDetector>();
+}
+
+bool GameBoard::HasMatch(int x, int y) {
+    return HasHorizontalMatch(x, y) || HasVerticalMatch(x, y);
+}
+
+bool GameBoard::HasHorizontalMatch(int x, int y) {
+    const int color = CandyColorOf(GetTile(x, y));
+    if (color < 0) {
+        return false;
+    }
+    int count = 1;
+    for (int i = x - 1; i >= 0 && CandyColorOf(GetTile(i, y)) == color; --i) {
+        ++count;
+    }
+    for (int i = x + 1; i < level.width && CandyColorOf(GetTile(i, y)) == color; ++i) {
+        ++count;
+    }
+    return count > 2;
+}
+
+bool GameBoard::HasVerticalMatch(int x, int y) {
+    const int color = CandyColorOf(GetTile(x, y));
+    if (color < 0) {
+        return false;
+    }
+    int count = 1;
+    for (int j = y - 1; j >= 0 && CandyColorOf(GetTile(x, j)) == color; --j) {
+        ++count;
+    }
+    for (int j = y + 1; j < level.height && CandyColorOf(GetTile(x, j)) == color; ++j) {
+        ++count;
+    }
+    return count > 2;
+}
+
+bool GameBoard::HandleMatches(bool isPlayerMatch) {
+    const std::vector<Match> shapesT = tShapedMatchDetector->DetectMatches(*this);
+    const std::vector<Match> shapesL = lShapedMatchDetector->DetectMatches(*this);
+    const std::vector<Match> rows = horizontalMatchDetector->DetectMatches(*this);
+    const std::vector<Match> columns = verticalMatchDetector->DetectMatches(*this);
+
+    // Shapes go first so that a T or L wins the special candy over a line of four. A line may
+    // be listed more than once; its second pass finds its tiles gone and does nothing more.
+    std::vector<const Match*> resolved;
+    if (!shapesT.empty()) {
+        AppendAll(resolved, shapesT);
+        AppendFree(resolved, rows, shapesT);
+        AppendFree(resolved, columns, shapesT);
+    }
+    if (!shapesL.empty()) {
+        AppendAll(resolved, shapesL);
+        AppendFree(resolved, rows, shapesL);
+        AppendFree(resolved, columns, shapesL);
+    }
+    if (!rows.empty()) {
+        AppendAll(resolved, rows);
+        AppendFree(resolved, columns, rows);
+    } else {
+        AppendAll(resolved, columns);
+    }
+    if (resolved.empty()) {
+        return false;
+    }
+
+    bool specialExploded = false;
+    bool creationOpen = true;
+    for (const Match* match : resolved) {
+        const int count = static_cast<int>(match->tiles.size());
+        Lumo::Object* picked = match->tiles[static_cast<size_t>(Lumo::Random::Range(0, count))];
+        const int pickedIndex = IndexOf(picked);
+        const int pickedColor = CandyColorOf(picked);
+
+        if (HoldsStripedOrWrapped(*match)) {
+            specialExploded = true;
+        }
+        for (Lumo::Object* tile : match->tiles) {
+            ExplodeTile(tile, specialExploded);
+        }
+
+        if (!creationOpen || specialExploded || count < 4) {
+            continue;
+        }
+        creationOpen = false;
+
+        int cellX = -1;
+        int cellY = -1;
+        CandyColor color = CandyColor::Blue;
+        if (isPlayerMatch) {
+            if (lastSelectedTile != nullptr && match->Contains(lastSelectedTile)) {
+                cellX = lastSelectedTileX;
+                cellY = lastSelectedTileY;
+                color = lastSelectedCandyColor;
+            } else if (lastOtherSelectedTile != nullptr && match->Contains(lastOtherSelectedTile)) {
+                cellX = lastOtherSelectedTileX;
+                cellY = lastOtherSelectedTileY;
+                color = lastOtherSelectedCandyColor;
+            }
+        } else if (pickedIndex >= 0 && pickedColor >= 0) {
+            cellX = pickedIndex % level.width;
+            cellY = pickedIndex / level.width;
+            color = static_cast<CandyColor>(pickedColor);
+        }
+        // The whole match has just gone, so the cell is free; a cell that is still taken
+        // (or lies off the board) would lose the tile standing in it, so nothing is made there.
+        if (cellX < 0 || cellY < 0 || cellX >= level.width || cellY >= level.height ||
+            GetTile(cellX, cellY) != nullptr) {
+            continue;
+        }
+        const bool line = match->type == MatchType::Horizontal || match->type == MatchType::Vertical;
+        if (count == 4 && line) {
+            if (swapDirection == SwapDirection::Vertical) {
+                CreateVerticalStripedTile(cellX, cellY, color);
+            } else {
+                CreateHorizontalStripedTile(cellX, cellY, color);
+            }
+        } else if (count >= 5 && !line) {
+            CreateWrappedTile(cellX, cellY, color);
+        } else if (count >= 5) {
+            CreateColorBomb(cellX, cellY);
+        }
+    }
+
+    if (isPlayerMatch) {
+        consecutiveCascades = 0;
+    } else {
+        const int cascade = consecutiveCascades;
+        consecutiveCascades = cascade + 1;
+        if (gameScene != nullptr) {
+            if (cascade == 1) {
+                gameScene->ShowComplimentText(UI::ComplimentType::Good);
+            } else if (cascade == 3) {
+                gameScene->ShowComplimentText(UI::ComplimentType::Super);
+            } else if (cascade == 5) {
+                gameScene->ShowComplimentText(UI::ComplimentType::Yummy);
+            }
+        }
+    }
+
+    StartRoutine(ApplyGravityAsync(specialExploded ? 0.5f : 0.0f));
+    return true;
 }
 
 }  // namespace Fondant::Game::Common

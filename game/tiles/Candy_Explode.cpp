@@ -1,12 +1,23 @@
+#include "core/FxPool.h"
+#include "engine/Object.h"
+#include "engine/SpriteRenderer.h"
 #include "tiles/Candy.h"
+#include "tiles/Tiles_local.h"
 
 namespace Fondant::Game::Common {
 
-// Placeholder until the explosion rules land.
 std::vector<Lumo::Object*> Candy::Explode() {
-    return {};
+    Lumo::Object* object = GetObject();
+    if (object->ActiveInHierarchy()) {
+        if (auto* animator = object->GetComponent<Lumo::Animator>()) {
+            animator->SetTrigger("Kill");
+        }
+    }
+    return {object};
 }
 
-void Candy::ShowExplosionFx(Core::FxPool&) {}
+void Candy::ShowExplosionFx(Core::FxPool& pool) {
+    TilesLocal::PlaceEffect(pool.GetCandyExplosionPool(color), GetObject()->Position());
+}
 
 }  // namespace Fondant::Game::Common

@@ -2,7 +2,7 @@
 
 namespace Fondant::Game::Common {
 
-// Placeholder until the explosion rules land.
+// Collectables leave at the bottom of the board, never by an explosion of their own.
 std::vector<Lumo::Object*> Collectable::Explode() {
     return {};
 }

@@ -1,12 +1,19 @@
+#include "core/FxPool.h"
+#include "engine/Audio.h"
+#include "engine/Object.h"
 #include "tiles/ColorBomb.h"
+#include "tiles/Tiles_local.h"
 
 namespace Fondant::Game::Common {
 
-// Placeholder until the explosion rules land.
+// On its own a colour bomb takes only itself; its board-wide effect belongs to the combos.
 std::vector<Lumo::Object*> ColorBomb::Explode() {
-    return {};
+    return {GetObject()};
 }
 
-void ColorBomb::ShowExplosionFx(Core::FxPool&) {}
+void ColorBomb::ShowExplosionFx(Core::FxPool& pool) {
+    TilesLocal::PlaceEffect(pool.colorBombExplosionPool, GetObject()->Position());
+    Lumo::Audio::PlaySound("ColorBomb");
+}
 
 }  // namespace Fondant::Game::Common

@@ -1,12 +1,17 @@
+#include "core/FxPool.h"
+#include "engine/Object.h"
 #include "tiles/SpecialBlock.h"
+#include "tiles/Tiles_local.h"
 
 namespace Fondant::Game::Common {
 
-// Placeholder until the explosion rules land.
+// A block takes nothing with it; its own damage rules live with the board's blockers.
 std::vector<Lumo::Object*> SpecialBlock::Explode() {
     return {};
 }
 
-void SpecialBlock::ShowExplosionFx(Core::FxPool&) {}
+void SpecialBlock::ShowExplosionFx(Core::FxPool& pool) {
+    TilesLocal::PlaceEffect(pool.GetSpecialBlockExplosion(type), GetObject()->Position());
+}
 
 }  // namespace Fondant::Game::Common

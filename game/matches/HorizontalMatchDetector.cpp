@@ -1,0 +1,11 @@
+#include "matches/HorizontalMatchDetector.h"
+
+#include "matches/Matches_local.h"
+
+namespace Fondant::Game::Common {
+
+std::vector<Match> HorizontalMatchDetector::DetectMatches(const GameBoard& board) const {
+    return MatchesLocal::DetectLines(board, true);
+}
+
+}  // namespace Fondant::Game::Common

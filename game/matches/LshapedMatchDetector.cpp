@@ -1,0 +1,29 @@
+#include "matches/LshapedMatchDetector.h"
+
+#include "matches/Matches_local.h"
+
+namespace Fondant::Game::Common {
+
+namespace {
+
+using MatchesLocal::ShapePattern;
+
+// The anchor is the corner; rows grow downwards.
+constexpr ShapePattern LPatterns[] = {
+    // arms right and down
+    {{{0, 0}, {1, 0}, {2, 0}, {0, 1}, {0, 2}}, 2, {{3, 0}, {0, 3}}, {{1, 0}, {0, 1}}},
+    // arms right and up
+    {{{0, 0}, {1, 0}, {2, 0}, {0, -1}, {0, -2}}, 2, {{3, 0}, {0, -3}}, {{1, 0}, {0, -1}}},
+    // arms left and down
+    {{{0, 0}, {-1, 0}, {-2, 0}, {0, 1}, {0, 2}}, 2, {{-3, 0}, {0, 3}}, {{-1, 0}, {0, 1}}},
+    // arms left and up
+    {{{0, 0}, {-1, 0}, {-2, 0}, {0, -1}, {0, -2}}, 2, {{-3, 0}, {0, -3}}, {{-1, 0}, {0, -1}}},
+};
+
+}  // namespace
+
+std::vector<Match> LshapedMatchDetector::DetectMatches(const GameBoard& board) const {
+    return MatchesLocal::DetectShapes(board, LPatterns, MatchType::LShaped);
+}
+
+}  // namespace Fondant::Game::Common

@@ -1,0 +1,29 @@
+#include "matches/TshapedMatchDetector.h"
+
+#include "matches/Matches_local.h"
+
+namespace Fondant::Game::Common {
+
+namespace {
+
+using MatchesLocal::ShapePattern;
+
+// Rows grow downwards: dy = -1 is the cell above.
+constexpr ShapePattern TPatterns[] = {
+    // bar in the anchor's column, stem to the right
+    {{{0, 0}, {1, 0}, {2, 0}, {0, -1}, {0, 1}}, 3, {{3, 0}, {0, -2}, {0, 2}}, {{1, 0}, {0, -1}, {0, 1}}},
+    // bar two columns to the right, stem to the left
+    {{{0, 0}, {1, 0}, {2, 0}, {2, -1}, {2, 1}}, 3, {{-1, 0}, {2, -2}, {2, 2}}, {{-1, 0}, {0, -1}, {0, 1}}},
+    // bar in the anchor's row, stem up
+    {{{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, -2}}, 3, {{-2, 0}, {2, 0}, {0, -3}}, {{-1, 0}, {1, 0}, {0, -1}}},
+    // bar in the anchor's row, stem down
+    {{{0, 0}, {-1, 0}, {1, 0}, {0, 1}, {0, 2}}, 3, {{-2, 0}, {2, 0}, {0, 3}}, {{-1, 0}, {1, 0}, {0, 1}}},
+};
+
+}  // namespace
+
+std::vector<Match> TshapedMatchDetector::DetectMatches(const GameBoard& board) const {
+    return MatchesLocal::DetectShapes(board, TPatterns, MatchType::TShaped);
+}
+
+}  // namespace Fondant::Game::Common

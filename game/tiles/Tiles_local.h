@@ -1,0 +1,19 @@
+#pragma once
+
+// Helpers of the tiles' explosion files.
+
+#include "core/ObjectPool.h"
+#include "engine/Math.h"
+#include "engine/Object.h"
+
+namespace Fondant::Game::Common::TilesLocal {
+
+// Effects play on activation and hand themselves back; placing one is all there is to do.
+inline void PlaceEffect(Core::ObjectPool* pool, Lumo::Vec3 position) {
+    if (pool == nullptr) {
+        return;
+    }
+    pool->GetObject()->SetPosition(position);
+}
+
+}  // namespace Fondant::Game::Common::TilesLocal
