@@ -8,14 +8,8 @@
 #include "common/NumberText.h"
 #include "common/PuzzleMatchManager.h"
 #include "core/Errors.h"
-#include "services/PlayerProgress.h"
-
-#if __has_include("services/GameToast.h")
 #include "services/GameToast.h"
-#define FONDANT_HAS_GAME_TOAST 1
-#else
-#include "engine/Log.h"
-#endif
+#include "services/PlayerProgress.h"
 
 namespace Fondant::Game::Common {
 
@@ -54,12 +48,7 @@ void CoinsSystem::BuyCoins(std::int32_t amount) {
     PlayerProgress::SetInt(PuzzleMatchManager::CoinsKey, coins);
     GameServicesHook::FlushProgress(true);
     if (amount > 0) {
-        const std::string message = "coin +" + NumberText::Grouped(amount);
-#ifdef FONDANT_HAS_GAME_TOAST
-        GameToast::Show(message);
-#else
-        Lumo::Log::Info(message);
-#endif
+        GameToast::Show("coin +" + NumberText::Grouped(amount));
     }
     Notify(coins);
 }

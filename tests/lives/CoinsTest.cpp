@@ -1,3 +1,4 @@
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -7,7 +8,7 @@
 #include "common/NumberText.h"
 #include "common/RefillLivesPurchase.h"
 #include "core/Errors.h"
-#include "engine/Log.h"
+#include "services/GameToast.h"
 
 namespace Fondant::Game::Common::Testing {
 namespace {
@@ -41,22 +42,21 @@ TEST_F(LivesTest, BuyingCoinsAddsSettlesShowsTheAmountAndTellsListeners) {
     CoinsSystem& coins = *Manager().coinsSystem;
     std::vector<int> told;
     coins.Subscribe([&](int n) { told.push_back(n); });
-    Lumo::LogCapture log;
     coins.BuyCoins(1500);
     EXPECT_EQ(Coins(), InitialCoins + 1500);
     EXPECT_EQ(flushes, std::vector<bool>{true});
     EXPECT_EQ(told, std::vector<int>{InitialCoins + 1500});
-    EXPECT_TRUE(log.Contains("coin +1,500"));
+    ASSERT_NE(GameToast::Active(), nullptr);
+    EXPECT_EQ(GameToast::Active()->Messages(), std::deque<std::string>{"coin +1,500"});
 }
 
 TEST_F(LivesTest, BuyingNoCoinsShowsNothingButStillSettles) {
     std::vector<bool> flushes;
     GameServicesHook::Attach(this, nullptr, [&](bool immediate) { flushes.push_back(immediate); });
-    Lumo::LogCapture log;
     Manager().coinsSystem->BuyCoins(0);
     EXPECT_EQ(Coins(), InitialCoins);
     EXPECT_EQ(flushes, std::vector<bool>{true});
-    EXPECT_FALSE(log.Contains("coin +"));
+    EXPECT_EQ(GameToast::Active(), nullptr);
 }
 
 TEST_F(LivesTest, WithoutTheServicesBuyingCoinsStillCredits) {
