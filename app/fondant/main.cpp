@@ -189,6 +189,12 @@ int main(int argc, char** argv) {
     const std::string first = args.demo ? "Demo" : game;
     if (!Lumo::SceneManager::LoadSceneNow(first))
         return 1;
+    if (!args.headless && !args.demo && engine.ObjectCount() == 0) {
+        // The game's start scene has nothing to show yet: the demo beats a blank window.
+        Lumo::Log::Info("Start scene \"" + first + "\" is empty; opening the demo");
+        if (!Lumo::SceneManager::LoadSceneNow("Demo"))
+            return 1;
+    }
 
     if (args.headless)
         return RunHeadless(engine, args.frames < 0 ? 600 : args.frames);
