@@ -134,6 +134,22 @@ BENCHMARK(BM_TryEnqueueBlockingRoundTrip)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
+// One idle frame with and without the dispatcher's driver: the price of an empty drain.
+void BM_IdleFrame(benchmark::State& state) {
+    SdkTestAccess::ResetDispatcher();
+    {
+        Lumo::HeadlessEngine host;
+        if (state.range(0) != 0) {
+            LumoMainThreadDispatcher::InitializeOnMainThread();
+        }
+        for (auto _ : state) {
+            host.Step();
+        }
+    }
+    SdkTestAccess::ResetDispatcher();
+}
+BENCHMARK(BM_IdleFrame)->ArgName("driver")->Arg(0)->Arg(1);
+
 }  // namespace
 
 BENCHMARK_MAIN();

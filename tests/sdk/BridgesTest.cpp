@@ -101,6 +101,21 @@ TEST_F(BridgesTest, BlankSnapshotsAndProviderErrorsFailTheDeviceCall) {
     }
 }
 
+TEST_F(BridgesTest, SnapshotCallWhileFramesAreStoppedTimesOutAndIsNotRunLater) {
+    // The SDK's own 10 s limit: the slowest test here, kept because the error text is what the
+    // device side reports.
+    auto built = bridge->OnWorker([l = listener] { return l->buildSnapshot(); });
+    try {
+        built.get();  // no frames run meanwhile
+        FAIL() << "expected a time-out";
+    } catch (const OstrelSDK::SdkTimeoutError& error) {
+        EXPECT_STREQ(error.what(), "Lumo main-thread snapshot build timed out.");
+    }
+    EXPECT_TRUE(log.Contains(Lumo::LogLevel::Warning, "timed out after 10000ms"));
+    Frame(2);
+    EXPECT_EQ(provider->ranOn.load(), 0) << "the provider must not run once its caller gave up";
+}
+
 TEST_F(BridgesTest, SnapshotProviderBeforeInitializeIsForgotten) {
     OstrelSdkLumo::ResetForColdStart();
     OstrelSdkLumo::SetSnapshotProvider(std::make_shared<TextProvider>());
