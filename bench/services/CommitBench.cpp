@@ -128,7 +128,7 @@ void BM_CommitOverBare(benchmark::State& state) {
 }
 
 // What a flush adds on top of the disk work: the document as text.
-void BM_Dump(benchmark::State& state) {
+void BM_DocumentText(benchmark::State& state) {
     TheAccount();
     for (auto _ : state) {
         benchmark::DoNotOptimize(PlayerProgress::State()->dump());
@@ -140,6 +140,6 @@ void BM_Dump(benchmark::State& state) {
 BENCHMARK(BM_Commit)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_BareDurableReplace)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_CommitOverBare)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_Dump)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DocumentText)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
