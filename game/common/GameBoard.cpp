@@ -1,5 +1,7 @@
 #include "common/GameBoard.h"
 
+#include "common/PuzzleMatchManager.h"
+
 #include <algorithm>
 
 #include "core/ObjectPool.h"
@@ -11,10 +13,6 @@
 
 namespace Fondant::Game::Common {
 
-namespace {
-int selectedLevel = 1;
-}
-
 GameBoard::GameBoard() {
     CreateMatchDetectors();
 }
@@ -22,11 +20,7 @@ GameBoard::GameBoard() {
 GameBoard::~GameBoard() = default;
 
 int GameBoard::SelectedLevel() {
-    return selectedLevel;
-}
-
-void GameBoard::SetSelectedLevel(int levelNumber) {
-    selectedLevel = levelNumber;
+    return PuzzleMatchManager::instance ? PuzzleMatchManager::instance->lastSelectedLevel : 0;
 }
 
 void GameBoard::Start() {

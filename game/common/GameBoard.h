@@ -133,9 +133,8 @@ public:
     void SetTile(Lumo::Object* tile, int x, int y);
     void FitCameraToViewport();
     void UpdateScore(int score);
-    // The level number ResetLevelData reads ("Levels/<n>").
+    // The level number ResetLevelData reads ("Levels/<n>"): the game manager's last selection.
     static int SelectedLevel();
-    static void SetSelectedLevel(int levelNumber);
 
     // ---- Player input and swapping ----
     void HandleInput();

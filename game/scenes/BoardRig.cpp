@@ -1,0 +1,260 @@
+#include "scenes/BoardRig.h"
+
+#include <algorithm>
+#include <string>
+
+#include "common/GameBoard.h"
+#include "core/FxPool.h"
+#include "core/ObjectPool.h"
+#include "core/TilePool.h"
+#include "engine/Camera.h"
+#include "engine/Object.h"
+#include "engine/Physics2D.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "scenes/PooledEffect.h"
+#include "scenes/SpriteNames.h"
+#include "tiles/Candy.h"
+#include "tiles/Chocolate.h"
+#include "tiles/Collectable.h"
+#include "tiles/ColorBomb.h"
+#include "tiles/Marshmallow.h"
+#include "tiles/StripedCandy.h"
+#include "tiles/Unbreakable.h"
+#include "tiles/WrappedCandy.h"
+#include "ui/ComplimentText.h"
+
+namespace Fondant::Game::Scenes {
+
+namespace {
+
+using Common::CandyColor;
+using Common::CollectableType;
+using Common::StripeDirection;
+
+constexpr Lumo::Color CandyTints[6] = {
+    {0.35f, 0.55f, 1.0f, 1}, {0.35f, 0.85f, 0.4f, 1}, {1.0f, 0.6f, 0.2f, 1},
+    {0.7f, 0.4f, 0.95f, 1},  {1.0f, 0.3f, 0.3f, 1},   {1.0f, 0.9f, 0.3f, 1},
+};
+
+constexpr int BackgroundOrder = -2;
+constexpr int EffectOrder = 3;
+
+void AddLook(Lumo::Object& object, const char* sprite, int sortingOrder = 0) {
+    auto* renderer = object.AddComponent<Lumo::SpriteRenderer>();
+    renderer->sprite = sprite;
+    renderer->size = {1, 1};
+    renderer->sortingOrder = sortingOrder;
+}
+
+// A tile object: its tile component, a 1 x 1 sprite, an animator, a collider, the tag "Tile".
+template <class T, class Setup>
+Lumo::PrefabBuilder TileTemplate(const char* sprite, bool destructable, Setup setup) {
+    return [sprite, destructable, setup](Lumo::Object& object) {
+        object.SetTag("Tile");
+        T* tile = object.AddComponent<T>();
+        tile->destructable = destructable;
+        setup(*tile);
+        AddLook(object, sprite);
+        object.AddComponent<Lumo::Animator>();
+        object.AddComponent<Lumo::BoxCollider2D>()->size = {1, 1};
+    };
+}
+
+Lumo::PrefabBuilder SpriteTemplate(const char* sprite, int sortingOrder) {
+    return [sprite, sortingOrder](Lumo::Object& object) { AddLook(object, sprite, sortingOrder); };
+}
+
+Lumo::PrefabBuilder EffectTemplate(const char* sprite, Lumo::Color tint, float lifetime, Lumo::Vec2 size = {1, 1}) {
+    return [sprite, tint, lifetime, size](Lumo::Object& object) {
+        auto* renderer = object.AddComponent<Lumo::SpriteRenderer>();
+        renderer->sprite = sprite;
+        renderer->color = tint;
+        renderer->size = size;
+        renderer->sortingOrder = EffectOrder;
+        auto* particles = object.AddComponent<Lumo::ParticleSystem>();
+        particles->color = tint;
+        particles->duration = lifetime;
+        object.AddComponent<Lumo::Animator>();
+        object.AddComponent<PooledEffect>()->lifetime = lifetime;
+    };
+}
+
+Lumo::PrefabBuilder ComplimentTemplate() {
+    return [](Lumo::Object& object) {
+        auto* rect = object.AddComponent<Lumo::UI::RectTransform>();
+        rect->sizeDelta = {600, 160};
+        rect->anchoredPosition = {0, 120};
+        auto* text = object.AddComponent<Lumo::UI::Text>();
+        text->fontSize = 96;
+        text->alignment = Lumo::UI::TextAnchor::MiddleCenter;
+        text->horizontalOverflow = Lumo::UI::HorizontalWrapMode::Overflow;
+        text->color = {1.0f, 0.85f, 0.3f, 1};
+        text->raycastTarget = false;
+        object.AddComponent<UI::ComplimentText>();
+    };
+}
+
+Core::ObjectPool* MakePool(Lumo::Object* parent, const std::string& name, Lumo::PrefabBuilder prefab, int size) {
+    Lumo::Object* object = Lumo::Object::Create(name, parent);
+    auto* pool = object->AddComponent<Core::ObjectPool>();
+    pool->templateName = name;
+    pool->prefab = std::move(prefab);
+    pool->initialSize = size;
+    return pool;
+}
+
+const char* const ColorNames[6] = {"Blue", "Green", "Orange", "Purple", "Red", "Yellow"};
+
+}  // namespace
+
+BoardRig BuildBoardRig(int poolCells) {
+    BoardRig rig;
+    const int cells = std::max(poolCells, 1);
+    // With five or six colours and no line of three, one colour holds at most two cells in three.
+    const int perColor = cells * 2 / 3 + 6;
+    const int perSpecial = std::max(4, cells / 3);
+    const int perEffect = std::max(8, cells / 2);
+
+    rig.root = Lumo::Object::Create("Board");
+    Lumo::Object* cameraObject = Lumo::Object::Create("Main Camera", rig.root);
+    cameraObject->SetTag("MainCamera");
+    cameraObject->SetPosition({0, 0, -10});
+    rig.camera = cameraObject->AddComponent<Lumo::Camera>();
+
+    rig.boardCenter = Lumo::Object::Create("BoardCenter", rig.root);
+
+    Lumo::Object* tileRoot = Lumo::Object::Create("TilePool", rig.root);
+    Core::TilePool* tp = tileRoot->AddComponent<Core::TilePool>();
+    Core::ObjectPool** candy[6] = {&tp->blueCandyPool,   &tp->greenCandyPool, &tp->orangeCandyPool,
+                                   &tp->purpleCandyPool, &tp->redCandyPool,   &tp->yellowCandyPool};
+    Core::ObjectPool** horizontal[6] = {
+        &tp->blueCandyHorizontalStripedPool,   &tp->greenCandyHorizontalStripedPool,
+        &tp->orangeCandyHorizontalStripedPool, &tp->purpleCandyHorizontalStripedPool,
+        &tp->redCandyHorizontalStripedPool,    &tp->yellowCandyHorizontalStripedPool};
+    Core::ObjectPool** vertical[6] = {
+        &tp->blueCandyVerticalStripedPool,   &tp->greenCandyVerticalStripedPool,
+        &tp->orangeCandyVerticalStripedPool, &tp->purpleCandyVerticalStripedPool,
+        &tp->redCandyVerticalStripedPool,    &tp->yellowCandyVerticalStripedPool};
+    Core::ObjectPool** wrapped[6] = {&tp->blueCandyWrappedPool,   &tp->greenCandyWrappedPool,
+                                     &tp->orangeCandyWrappedPool, &tp->purpleCandyWrappedPool,
+                                     &tp->redCandyWrappedPool,    &tp->yellowCandyWrappedPool};
+    const bool candyFlag = TileRules::CandyDestructable;
+    for (int c = 0; c < 6; ++c) {
+        const auto color = static_cast<CandyColor>(c);
+        const std::string name = ColorNames[c];
+        *candy[c] = MakePool(tileRoot, name + "Candy",
+                             TileTemplate<Common::Candy>(SpriteNames::Candies[static_cast<size_t>(c)], candyFlag,
+                                                         [color](Common::Candy& t) { t.color = color; }),
+                             perColor);
+        *horizontal[c] = MakePool(tileRoot, name + "CandyHorizontalStriped",
+                                  TileTemplate<Common::StripedCandy>(
+                                      SpriteNames::HorizontalStriped[static_cast<size_t>(c)], candyFlag,
+                                      [color](Common::StripedCandy& t) {
+                                          t.color = color;
+                                          t.direction = StripeDirection::Horizontal;
+                                      }),
+                                  perSpecial);
+        *vertical[c] = MakePool(tileRoot, name + "CandyVerticalStriped",
+                                TileTemplate<Common::StripedCandy>(
+                                    SpriteNames::VerticalStriped[static_cast<size_t>(c)], candyFlag,
+                                    [color](Common::StripedCandy& t) {
+                                        t.color = color;
+                                        t.direction = StripeDirection::Vertical;
+                                    }),
+                                perSpecial);
+        *wrapped[c] = MakePool(tileRoot, name + "CandyWrapped",
+                               TileTemplate<Common::WrappedCandy>(SpriteNames::Wrapped[static_cast<size_t>(c)],
+                                                                  candyFlag,
+                                                                  [color](Common::WrappedCandy& t) { t.color = color; }),
+                               perSpecial);
+    }
+    const auto noSetup = [](auto&) {};
+    tp->colorBombCandyPool =
+        MakePool(tileRoot, "ColorBomb", TileTemplate<Common::ColorBomb>(SpriteNames::ColorBomb, candyFlag, noSetup),
+                 std::max(4, cells / 8));
+    tp->honeyPool = MakePool(tileRoot, "Honey", SpriteTemplate(SpriteNames::Honey, -1), cells);
+    tp->icePool = MakePool(tileRoot, "Ice", SpriteTemplate(SpriteNames::Ice, 1), cells);
+    tp->syrup1Pool = MakePool(tileRoot, "Syrup1", SpriteTemplate(SpriteNames::Syrup1, -1), cells);
+    tp->syrup2Pool = MakePool(tileRoot, "Syrup2", SpriteTemplate(SpriteNames::Syrup2, -1), cells);
+    tp->marshmallowPool = MakePool(
+        tileRoot, "Marshmallow",
+        TileTemplate<Common::Marshmallow>(SpriteNames::Marshmallow, TileRules::MarshmallowDestructable, noSetup),
+        cells / 2);
+    tp->chocolatePool = MakePool(
+        tileRoot, "Chocolate",
+        TileTemplate<Common::Chocolate>(SpriteNames::Chocolate, TileRules::ChocolateDestructable, noSetup), cells);
+    tp->unbreakablePool = MakePool(
+        tileRoot, "Unbreakable",
+        TileTemplate<Common::Unbreakable>(SpriteNames::Unbreakable, TileRules::UnbreakableDestructable, noSetup),
+        cells / 2);
+    tp->cherryPool = MakePool(tileRoot, "Cherry",
+                              TileTemplate<Common::Collectable>(SpriteNames::Cherry, TileRules::CollectableDestructable,
+                                                                [](Common::Collectable& t) {
+                                                                    t.type = CollectableType::Cherry;
+                                                                }),
+                              std::max(4, cells / 8));
+    tp->watermelonPool = MakePool(
+        tileRoot, "Watermelon",
+        TileTemplate<Common::Collectable>(SpriteNames::Watermelon, TileRules::CollectableDestructable,
+                                          [](Common::Collectable& t) { t.type = CollectableType::Watermelon; }),
+        std::max(4, cells / 8));
+    tp->lightBgTilePool =
+        MakePool(tileRoot, "CellBackgroundLight", SpriteTemplate(SpriteNames::CellBackgroundLight, BackgroundOrder),
+                 cells / 2 + 1);
+    tp->darkBgTilePool =
+        MakePool(tileRoot, "CellBackgroundDark", SpriteTemplate(SpriteNames::CellBackgroundDark, BackgroundOrder),
+                 cells / 2 + 1);
+    tp->BuildLookupLists();
+    rig.tilePool = tp;
+
+    Lumo::Object* fxRoot = Lumo::Object::Create("FxPool", rig.root);
+    Core::FxPool* fx = fxRoot->AddComponent<Core::FxPool>();
+    const Lumo::Color white = Lumo::Color::White();
+    fx->spawnParticlesPool = MakePool(fxRoot, "SpawnParticles", EffectTemplate(SpriteNames::Sparkle, white, 0.5f), perEffect);
+    Core::ObjectPool** explosions[6] = {&fx->blueCandyExplosionPool,   &fx->greenCandyExplosionPool,
+                                        &fx->orangeCandyExplosionPool, &fx->purpleCandyExplosionPool,
+                                        &fx->redCandyExplosionPool,    &fx->yellowCandyExplosionPool};
+    for (int c = 0; c < 6; ++c) {
+        *explosions[c] = MakePool(fxRoot, std::string(ColorNames[c]) + "CandyExplosion",
+                                  EffectTemplate(SpriteNames::ExplosionRing, CandyTints[c], 0.5f), perColor);
+    }
+    fx->horizontalStripedExplosionPool =
+        MakePool(fxRoot, "HorizontalStripedExplosion", EffectTemplate(SpriteNames::StripeBeam, white, 0.5f, {1, 0.4f}),
+                 cells);
+    fx->verticalStripedExplosionPool =
+        MakePool(fxRoot, "VerticalStripedExplosion", EffectTemplate(SpriteNames::StripeBeam, white, 0.5f, {0.4f, 1}),
+                 cells);
+    fx->wrappedExplosionPool =
+        MakePool(fxRoot, "WrappedExplosion", EffectTemplate(SpriteNames::Glow, white, 0.6f, {3, 3}), perSpecial);
+    fx->colorBombExplosionPool =
+        MakePool(fxRoot, "ColorBombExplosion", EffectTemplate(SpriteNames::Glow, white, 0.8f, {4, 4}), 4);
+    fx->honeyExplosionPool = MakePool(fxRoot, "HoneyExplosion",
+                                      EffectTemplate(SpriteNames::ExplosionRing, {1, 0.75f, 0.2f, 1}, 0.5f), perEffect);
+    fx->iceExplosionPool = MakePool(fxRoot, "IceExplosion",
+                                    EffectTemplate(SpriteNames::ExplosionRing, {0.7f, 0.9f, 1, 1}, 0.5f), perEffect);
+    fx->syrupExplosionPool = MakePool(fxRoot, "SyrupExplosion",
+                                      EffectTemplate(SpriteNames::ExplosionRing, {0.8f, 0.4f, 0.3f, 1}, 0.5f), perEffect);
+    fx->marshmallowExplosionPool = MakePool(
+        fxRoot, "MarshmallowExplosion", EffectTemplate(SpriteNames::ExplosionRing, {1, 0.9f, 0.95f, 1}, 0.5f), perEffect);
+    fx->chocolateExplosionPool = MakePool(
+        fxRoot, "ChocolateExplosion", EffectTemplate(SpriteNames::ExplosionRing, {0.5f, 0.3f, 0.2f, 1}, 0.5f), perEffect);
+    fx->collectableExplosionPool =
+        MakePool(fxRoot, "CollectableExplosion", EffectTemplate(SpriteNames::Sparkle, {1, 0.4f, 0.5f, 1}, 0.6f), 8);
+    fx->complimentTextPool = MakePool(fxRoot, "ComplimentText", ComplimentTemplate(), 4);
+    fx->BuildLookupLists();
+    rig.fxPool = fx;
+
+    Lumo::Object* boardObject = Lumo::Object::Create("GameBoard", rig.root);
+    rig.board = boardObject->AddComponent<Common::GameBoard>();
+    rig.board->tilePool = tp;
+    rig.board->fxPool = fx;
+    rig.board->boardCenter = rig.boardCenter;
+    rig.board->gameSounds = {"CandyMatch",  "CandyFalling", "CandyWrap", "LineVerticalHorizontal", "ColorBomb",
+                             "Error",       "Honey",        "Syrup",     "Ice",                    "Chocolate",
+                             "Marshmallow", "ChocolateExpand", "Collectable", "BoosterAward", "Swap"};
+    return rig;
+}
+
+}  // namespace Fondant::Game::Scenes

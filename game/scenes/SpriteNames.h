@@ -1,0 +1,50 @@
+#pragma once
+
+#include <array>
+
+// Every sprite the board and its scene draw, by file stem under assets/Sprites.
+namespace Fondant::Game::Scenes::SpriteNames {
+
+// By CandyColor: Blue, Green, Orange, Purple, Red, Yellow.
+inline constexpr std::array<const char*, 6> Candies = {"BlueCandy",   "GreenCandy", "OrangeCandy",
+                                                      "PurpleCandy", "RedCandy",   "YellowCandy"};
+inline constexpr std::array<const char*, 6> HorizontalStriped = {
+    "BlueCandyHorizontalStriped",   "GreenCandyHorizontalStriped", "OrangeCandyHorizontalStriped",
+    "PurpleCandyHorizontalStriped", "RedCandyHorizontalStriped",   "YellowCandyHorizontalStriped"};
+inline constexpr std::array<const char*, 6> VerticalStriped = {
+    "BlueCandyVerticalStriped",   "GreenCandyVerticalStriped", "OrangeCandyVerticalStriped",
+    "PurpleCandyVerticalStriped", "RedCandyVerticalStriped",   "YellowCandyVerticalStriped"};
+inline constexpr std::array<const char*, 6> Wrapped = {"BlueCandyWrapped",   "GreenCandyWrapped",
+                                                      "OrangeCandyWrapped", "PurpleCandyWrapped",
+                                                      "RedCandyWrapped",    "YellowCandyWrapped"};
+inline constexpr const char* ColorBomb = "ColorBomb";
+
+inline constexpr const char* Marshmallow = "Marshmallow";
+inline constexpr const char* Chocolate = "Chocolate";
+inline constexpr const char* Unbreakable = "Unbreakable";
+
+inline constexpr const char* Honey = "Honey";
+inline constexpr const char* Ice = "Ice";
+inline constexpr const char* Syrup1 = "Syrup1";
+inline constexpr const char* Syrup2 = "Syrup2";
+
+inline constexpr const char* Cherry = "Cherry";
+inline constexpr const char* Watermelon = "Watermelon";
+
+inline constexpr const char* CellBackgroundLight = "CellBackgroundLight";
+inline constexpr const char* CellBackgroundDark = "CellBackgroundDark";
+
+// Effects.
+inline constexpr const char* ExplosionRing = "ExplosionRing";
+inline constexpr const char* StripeBeam = "StripeBeam";
+inline constexpr const char* Sparkle = "Sparkle";
+inline constexpr const char* Glow = "Glow";
+
+// Interface.
+inline constexpr const char* Panel = "Panel";
+inline constexpr const char* White = "White";
+inline constexpr const char* Star = "Star";
+inline constexpr const char* StarEmpty = "StarEmpty";
+inline constexpr const char* Clock = "Clock";
+
+}  // namespace Fondant::Game::Scenes::SpriteNames

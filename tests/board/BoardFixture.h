@@ -1,0 +1,281 @@
+#pragma once
+
+// A board on the headless engine, built from rows of cell tokens, for the board's tests.
+//
+// One token per cell, separated by spaces:
+//   B G O P R Y      plain candy (blue, green, orange, purple, red, yellow)
+//   R- R|            red striped candy, horizontal / vertical stripes (any colour letter)
+//   R*               red wrapped candy
+//   @                colour bomb
+//   M C U            marshmallow, chocolate, unbreakable block
+//   c w              cherry, watermelon
+//   ?                random candy (drawn with no line of three)
+//   .                a cell without a tile (null level cell)
+//   #                a hole
+// An element follows a colon: ":h" honey, ":i" ice, ":s" one-layer syrup, ":S" two-layer syrup
+// (e.g. "R:i" a red candy on ice, "#" and "." take none).
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/GameBoard.h"
+#include "common/Goal.h"
+#include "common/Level.h"
+#include "common/LevelTile.h"
+#include "common/ScoreOverride.h"
+#include "core/FxPool.h"
+#include "core/ObjectPool.h"
+#include "core/TilePool.h"
+#include "engine/Audio.h"
+#include "engine/Input.h"
+#include "engine/Object.h"
+#include "engine/Random.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/Testing.h"
+#include "engine/Tween.h"
+#include "scenes/BoardRig.h"
+#include "tiles/Candy.h"
+#include "tiles/Chocolate.h"
+#include "tiles/Collectable.h"
+#include "tiles/ColorBomb.h"
+#include "tiles/Marshmallow.h"
+#include "tiles/StripedCandy.h"
+#include "tiles/Unbreakable.h"
+#include "tiles/WrappedCandy.h"
+
+namespace BoardTesting {
+
+using namespace Fondant::Game::Common;
+
+inline int ColorIndex(char letter) {
+    const std::string letters = "BGOPRY";
+    const auto at = letters.find(letter);
+    return at == std::string::npos ? -1 : static_cast<int>(at);
+}
+
+inline char ColorLetter(CandyColor color) {
+    return "BGOPRY"[static_cast<int>(color)];
+}
+
+inline std::vector<std::string> Tokens(const std::string& row) {
+    std::istringstream in(row);
+    std::vector<std::string> out;
+    for (std::string token; in >> token;) {
+        out.push_back(token);
+    }
+    return out;
+}
+
+// One level cell from a token; null for "." without an element. Unknown tokens fail the test.
+inline std::unique_ptr<LevelTile> CellFromToken(const std::string& token) {
+    std::string body = token;
+    ElementType element = ElementType::None;
+    if (const auto colon = token.find(':'); colon != std::string::npos) {
+        body = token.substr(0, colon);
+        const std::string e = token.substr(colon + 1);
+        element = e == "h" ? ElementType::Honey
+                : e == "i" ? ElementType::Ice
+                : e == "s" ? ElementType::Syrup1
+                : e == "S" ? ElementType::Syrup2
+                           : ElementType::None;
+        EXPECT_NE(element, ElementType::None) << "unknown element in token " << token;
+    }
+    std::unique_ptr<LevelTile> cell;
+    const int color = body.empty() ? -1 : ColorIndex(body[0]);
+    if (body == ".") {
+        EXPECT_EQ(element, ElementType::None) << "a null cell holds no element: " << token;
+        return nullptr;
+    } else if (body == "#") {
+        cell = std::make_unique<HoleTile>();
+    } else if (body == "?") {
+        auto candy = std::make_unique<CandyTile>();
+        candy->type = CandyType::RandomCandy;
+        cell = std::move(candy);
+    } else if (body == "@") {
+        auto special = std::make_unique<SpecialCandyTile>();
+        special->type = SpecialCandyType::ColorBomb;
+        cell = std::move(special);
+    } else if (body == "M" || body == "C" || body == "U") {
+        auto block = std::make_unique<SpecialBlockTile>();
+        block->type = body == "M" ? SpecialBlockType::Marshmallow
+                    : body == "C" ? SpecialBlockType::Chocolate
+                                  : SpecialBlockType::Unbreakable;
+        cell = std::move(block);
+    } else if (body == "c" || body == "w") {
+        auto collectable = std::make_unique<CollectableTile>();
+        collectable->type = body == "c" ? CollectableType::Cherry : CollectableType::Watermelon;
+        cell = std::move(collectable);
+    } else if (color >= 0 && body.size() == 1) {
+        auto candy = std::make_unique<CandyTile>();
+        candy->type = static_cast<CandyType>(color);
+        cell = std::move(candy);
+    } else if (color >= 0 && body.size() == 2 && (body[1] == '-' || body[1] == '|' || body[1] == '*')) {
+        auto special = std::make_unique<SpecialCandyTile>();
+        const int block = body[1] == '-' ? 0 : body[1] == '|' ? 6 : 12;
+        special->type = static_cast<SpecialCandyType>(block + color);
+        cell = std::move(special);
+    } else {
+        ADD_FAILURE() << "unknown cell token " << token;
+        return nullptr;
+    }
+    cell->elementType = element;
+    return cell;
+}
+
+// A moves-limited level from rows of tokens, with all four boosters and the colours given.
+inline Level LevelFromRows(const std::vector<std::string>& rows, const std::string& colors = "BGORY") {
+    Level level;
+    level.id = 1;
+    level.height = static_cast<int>(rows.size());
+    level.width = rows.empty() ? 0 : static_cast<int>(Tokens(rows[0]).size());
+    for (const std::string& row : rows) {
+        const auto tokens = Tokens(row);
+        EXPECT_EQ(static_cast<int>(tokens.size()), level.width) << "ragged row: " << row;
+        for (const std::string& token : tokens) {
+            level.tiles.push_back(CellFromToken(token));
+        }
+    }
+    level.limitType = LimitType::Moves;
+    level.limit = 20;
+    for (char letter : colors) {
+        level.availableColors.push_back(static_cast<CandyColor>(ColorIndex(letter)));
+    }
+    level.score1 = 1000;
+    level.score2 = 2000;
+    level.score3 = 3000;
+    for (auto type : {BoosterType::Lollipop, BoosterType::Bomb, BoosterType::Switch, BoosterType::ColorBomb}) {
+        level.availableBoosters[type] = true;
+    }
+    return level;
+}
+
+// The token of what stands in a cell now ("." for nothing, "#" for a hole), without elements.
+inline std::string TokenOf(const GameBoard& board, int x, int y) {
+    const Lumo::Object* tile = board.GetTile(x, y);
+    if (!tile) {
+        return board.IsHole(x, y) ? "#" : ".";
+    }
+    if (tile->GetComponent<ColorBomb>()) return "@";
+    if (const auto* block = tile->GetComponent<SpecialBlock>()) {
+        return block->type == SpecialBlockType::Marshmallow ? "M"
+             : block->type == SpecialBlockType::Chocolate   ? "C"
+                                                             : "U";
+    }
+    if (const auto* collectable = tile->GetComponent<Collectable>()) {
+        return collectable->type == CollectableType::Cherry ? "c" : "w";
+    }
+    if (const auto* striped = tile->GetComponent<StripedCandy>()) {
+        return std::string(1, ColorLetter(striped->color)) +
+               (striped->direction == StripeDirection::Horizontal ? "-" : "|");
+    }
+    if (const auto* wrapped = tile->GetComponent<WrappedCandy>()) {
+        return std::string(1, ColorLetter(wrapped->color)) + "*";
+    }
+    if (const auto* candy = tile->GetComponent<Candy>()) {
+        return std::string(1, ColorLetter(candy->color));
+    }
+    return "?";
+}
+
+inline std::vector<std::string> RowsOf(const GameBoard& board) {
+    std::vector<std::string> rows;
+    for (int y = 0; y < board.level.height; ++y) {
+        std::string row;
+        for (int x = 0; x < board.level.width; ++x) {
+            row += (x ? " " : "") + TokenOf(board, x, y);
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// Hands the pointer to the board every frame, as the scene controller does while play runs.
+class BoardInputDriver : public Lumo::Component {
+public:
+    GameBoard* board = nullptr;
+    bool enabledInput = true;
+
+protected:
+    void Update() override {
+        if (board && enabledInput) {
+            board->HandleInput();
+        }
+    }
+};
+
+}  // namespace BoardTesting
+
+// A headless engine with the real board, pools and templates of the gameplay scene, but no HUD
+// or scene controller (gameUi and gameScene stay null unless a test sets them).
+class BoardFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dataDir = std::filesystem::temp_directory_path() /
+                  (std::string("fondant-board-") + info->test_suite_name() + "-" + info->name());
+        std::filesystem::remove_all(dataDir);
+        std::filesystem::create_directories(dataDir);
+        host = std::make_unique<Lumo::HeadlessEngine>(dataDir);
+        Lumo::Screen::SetSize(1080, 1920);
+        Lumo::Random::Seed(12345);
+    }
+
+    void TearDown() override {
+        host.reset();
+        std::filesystem::remove_all(dataDir);
+    }
+
+    // Lays out the rows as a fresh level on a new board. Scores: every tile and element 10.
+    Fondant::Game::Common::GameBoard& Build(const std::vector<std::string>& rows, const std::string& colors = "BGORY") {
+        return Build(BoardTesting::LevelFromRows(rows, colors));
+    }
+
+    Fondant::Game::Common::GameBoard& Build(Fondant::Game::Common::Level level) {
+        rig = Fondant::Game::Scenes::BuildBoardRig(level.width * level.height);
+        board = rig.board;
+        board->gameConfig.defaultTileScore = 10;
+        board->InitializeObjectPools();
+        host->Step();  // the board starts: its sounds are registered
+        board->ResetLevelData(std::move(level));
+        driver = rig.root->AddComponent<BoardTesting::BoardInputDriver>();
+        driver->board = board;
+        Lumo::Audio::ClearHistory();
+        return *board;
+    }
+
+    std::vector<std::string> Rows() const { return BoardTesting::RowsOf(*board); }
+    Lumo::Object* At(int x, int y) const { return board->GetTile(x, y); }
+    Lumo::Vec3 Centre(int x, int y) const {
+        return board->tilePositions[static_cast<size_t>(x + y * board->level.width)];
+    }
+
+    void Frames(int count = 1) { host->Step(count); }
+
+    // The pointer presses on one cell, moves onto another and lets go, one frame each.
+    void Drag(int fromX, int fromY, int toX, int toY) {
+        host->PointerDownAtWorld(Centre(fromX, fromY));
+        Frames();
+        host->PointerMoveToWorld(Centre(toX, toY));
+        Frames();
+        host->PointerUpAtWorld(Centre(toX, toY));
+        Frames();
+    }
+
+    // Runs (skipping idle time) until no swap animation and no settle routine are running.
+    bool Settle(double maxSeconds = 60) {
+        return host->FastForwardUntil(
+            [this] { return !board->currentlySwapping && !board->inputLocked && Lumo::Tween::RunningCount() == 0; },
+            maxSeconds);
+    }
+
+    std::filesystem::path dataDir;
+    std::unique_ptr<Lumo::HeadlessEngine> host;
+    Fondant::Game::Scenes::BoardRig rig;
+    Fondant::Game::Common::GameBoard* board = nullptr;
+    BoardTesting::BoardInputDriver* driver = nullptr;
+};
