@@ -11,6 +11,7 @@
 
 #include "common/GameConfiguration.h"
 #include "common/Level.h"
+#include "common/LevelCheck.h"
 #include "core/FileUtils.h"
 #include "engine/Paths.h"
 
@@ -21,13 +22,15 @@ using Fondant::Core::FileUtils;
 using Fondant::Core::ObjectSerializer;
 using Fondant::Game::Common::GameConfiguration;
 using Fondant::Game::Common::Level;
+using Fondant::Game::Common::LevelCheck;
 
 constexpr const char* ConfigurationStem = "game_configuration";
 
 int Usage(std::ostream& out, int status) {
     out << "usage: fondant-levels check [FILES or DIRS]\n"
            "       fondant-levels format FILES\n"
-           "  check   loads each level with the game's loader and prints OK or the first problem;\n"
+           "  check   loads each level with the game's loader, looks for goals it cannot meet and\n"
+           "          other design slips, and prints OK or the first problem;\n"
            "          a directory means every .json file in it; no argument means the game's own\n"
            "          levels and configuration. Exit status 1 when any file fails.\n"
            "  format  rewrites each file that loads in the layout the game writes.\n";
@@ -90,7 +93,7 @@ std::string IdProblem(const fs::path& file, const Level& level) {
     return {};
 }
 
-// Empty when the file loads; else the first problem.
+// Empty when the file loads and plays as written; else the first problem.
 std::string Check(const ObjectSerializer& serializer, const fs::path& file) {
     try {
         if (IsConfiguration(file)) {
@@ -98,7 +101,11 @@ std::string Check(const ObjectSerializer& serializer, const fs::path& file) {
             return {};
         }
         const Level level = FileUtils::LoadJsonFileAt<Level>(serializer, file);
-        return IdProblem(file, level);
+        if (std::string problem = IdProblem(file, level); !problem.empty()) {
+            return problem;
+        }
+        const std::vector<std::string> problems = LevelCheck::Problems(level);
+        return problems.empty() ? std::string() : file.string() + ": " + problems.front();
     } catch (const std::exception& error) {
         return error.what();
     }

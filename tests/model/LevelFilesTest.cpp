@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include "common/GameConfiguration.h"
 #include "common/Level.h"
+#include "common/LevelCheck.h"
 #include "core/FileUtils.h"
 #include "engine/Paths.h"
 #include "engine/Resources.h"
@@ -41,26 +44,6 @@ std::vector<Shipped> ShippedLevels() {
         levels.push_back({name, FileUtils::LoadJsonFile<Level>(serializer, "Levels/" + name)});
     }
     return levels;
-}
-
-// A coloured candy the level file fixes (plain, striped or wrapped); random cells have none.
-bool FixedColour(const LevelTile* tile, CandyColor& colour) {
-    if (const auto* candy = dynamic_cast<const CandyTile*>(tile);
-        candy && candy->type != CandyType::RandomCandy) {
-        colour = static_cast<CandyColor>(candy->type);
-        return true;
-    }
-    if (const auto* special = dynamic_cast<const SpecialCandyTile*>(tile);
-        special && special->type != SpecialCandyType::ColorBomb) {
-        colour = static_cast<CandyColor>(static_cast<int>(special->type) % 6);
-        return true;
-    }
-    return false;
-}
-
-bool IsRandom(const LevelTile* tile) {
-    const auto* candy = dynamic_cast<const CandyTile*>(tile);
-    return candy && candy->type == CandyType::RandomCandy;
 }
 
 TEST(ShippedFiles, LoadAndAreWrittenExactlyAsTheSerializerWritesThem) {
@@ -143,74 +126,94 @@ TEST(ShippedFiles, BetweenThemEveryKindIsUsed) {
     }
 }
 
-// Rules a level designer can get wrong without the loader noticing.
-TEST(ShippedFiles, EveryLevelIsWinnableAsWritten) {
+TEST(ShippedFiles, EveryLevelPlaysAsWritten) {
     for (const auto& [name, level] : ShippedLevels()) {
-        SCOPED_TRACE("level " + name);
-        EXPECT_GT(level.limit, 0);
-        EXPECT_LT(level.score1, level.score2);
-        EXPECT_LT(level.score2, level.score3);
-        EXPECT_FALSE(level.goals.empty());
-
-        std::map<ElementType, int> elements;
-        std::map<SpecialBlockType, int> blocks;
-        for (const auto& tile : level.tiles) {
-            if (!tile) {
-                continue;
-            }
-            ++elements[tile->elementType];
-            if (tile->elementType == ElementType::Syrup2) {
-                ++elements[ElementType::Syrup1];  // the second layer clears as one-layer syrup
-            }
-            if (const auto* block = dynamic_cast<const SpecialBlockTile*>(tile.get())) {
-                ++blocks[block->type];
-            }
-            // Elements lie under candies; under a block they would outlast it unseen.
-            if (tile->elementType != ElementType::None) {
-                EXPECT_TRUE(dynamic_cast<const CandyTile*>(tile.get()) ||
-                            dynamic_cast<const SpecialCandyTile*>(tile.get()));
-            }
-        }
-        for (const auto& goal : level.goals) {
-            if (const auto* g = dynamic_cast<const CollectCandyGoal*>(goal.get())) {
-                EXPECT_NE(std::find(level.availableColors.begin(), level.availableColors.end(), g->candyType),
-                          level.availableColors.end())
-                    << goal->ToString();
-            } else if (const auto* g = dynamic_cast<const CollectElementGoal*>(goal.get())) {
-                EXPECT_LE(g->amount, elements[g->elementType]) << goal->ToString();
-            } else if (const auto* g = dynamic_cast<const CollectSpecialBlockGoal*>(goal.get())) {
-                EXPECT_NE(g->specialBlockType, SpecialBlockType::Unbreakable);
-                EXPECT_LE(g->amount, blocks[g->specialBlockType]) << goal->ToString();
-            } else if (dynamic_cast<const DestroyAllChocolateGoal*>(goal.get())) {
-                EXPECT_GT(blocks[SpecialBlockType::Chocolate], 0);
-            }
-        }
-
-        // Random candies avoid a line with the two cells left of them and the two above, but a
-        // fixed candy placed after two random ones could still complete a line at level start.
-        for (int y = 0; y < level.height; ++y) {
-            for (int x = 0; x < level.width; ++x) {
-                CandyColor colour{};
-                if (!FixedColour(level.TileAt(x, y), colour)) {
-                    continue;
-                }
-                for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}}) {
-                    if (x - 2 * dx < 0 || y - 2 * dy < 0) {
-                        continue;
-                    }
-                    bool blocked = false;
-                    for (int step = 1; step <= 2; ++step) {
-                        const LevelTile* before = level.TileAt(x - step * dx, y - step * dy);
-                        CandyColor other{};
-                        if (FixedColour(before, other) ? other != colour : !IsRandom(before)) {
-                            blocked = true;
-                        }
-                    }
-                    EXPECT_TRUE(blocked) << "a line may end at (" << x << ", " << y << ")";
-                }
-            }
-        }
+        EXPECT_EQ(LevelCheck::Problems(level), std::vector<std::string>{}) << "level " << name;
     }
+}
+
+// A 3 x 3 level without design slips; each case below adds one.
+Level SoundLevel() {
+    const char* text = R"({"id":1,"width":3,"height":3,"tiles":[
+        {"$type":"CandyTile","elementType":"None","type":"RedCandy"},
+        {"$type":"CandyTile","elementType":"Syrup2","type":"BlueCandy"},
+        {"$type":"SpecialBlockTile","elementType":"None","type":"Chocolate"},
+        {"$type":"CandyTile","elementType":"Honey","type":"RandomCandy"},
+        {"$type":"SpecialBlockTile","elementType":"None","type":"Marshmallow"},
+        {"$type":"CandyTile","elementType":"None","type":"RandomCandy"},
+        {"$type":"CandyTile","elementType":"None","type":"RandomCandy"},
+        {"$type":"HoleTile","elementType":"None"},
+        null],
+      "limitType":"Moves","limit":10,
+      "goals":[{"$type":"CollectElementGoal","elementType":"Syrup1","amount":1},
+               {"$type":"CollectSpecialBlockGoal","specialBlockType":"Marshmallow","amount":1},
+               {"$type":"CollectCandyGoal","candyType":"Green","amount":5},
+               {"$type":"DestroyAllChocolateGoal","completed":false}],
+      "availableColors":["Green","Yellow","Orange"],"score1":1,"score2":2,"score3":3,
+      "awardSpecialCandies":false,"awardedSpecialCandyType":"Striped","collectableChance":0,
+      "availableBoosters":{"Lollipop":true,"Bomb":true,"Switch":true,"ColorBomb":true}})";
+    return ObjectSerializer{}.Deserialize<Level>(text, "sound");
+}
+
+TEST(LevelCheck, NamesTheSlipsThatLoadFine) {
+    EXPECT_EQ(LevelCheck::Problems(SoundLevel()), std::vector<std::string>{});
+
+    struct Case {
+        const char* what;
+        std::function<void(Level&)> spoil;
+        std::string problem;
+    };
+    auto candy = [](CandyType type) {
+        auto tile = std::make_unique<CandyTile>();
+        tile->type = type;
+        return tile;
+    };
+    const Case cases[] = {
+        {"fixed candy after two random ones", [&](Level& l) { l.tiles[6] = candy(CandyType::RedCandy); },
+         R"(member "tiles[6]": the fixed candy at (0, 2) may start the level in a line with the random candies before it)"},
+        {"line of fixed candies",
+         [&](Level& l) {
+             l.tiles[3] = candy(CandyType::RedCandy);
+             l.tiles[6] = candy(CandyType::RedCandy);
+         },
+         R"(member "tiles[6]": the fixed candy at (0, 2) may start the level in a line with the random candies before it)"},
+        {"element in a hole", [](Level& l) { l.tiles[7]->elementType = ElementType::Ice; },
+         R"(member "tiles[7].elementType": a hole cannot hold an element; nothing could ever clear it)"},
+        {"no moves", [](Level& l) { l.limit = 0; }, R"(member "limit": must be at least 1)"},
+        {"no goals", [](Level& l) { l.goals.clear(); }, R"(member "goals": a level needs at least one goal)"},
+        {"more syrup than the board has",
+         [](Level& l) { static_cast<CollectElementGoal&>(*l.goals[0]).amount = 2; },
+         R"(member "goals[0]": Collect 2 Syrup1: the board has only 1)"},
+        {"more marshmallows than placed",
+         [](Level& l) { static_cast<CollectSpecialBlockGoal&>(*l.goals[1]).amount = 2; },
+         R"(member "goals[1]": Collect 2 Marshmallow: the board has only 1)"},
+        {"unbreakable goal",
+         [](Level& l) {
+             static_cast<CollectSpecialBlockGoal&>(*l.goals[1]).specialBlockType =
+                 SpecialBlockType::Unbreakable;
+         },
+         R"(member "goals[1]": Collect 1 Unbreakable: unbreakable blocks never break)"},
+        {"colour the refill never brings",
+         [](Level& l) { static_cast<CollectCandyGoal&>(*l.goals[2]).candyType = CandyColor::Purple; },
+         R"(member "goals[2]": Collect 5 Purple: the colour is not in availableColors)"},
+        {"chocolate goal without chocolate", [](Level& l) { l.tiles[2] = nullptr; },
+         R"(member "goals[3]": the board has no chocolate to destroy)"},
+        {"thresholds out of order", [](Level& l) { l.score2 = 3; },
+         R"(member "score1": the star thresholds must rise: score1 < score2 < score3)"},
+        {"negative collectable chance", [](Level& l) { l.collectableChance = -1; },
+         R"(member "collectableChance": below 0 no collectable ever comes in)"},
+    };
+    for (const auto& c : cases) {
+        Level level = SoundLevel();
+        c.spoil(level);
+        EXPECT_EQ(LevelCheck::Problems(level), std::vector<std::string>{c.problem}) << c.what;
+    }
+    // A fixed candy of a colour the refill lacks still counts toward its goal.
+    Level level = SoundLevel();
+    auto& goal = static_cast<CollectCandyGoal&>(*level.goals[2]);
+    goal.candyType = CandyColor::Red;
+    goal.amount = 1;
+    EXPECT_EQ(LevelCheck::Problems(level), std::vector<std::string>{});
 }
 
 }  // namespace
