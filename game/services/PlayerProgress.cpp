@@ -37,6 +37,13 @@ Document& Values() {
     return (*Store().state)["values"];
 }
 
+// Reading never adds a member, even to a document committed without "values".
+const Document* FindValues() {
+    const Document& state = *Store().state;
+    const auto it = state.find("values");
+    return it != state.end() && it->is_object() ? &*it : nullptr;
+}
+
 std::vector<std::string> LegacyKeys() {
     std::vector<std::string> keys = {"num_coins",      "num_lives",      "next_level",     "avatar_selected",
                                      "num_boosters_0", "num_boosters_1", "num_boosters_2", "num_boosters_3"};
@@ -200,9 +207,12 @@ std::int32_t PlayerProgress::GetInt(std::string_view key) {
     if (!IsBound()) {
         return Lumo::Settings::GetInt(key);
     }
-    const Document& values = Values();
-    const auto it = values.find(key);
-    if (it == values.end() || !it->is_number_integer()) {
+    const Document* values = FindValues();
+    if (!values) {
+        return 0;
+    }
+    const auto it = values->find(key);
+    if (it == values->end() || !it->is_number_integer()) {
         return 0;
     }
     const auto value = it->get<std::int64_t>();
@@ -219,9 +229,12 @@ std::optional<std::string> PlayerProgress::GetString(std::string_view key) {
     if (!IsBound()) {
         return Lumo::Settings::GetString(key);
     }
-    const Document& values = Values();
-    const auto it = values.find(key);
-    if (it == values.end() || !it->is_string()) {
+    const Document* values = FindValues();
+    if (!values) {
+        return std::nullopt;
+    }
+    const auto it = values->find(key);
+    if (it == values->end() || !it->is_string()) {
         return std::nullopt;
     }
     return it->get<std::string>();
@@ -231,7 +244,8 @@ bool PlayerProgress::HasKey(std::string_view key) {
     if (!IsBound()) {
         return Lumo::Settings::HasKey(key);
     }
-    return Values().contains(key);
+    const Document* values = FindValues();
+    return values && values->contains(key);
 }
 
 void PlayerProgress::SetInt(std::string_view key, std::int32_t value) {
