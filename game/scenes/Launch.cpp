@@ -1,15 +1,16 @@
 #include "scenes/Launch.h"
 
-#include "engine/Object.h"
-
 #include "engine/Scene.h"
+#include "scenes/GameSceneBuilder.h"
 
 namespace Fondant::Game::Scenes {
 
-std::string RegisterScenes(const LaunchOptions& /*options*/) {
-    // Until the game's own scenes exist: an empty scene to start in.
-    Lumo::SceneManager::Register("Empty", [] {});
-    return "Empty";
+std::string RegisterScenes(const LaunchOptions& options) {
+    RegisterGamePopups();
+    // Until the home scene exists, the normal start opens level 1.
+    const int level = options.level > 0 ? options.level : 1;
+    Lumo::SceneManager::Register("GameScene", [level] { BuildGameScene(level); });
+    return "GameScene";
 }
 
 }  // namespace Fondant::Game::Scenes
