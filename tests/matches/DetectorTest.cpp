@@ -1,0 +1,115 @@
+#include "MatchTestSupport.h"
+#include "matches/HorizontalMatchDetector.h"
+#include "matches/LshapedMatchDetector.h"
+#include "matches/TshapedMatchDetector.h"
+#include "matches/VerticalMatchDetector.h"
+
+using namespace Fondant::Game::Common;
+using MatchTesting::CellsOf;
+using MatchTesting::ShapeRows;
+using Strings = std::vector<std::string>;
+
+class DetectorTest : public BoardFixture {};
+
+TEST_F(DetectorTest, LinesAreMaximalRunsThatNonCandiesBreak) {
+    struct Case {
+        const char* what;
+        Strings rows;
+        Strings horizontal;
+        Strings vertical;
+    };
+    const Case cases[] = {
+        {"a run of six is one match; a colour bomb splits a row",
+         {"R R R R R R B G",  //
+          "G B R R R @ R R",  //
+          "B G B G B G B G"},
+         {"0,0 1,0 2,0 3,0 4,0 5,0", "2,1 3,1 4,1"},
+         {}},
+        {"special candies match by colour",
+         {"R G B",   //
+          "R* B G",  //
+          "R G B",   //
+          "R- B G",  //
+          "G R| R|"},
+         {},
+         {"0,0 0,1 0,2 0,3"}},
+        {"blocks, holes, empty cells and collectables break lines",
+         {"R R M R R B",  //
+          "G B # G B G",  //
+          "R R . R R c",  //
+          "G B U G G c",  //
+          "R B c R O c"},
+         {},
+         {}},
+        {"rows top first, columns left first",
+         {"B G G G O",  //
+          "B O R P O",  //
+          "B P R O O",  //
+          "G G R B G"},
+         {"1,0 2,0 3,0"},
+         {"0,0 0,1 0,2", "2,1 2,2 2,3", "4,0 4,1 4,2"}},
+    };
+    for (const Case& c : cases) {
+        GameBoard& b = Build(c.rows);
+        EXPECT_EQ(CellsOf(b.horizontalMatchDetector->DetectMatches(b)), c.horizontal) << c.what;
+        EXPECT_EQ(CellsOf(b.verticalMatchDetector->DetectMatches(b)), c.vertical) << c.what;
+    }
+}
+
+TEST_F(DetectorTest, ShapesListTheirBaseCellsThenTheirArmsInPatternOrder) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> cells;
+        Strings tShapes;
+        Strings lShapes;
+    };
+    const Case cases[] = {
+        {"T, bar in the column, stem right", {{2, 1}, {2, 2}, {2, 3}, {3, 2}, {4, 2}}, {"2,2 3,2 4,2 2,1 2,3"}, {}},
+        {"T, bar two columns right, stem left", {{2, 2}, {3, 2}, {4, 2}, {4, 1}, {4, 3}}, {"2,2 3,2 4,2 4,1 4,3"}, {}},
+        {"T, bar in the row, stem up", {{2, 2}, {1, 2}, {3, 2}, {2, 1}, {2, 0}}, {"2,2 1,2 3,2 2,1 2,0"}, {}},
+        {"T, bar in the row, stem down", {{2, 2}, {1, 2}, {3, 2}, {2, 3}, {2, 4}}, {"2,2 1,2 3,2 2,3 2,4"}, {}},
+        {"L, arms right and down", {{2, 2}, {3, 2}, {4, 2}, {2, 3}, {2, 4}}, {}, {"2,2 3,2 4,2 2,3 2,4"}},
+        {"L, arms right and up", {{2, 2}, {3, 2}, {4, 2}, {2, 1}, {2, 0}}, {}, {"2,2 3,2 4,2 2,1 2,0"}},
+        {"L, arms left and down", {{2, 2}, {1, 2}, {0, 2}, {2, 3}, {2, 4}}, {}, {"2,2 1,2 0,2 2,3 2,4"}},
+        {"L, arms left and up", {{2, 2}, {1, 2}, {0, 2}, {2, 1}, {2, 0}}, {}, {"2,2 1,2 0,2 2,1 2,0"}},
+        // A column of five with a stem of three: one T with every arm grown to the edge, and two
+        // overlapping Ls from the same corner, all reported.
+        {"arms grow to the board's edge; overlapping shapes all count",
+         {{2, 0}, {2, 1}, {2, 2}, {2, 3}, {2, 4}, {3, 2}, {4, 2}, {5, 2}},
+         {"2,2 3,2 4,2 2,1 2,3 5,2 2,0 2,4"},
+         {"2,2 3,2 4,2 2,3 2,4 5,2", "2,2 3,2 4,2 2,1 2,0 5,2"}},
+    };
+    for (const Case& c : cases) {
+        GameBoard& b = Build(ShapeRows(6, 6, c.cells));
+        EXPECT_EQ(CellsOf(b.tShapedMatchDetector->DetectMatches(b)), c.tShapes) << c.what;
+        EXPECT_EQ(CellsOf(b.lShapedMatchDetector->DetectMatches(b)), c.lShapes) << c.what;
+    }
+}
+
+TEST_F(DetectorTest, ShapesCutByTheEdgeAreNotFound) {
+    // A T with its bar along row 2 would need the cell left of (0, 2); the red at (4, 1) is where
+    // a cell index wrapping round the edge would look instead.
+    GameBoard& b = Build(ShapeRows(5, 5, {{0, 2}, {1, 2}, {0, 1}, {0, 0}, {4, 1}}));
+    EXPECT_TRUE(b.tShapedMatchDetector->DetectMatches(b).empty());
+    EXPECT_TRUE(b.lShapedMatchDetector->DetectMatches(b).empty());
+}
+
+TEST_F(DetectorTest, HasMatchCountsStraightLinesThroughTheCellOnly) {
+    GameBoard& b = Build({
+        "G R R R G",  //
+        "B O G B R",  //
+        "O R B O R",  //
+        "R R G B R",  //
+        "B O G O B",
+    });
+    for (int x : {1, 2, 3}) {
+        EXPECT_TRUE(b.HasMatch(x, 0)) << x;
+        EXPECT_TRUE(b.HasHorizontalMatch(x, 0)) << x;
+    }
+    EXPECT_FALSE(b.HasMatch(0, 0));
+    EXPECT_FALSE(b.HasMatch(4, 0));
+    // A red neighbour to the left and one above make no line.
+    EXPECT_FALSE(b.HasMatch(1, 3));
+    EXPECT_TRUE(b.HasVerticalMatch(4, 2));
+    EXPECT_FALSE(b.HasHorizontalMatch(4, 2));
+}
