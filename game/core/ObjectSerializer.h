@@ -258,6 +258,7 @@ void JsonReader::Read(const Json& json, T& value) {
         }
         // Entries the file gives replace the defaults; the others stay.
         T entries = value;
+        std::vector<Key> given;
         const size_t mark = path.size();
         for (const auto& [name, item] : json.items()) {
             path = Detail::JoinPath(path.substr(0, mark), name);
@@ -269,6 +270,13 @@ void JsonReader::Read(const Json& json, T& value) {
             } else {
                 key = ReadEnumName<Key>(name);
             }
+            // "Bomb" and "1" name the same entry; one of them would silently win.
+            for (const Key done : given) {
+                if (done == key) {
+                    Fail("given twice (by name and by value)");
+                }
+            }
+            given.push_back(key);
             Read(item, entries[key]);
         }
         path.resize(mark);
