@@ -126,10 +126,16 @@ void InputField::LateUpdate() {
     }
 }
 
+// Hiding a field is not the player finishing an edit: the focus goes without onEndEdit
+// (listeners may belong to a screen that is being torn down).
 void InputField::OnDisable() {
     Selectable::OnDisable();
     if (focused) {
-        DeactivateInputField();
+        focused = false;
+        if (EventSystem* es = EventSystem::Current(); es && es->Selected() == this) {
+            es->SetSelected(nullptr);
+        }
+        Refresh();
     }
 }
 
