@@ -124,4 +124,11 @@ Rect RectTransform::ScreenRect() const {
     return Frame().ScreenRect();
 }
 
+Vec2 RectTransform::ScreenToLocal(Vec2 screen) const {
+    const RectFrame f = Frame();
+    // A zero scale collapses the rectangle to its pivot.
+    const float sx = f.scale.x == 0 ? 1 : f.scale.x, sy = f.scale.y == 0 ? 1 : f.scale.y;
+    return {(screen.x - f.origin.x) / sx, (screen.y - f.origin.y) / sy};
+}
+
 }  // namespace Lumo::UI

@@ -47,6 +47,10 @@ public:
     // Bottom left, top left, top right, bottom right, in screen pixels.
     void GetWorldCorners(Vec2 corners[4]) const;
     Rect ScreenRect() const;
+    // A point in this rectangle's own units (relative to its pivot) to screen pixels and back;
+    // for an overlay canvas, screen pixels are world space.
+    Vec2 LocalToScreen(Vec2 local) const { return Frame().ToScreen(local); }
+    Vec2 ScreenToLocal(Vec2 screen) const;
     bool ContainsScreenPoint(Vec2 screen) const { return ScreenRect().Contains(screen); }
 
     RectTransform* ParentRect() const;

@@ -102,6 +102,11 @@ TEST_F(LayoutTest, WorldCornersFollowNestedScalesAndPivots) {
     EXPECT_EQ(corners[3], (Vec2{320, 200}));
     // The child's own rectangle is unscaled.
     EXPECT_EQ(child->GetRect(), (Rect{0, 0, 10, 20}));
+    // Screen corners map back into a canvas's local units (what fitting the board camera does).
+    const RectTransform* root = canvas->GetComponent<RectTransform>();
+    EXPECT_EQ(root->ScreenToLocal(corners[2]), (Vec2{120, 140}));
+    EXPECT_EQ(child->ScreenToLocal(corners[2]), (Vec2{10, 20}));
+    EXPECT_EQ(child->LocalToScreen({10, 20}), corners[2]);
 }
 
 TEST(CanvasScalerTest, ScaleWithScreenSizeBlendsWidthAndHeightInLogSpace) {
