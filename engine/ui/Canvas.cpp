@@ -13,6 +13,8 @@ void Canvas::Awake() {
     if (!GetComponent<RectTransform>()) {
         GetObject()->AddComponent<RectTransform>();
     }
+    // Controls need someone to hand them the pointer; a scene without its own gets one.
+    EventSystem::Ensure();
 }
 
 float Canvas::ScaleFactor() const {

@@ -8,7 +8,8 @@ namespace Lumo::UI {
 
 enum class RenderMode { ScreenSpaceOverlay };
 
-// The root of a tree of interface controls, drawn above every sprite. Canvases draw in
+// The root of a tree of interface controls, drawn above every sprite. Making one makes sure
+// the scene has an event system. Canvases draw in
 // ascending sorting order (equal orders in creation order); a canvas inside another canvas is
 // part of its parent's tree.
 class Canvas : public Component {

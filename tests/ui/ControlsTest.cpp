@@ -210,3 +210,18 @@ TEST_F(InputFieldTest, PressElsewhereEndsEditing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EventSystemTest, CanvasesBuiltByHandShareOneEventSystem) {
+    HeadlessEngine engine;
+    EXPECT_EQ(EventSystem::Current(), nullptr);
+    Object::Create("A")->AddComponent<Canvas>();
+    EventSystem* first = EventSystem::Current();
+    ASSERT_NE(first, nullptr);
+    Object::Create("B")->AddComponent<Canvas>();
+    EXPECT_EQ(EventSystem::Current(), first);
+    EXPECT_EQ(Object::FindObjectsOfType<EventSystem>().size(), 1u);
+}
+
+}  // namespace
