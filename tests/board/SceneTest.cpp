@@ -1,0 +1,198 @@
+// The gameplay scene as the game opens it: goals popup, input hand-off, HUD, load errors.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "BoardFixture.h"
+#include "common/PuzzleMatchManager.h"
+#include "engine/Log.h"
+#include "engine/Paths.h"
+#include "engine/Scene.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "popups/LevelGoalsPopup.h"
+#include "scenes/GameScene.h"
+#include "scenes/Launch.h"
+#include "ui/ComplimentText.h"
+#include "ui/GameUi.h"
+
+using namespace Fondant::Game;
+using namespace Fondant::Game::Common;
+
+class GameSceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dataDir = std::filesystem::temp_directory_path() / (std::string("fondant-scene-") + info->name());
+        std::filesystem::remove_all(dataDir);
+        std::filesystem::create_directories(dataDir);
+        assets = Lumo::Paths::AssetsPath();
+        host = std::make_unique<Lumo::HeadlessEngine>(dataDir);
+        Lumo::Screen::SetSize(1080, 1920);
+        Lumo::Random::Seed(99);
+    }
+    void TearDown() override {
+        host.reset();
+        Lumo::Paths::SetAssetsPath(assets);
+        std::filesystem::remove_all(dataDir);
+        Lumo::SceneManager::ClearRegistry();
+    }
+
+    void Open(int level) {
+        const std::string first = Scenes::RegisterScenes({level});
+        ASSERT_EQ(first, "GameScene");
+        ASSERT_TRUE(Lumo::SceneManager::LoadSceneNow(first));
+        host->Step(2);
+        scene = Lumo::Object::FindObjectOfType<Scenes::GameScene>();
+        ASSERT_NE(scene, nullptr);
+        board = scene->gameBoard;
+    }
+
+    void Tap() {
+        host->PointerDown({540, 960});
+        host->Step();
+        host->PointerUp({540, 960});
+        host->Step(2);
+    }
+
+    Lumo::Vec3 Centre(const Lumo::Object* tile) const {
+        return board->tilePositions[static_cast<size_t>(board->IndexOf(tile))];
+    }
+
+    // Drags the first listed swap whose tiles are free to move; false when there is none.
+    bool DragAPossibleSwap() {
+        for (const auto& swap : board->possibleSwaps) {
+            const LevelTile* a = board->LevelCellAt(board->IndexOf(swap.tileA));
+            const LevelTile* b = board->LevelCellAt(board->IndexOf(swap.tileB));
+            if ((a && a->elementType == ElementType::Ice) || (b && b->elementType == ElementType::Ice) ||
+                swap.tileA->GetComponent<SpecialBlock>() || swap.tileB->GetComponent<SpecialBlock>()) {
+                continue;
+            }
+            host->PointerDownAtWorld(Centre(swap.tileA));
+            host->Step();
+            host->PointerMoveToWorld(Centre(swap.tileB));
+            host->Step();
+            host->PointerUpAtWorld(Centre(swap.tileB));
+            host->Step();
+            return true;
+        }
+        return false;
+    }
+
+    std::filesystem::path dataDir;
+    std::filesystem::path assets;
+    std::unique_ptr<Lumo::HeadlessEngine> host;
+    Scenes::GameScene* scene = nullptr;
+    GameBoard* board = nullptr;
+};
+
+TEST_F(GameSceneTest, OpensStraightIntoTheLevelBehindItsGoals) {
+    Open(3);
+    EXPECT_EQ(board->level.id, 3);
+    EXPECT_EQ(PuzzleMatchManager::instance->lastSelectedLevel, 3);
+    EXPECT_EQ(scene->level, &board->level);
+    EXPECT_EQ(scene->LastPopupName(), "Popups/LevelGoalsPopup");
+    ASSERT_TRUE(scene->HasOpenPopup());
+    auto* popup = Lumo::Object::FindObjectOfType<Popups::LevelGoalsPopup>();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(popup->GoalTexts().size(), board->level.goals.size());
+    EXPECT_EQ(popup->GoalTexts()[0], board->level.goals[0]->ToString());
+    EXPECT_FALSE(scene->gameStarted);
+
+    // While the popup is open the board takes no input.
+    ASSERT_TRUE(DragAPossibleSwap());
+    EXPECT_FALSE(board->currentlySwapping);
+    EXPECT_EQ(board->currentLimit, board->level.limit);
+
+    Tap();  // anywhere: the popup closes and play starts
+    EXPECT_FALSE(scene->HasOpenPopup());
+    EXPECT_TRUE(scene->gameStarted);
+    ASSERT_TRUE(DragAPossibleSwap());
+    EXPECT_EQ(board->currentLimit, board->level.limit - 1);
+}
+
+TEST_F(GameSceneTest, TheHudShowsTheLevelsLimitScoreAndGoals) {
+    Open(1);
+    auto* ui = scene->gameUi;
+    EXPECT_EQ(ui->limitTitleText->text, "Moves");
+    EXPECT_EQ(ui->limitText->text, std::to_string(board->level.limit));
+    EXPECT_EQ(ui->scoreText->text, "0");
+    ASSERT_EQ(ui->goalEntries.size(), board->level.goals.size());
+    EXPECT_EQ(ui->goalEntries[0].label->text, board->level.goals[0]->ToString());
+    EXPECT_FALSE(ui->goalEntries[0].tick->GetObject()->ActiveSelf());
+
+    board->UpdateScore(board->level.score2);
+    EXPECT_EQ(ui->scoreText->text, std::to_string(board->level.score2));
+    EXPECT_EQ(ui->StarsLit(), 2);
+    EXPECT_NEAR(ui->ProgressFraction(), static_cast<float>(board->level.score2) / board->level.score3, 1e-5);
+}
+
+TEST_F(GameSceneTest, TheChocolateGoalIsTickedWhenTheDisplayRefreshes) {
+    Open(6);
+    auto* ui = scene->gameUi;
+    const auto it = std::find_if(ui->goalEntries.begin(), ui->goalEntries.end(), [](const auto& entry) {
+        return dynamic_cast<const DestroyAllChocolateGoal*>(entry.goal) != nullptr;
+    });
+    ASSERT_NE(it, ui->goalEntries.end());
+    board->gameState.destroyedAllChocolates = true;
+    EXPECT_FALSE(it->goal->IsComplete(board->gameState));  // not before the refresh
+    ui->UpdateGoals(board->gameState);
+    EXPECT_TRUE(it->goal->IsComplete(board->gameState));
+    EXPECT_TRUE(it->tick->GetObject()->ActiveSelf());
+}
+
+TEST_F(GameSceneTest, AMissingLevelIsReportedAndTheSceneStaysUp) {
+    Lumo::LogCapture log;
+    Open(99);
+    EXPECT_TRUE(log.Contains(Lumo::LogLevel::Error, "Levels/99"));
+    EXPECT_TRUE(board->tiles.empty());
+    EXPECT_FALSE(scene->HasOpenPopup());
+    ASSERT_NE(scene->errorText, nullptr);
+    EXPECT_TRUE(scene->errorText->GetObject()->ActiveSelf());
+    EXPECT_NE(scene->errorText->text.find("Levels/99"), std::string::npos);
+    host->Step(120);  // still running, nothing to drive
+    Tap();
+    EXPECT_FALSE(scene->gameStarted);
+}
+
+TEST_F(GameSceneTest, AnInvalidLevelFileIsReportedWithItsProblem) {
+    const auto root = dataDir / "assets";
+    std::filesystem::create_directories(root / "Resources" / "Levels");
+    std::filesystem::copy_file(assets / "Resources" / "game_configuration.json",
+                               root / "Resources" / "game_configuration.json");
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"not JSON", "{\"id\": 2, \"width\": "},
+        {"unknown member", "{\"id\": 2, \"colour\": 3}"},
+    };
+    Lumo::Paths::SetAssetsPath(root);
+    for (const Case& c : cases) {
+        std::ofstream(root / "Resources" / "Levels" / "2.json") << c.text;
+        Lumo::LogCapture log;
+        Open(2);
+        EXPECT_TRUE(log.Contains(Lumo::LogLevel::Error, "Levels/2")) << c.name;
+        EXPECT_FALSE(scene->loadError.empty()) << c.name;
+        EXPECT_TRUE(board->tiles.empty()) << c.name;
+        EXPECT_TRUE(scene->errorText->GetObject()->ActiveSelf()) << c.name;
+        Lumo::SceneManager::ClearRegistry();
+    }
+}
+
+TEST_F(GameSceneTest, ComplimentsShowUnlessTheGameHasFinished) {
+    Open(1);
+    scene->ShowComplimentText(UI::ComplimentType::Super);
+    auto* shown = Lumo::Object::FindObjectOfType<UI::ComplimentText>();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetComponent<Lumo::UI::Text>()->text, "Super!");
+    EXPECT_EQ(shown->GetObject()->Parent(), scene->canvasObject);
+    host->RunFor(1.5);
+    EXPECT_EQ(Lumo::Object::FindObjectOfType<UI::ComplimentText>(), nullptr);  // back in its pool
+
+    scene->gameFinished = true;
+    scene->ShowComplimentText(UI::ComplimentType::Good);
+    EXPECT_EQ(Lumo::Object::FindObjectOfType<UI::ComplimentText>(), nullptr);
+}
