@@ -1,0 +1,140 @@
+#include "BoardView.h"
+
+#include <algorithm>
+
+#include "combos/Combo.h"
+#include "combos/ComboDetector.h"
+#include "common/GameBoard.h"
+#include "common/Goal.h"
+#include "common/LevelTile.h"
+#include "engine/Object.h"
+#include "tiles/Candy.h"
+#include "tiles/Collectable.h"
+#include "tiles/ColorBomb.h"
+#include "tiles/SpecialBlock.h"
+#include "tiles/StripedCandy.h"
+#include "tiles/Tile.h"
+#include "tiles/WrappedCandy.h"
+
+namespace Fondant::Bot {
+
+using namespace Fondant::Game::Common;
+
+namespace {
+
+CellView ViewOf(const GameBoard& board, int index) {
+    CellView view;
+    const int x = index % board.Width();
+    const int y = index / board.Width();
+    if (const LevelTile* cell = board.LevelCellAt(index)) {
+        view.element = cell->elementType;
+    }
+    const Lumo::Object* object = board.tiles[static_cast<size_t>(index)];
+    if (!object) {
+        view.kind = board.IsHole(x, y) ? CellKind::Hole : CellKind::Empty;
+        return view;
+    }
+    if (const Tile* tile = GameBoard::TileOf(object)) {
+        view.destructable = tile->destructable;
+    }
+    if (const auto* candy = object->GetComponent<Candy>()) {
+        view.color = static_cast<int8_t>(candy->color);
+        view.kind = object->GetComponent<StripedCandy>()   ? CellKind::Striped
+                    : object->GetComponent<WrappedCandy>() ? CellKind::Wrapped
+                                                           : CellKind::Candy;
+    } else if (object->GetComponent<ColorBomb>()) {
+        view.kind = CellKind::ColorBomb;
+    } else if (const auto* block = object->GetComponent<SpecialBlock>()) {
+        view.kind = CellKind::Block;
+        view.block = block->type;
+    } else if (object->GetComponent<Collectable>()) {
+        view.kind = CellKind::Collectable;
+    }
+    return view;
+}
+
+template <class K>
+int Missing(int amount, const std::map<K, int>& counts, K key) {
+    const auto it = counts.find(key);
+    return std::max(0, amount - (it == counts.end() ? 0 : it->second));
+}
+
+GoalNeeds NeedsOf(const GameBoard& board) {
+    GoalNeeds needs;
+    const GameState& state = board.gameState;
+    for (const auto& goal : board.level.goals) {
+        if (const auto* g = dynamic_cast<const CollectCandyGoal*>(goal.get())) {
+            needs.candies[static_cast<size_t>(g->candyType)] += Missing(g->amount, state.collectedCandies, g->candyType);
+        } else if (const auto* e = dynamic_cast<const CollectElementGoal*>(goal.get())) {
+            needs.elements[static_cast<size_t>(e->elementType)] +=
+                Missing(e->amount, state.collectedElements, e->elementType);
+        } else if (const auto* b = dynamic_cast<const CollectSpecialBlockGoal*>(goal.get())) {
+            needs.blocks[static_cast<size_t>(b->specialBlockType)] +=
+                Missing(b->amount, state.collectedSpecialBlocks, b->specialBlockType);
+        } else if (const auto* c = dynamic_cast<const CollectCollectableGoal*>(goal.get())) {
+            needs.collectables[static_cast<size_t>(c->collectableType)] +=
+                Missing(c->amount, state.collectedCollectables, c->collectableType);
+        } else if (const auto* s = dynamic_cast<const ReachScoreGoal*>(goal.get())) {
+            needs.score = std::max(needs.score, s->score - state.score);
+        } else if (dynamic_cast<const DestroyAllChocolateGoal*>(goal.get())) {
+            needs.chocolate = needs.chocolate || !goal->IsComplete(state);
+        }
+    }
+    return needs;
+}
+
+bool Pickable(const CellView& cell) {
+    return cell.kind != CellKind::Empty && cell.kind != CellKind::Hole && cell.kind != CellKind::Block &&
+           cell.element != ElementType::Ice;
+}
+
+}  // namespace
+
+BoardView BoardView::Of(const GameBoard& board) {
+    BoardView view;
+    view.width = board.Width();
+    view.height = board.Height();
+    const int cells = view.width * view.height;
+    if (view.width <= 0 || view.height <= 0 || board.tiles.size() < static_cast<size_t>(cells)) {
+        view.width = view.height = 0;
+        return view;
+    }
+    view.cells.reserve(static_cast<size_t>(cells));
+    for (int i = 0; i < cells; ++i) {
+        view.cells.push_back(ViewOf(board, i));
+    }
+    view.needs = NeedsOf(board);
+
+    const auto listed = [&board](const Lumo::Object* a, const Lumo::Object* b) {
+        return std::any_of(board.possibleSwaps.begin(), board.possibleSwaps.end(), [&](const GameBoard::Swap& swap) {
+            return (swap.tileA == a && swap.tileB == b) || (swap.tileA == b && swap.tileB == a);
+        });
+    };
+    const auto consider = [&](int a, int b) {
+        if (!Pickable(view.cells[static_cast<size_t>(a)]) || !Pickable(view.cells[static_cast<size_t>(b)])) {
+            return;
+        }
+        Lumo::Object* first = board.tiles[static_cast<size_t>(a)];
+        Lumo::Object* second = board.tiles[static_cast<size_t>(b)];
+        // The input asks the detector with the target first; a combo is symmetric either way.
+        const bool combo =
+            board.comboDetector && board.comboDetector->GetCombo(GameBoard::TileOf(second), GameBoard::TileOf(first));
+        if (combo || listed(first, second)) {
+            view.moves.push_back({a, b, combo});
+        }
+    };
+    for (int y = 0; y < view.height; ++y) {
+        for (int x = 0; x < view.width; ++x) {
+            const int a = x + y * view.width;
+            if (x + 1 < view.width) {
+                consider(a, a + 1);
+            }
+            if (y + 1 < view.height) {
+                consider(a, a + view.width);
+            }
+        }
+    }
+    return view;
+}
+
+}  // namespace Fondant::Bot

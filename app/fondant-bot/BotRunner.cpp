@@ -1,0 +1,292 @@
+#include "BotRunner.h"
+
+#include <algorithm>
+#include <random>
+
+#include "BoardInvariants.h"
+#include "BoardView.h"
+#include "Strategy.h"
+#include "common/GameBoard.h"
+#include "common/Goal.h"
+#include "core/ObjectPool.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "engine/Testing.h"
+#include "engine/Time.h"
+#include "popups/LevelGoalsPopup.h"
+#include "scenes/GameScene.h"
+#include "scenes/Launch.h"
+
+namespace Fondant::Bot {
+
+using Fondant::Game::Common::GameBoard;
+using Fondant::Game::Common::LimitType;
+using Fondant::Game::Scenes::GameScene;
+
+namespace {
+
+constexpr int ScreenWidth = 1080;
+constexpr int ScreenHeight = 1920;
+constexpr double PopupSeconds = 10;     // for the goals popup to go once tapped
+constexpr double EndPopupSeconds = 180;  // the award of a long level takes a while
+constexpr double StuckSeconds = 30;      // a hint and a reshuffle fit well inside this
+constexpr int MaxMoves = 1000;
+
+// Screens that come and go on their own during play; any other popup ends the level.
+bool IsPassingPopup(const std::string& name) {
+    return name == Game::Popups::LevelGoalsPopup::Name || name == "Popups/SpecialCandiesAwardPopup" ||
+           name == "Popups/RegenLevelPopup";
+}
+
+// One level run, from the scene load to the end popup.
+class Play {
+public:
+    Play(Lumo::HeadlessEngine& host, const RunRequest& request, const Strategy& strategy, RunResult& result)
+        : host(host), request(request), strategy(strategy), result(result),
+          rng(request.seed * 0x9E3779B97F4A7C15ull + 0x2545F4914F6CDD1Dull) {}
+
+    void Run() {
+        if (!Load() || !CloseGoalsPopup()) {
+            return;
+        }
+        PlayMoves();
+        Finish();
+    }
+
+private:
+    void Fail(std::string what) {
+        if (std::find(result.failures.begin(), result.failures.end(), what) == result.failures.end()) {
+            result.failures.push_back(std::move(what));
+        }
+    }
+
+    void FailAll(const std::vector<std::string>& problems) {
+        for (const auto& problem : problems) {
+            Fail(problem);
+        }
+    }
+
+    bool Load() {
+        Lumo::Random::Seed(request.seed);
+        Game::Scenes::RegisterScenes({request.level});
+        if (!Lumo::SceneManager::LoadSceneNow("GameScene")) {
+            Fail("the scene GameScene is not registered");
+            return false;
+        }
+        host.Step();  // starts the scene: pools, level, goals popup
+        scene = Lumo::Object::FindObjectOfType<GameScene>();
+        board = scene ? scene->gameBoard : nullptr;
+        if (!scene || !board) {
+            Fail("the scene has no board");
+            return false;
+        }
+        if (!scene->loadError.empty()) {
+            Fail("the level cannot start: " + scene->loadError);
+            return false;
+        }
+        result.timed = board->level.limitType == LimitType::Time;
+        // From here on every object the level needs is in its pool.
+        missesAfterLoad = Core::ObjectPool::TotalMisses();
+        startSeconds = Lumo::Time::RealtimeSinceStartup();
+        return true;
+    }
+
+    bool CloseGoalsPopup() {
+        const Lumo::Vec2 centre{ScreenWidth / 2.0f, ScreenHeight / 2.0f};
+        host.PointerDown(centre);
+        host.Step();
+        host.PointerUp(centre);
+        host.Step();
+        if (!host.FastForwardUntil([this] { return scene->gameStarted; }, PopupSeconds)) {
+            Fail("a tap does not close the level goals popup");
+            return false;
+        }
+        return true;
+    }
+
+    bool Finished() const { return scene->gameFinished; }
+
+    bool Idle() const {
+        return scene->gameStarted && !scene->gameFinished && !scene->HasOpenPopup() && !board->inputLocked &&
+               !board->currentlySwapping && !board->currentlyAwarding;
+    }
+
+    bool GoalsComplete() const {
+        return std::all_of(board->level.goals.begin(), board->level.goals.end(),
+                           [this](const auto& goal) { return goal->IsComplete(board->gameState); });
+    }
+
+    void CheckMisses() {
+        const int64_t misses = Core::ObjectPool::TotalMisses() - missesAfterLoad;
+        if (misses > 0 && !missReported) {
+            missReported = true;
+            Fail("pool miss after the first load: " + std::to_string(misses) + " copies made during play");
+        }
+    }
+
+    // Lets game time pass on a time-limited level, as a player looking at the board would.
+    void Think() {
+        if (!result.timed || request.thinkSeconds <= 0) {
+            return;
+        }
+        const double until = Lumo::Time::RealtimeSinceStartup() + request.thinkSeconds;
+        while (!Finished() && Lumo::Time::RealtimeSinceStartup() < until - 1e-6) {
+            host.FastForward(until - Lumo::Time::RealtimeSinceStartup());
+        }
+    }
+
+    void PlayMoves() {
+        while (true) {
+            if (!host.FastForwardUntil([this] { return Idle() || Finished(); }, BotRunner::LockedLimitSeconds)) {
+                Fail("input still locked " + std::to_string(static_cast<int>(BotRunner::LockedLimitSeconds)) +
+                     " s after move " + std::to_string(result.movesMade));
+                return;
+            }
+            FailAll(BoardInvariants::CheckCounters(*board));
+            CheckMisses();
+            if (Finished()) {
+                return;
+            }
+            FailAll(BoardInvariants::CheckStableBoard(*board));
+            if (GoalsComplete() || board->currentLimit <= 0) {
+                // The board is at rest with the level decided, yet the level goes on.
+                Fail(GoalsComplete() ? "the goals are complete but the level did not end"
+                                     : "no moves or time left but the level did not end");
+                ownVerdict = true;
+                return;
+            }
+            Think();
+            if (Finished()) {
+                return;
+            }
+            BoardView view = BoardView::Of(*board);
+            if (view.moves.empty()) {
+                // The hint finds no move after a while and reshuffles the board.
+                const bool moved = host.FastForwardUntil(
+                    [this, &view] {
+                        if (Finished()) {
+                            return true;
+                        }
+                        if (!Idle()) {
+                            return false;
+                        }
+                        view = BoardView::Of(*board);
+                        return !view.moves.empty();
+                    },
+                    StuckSeconds);
+                if (!moved) {
+                    Fail("no usable swap and no reshuffle within " + std::to_string(static_cast<int>(StuckSeconds)) +
+                         " s after move " + std::to_string(result.movesMade));
+                    ownVerdict = true;
+                    return;
+                }
+                if (Finished() || !Idle()) {
+                    continue;
+                }
+            }
+            if (result.movesMade >= MaxMoves) {
+                Fail("the level is still running after " + std::to_string(MaxMoves) + " moves");
+                ownVerdict = true;
+                return;
+            }
+            if (!MakeMove(view.moves[strategy.Choose(view, rng)])) {
+                return;
+            }
+        }
+    }
+
+    // Press on one tile, drag onto the other, let go: one frame each.
+    bool MakeMove(const BotMove& move) {
+        const Lumo::Object* from = board->tiles[static_cast<size_t>(move.from)];
+        const Lumo::Object* to = board->tiles[static_cast<size_t>(move.to)];
+        const int limitBefore = board->currentLimit;
+        host.PointerDownAtWorld(from->Position());
+        host.Step();
+        host.PointerMoveToWorld(to->Position());
+        host.Step();
+        const bool taken = board->currentlySwapping || board->inputLocked || board->currentLimit != limitBefore ||
+                           Finished();
+        host.PointerUpAtWorld(to->Position());
+        host.Step();
+        if (!taken) {
+            Fail("the board did not take the swap (" + std::to_string(move.from % board->Width()) + "," +
+                 std::to_string(move.from / board->Width()) + ")->(" + std::to_string(move.to % board->Width()) + "," +
+                 std::to_string(move.to / board->Width()) + ") after move " + std::to_string(result.movesMade));
+            ownVerdict = true;
+            return false;
+        }
+        ++result.movesMade;
+        return true;
+    }
+
+    void Finish() {
+        result.limitLeft = board->currentLimit;
+        if (!ownVerdict && Finished()) {
+            const bool ended = host.FastForwardUntil(
+                [this] { return scene->HasOpenPopup() && !IsPassingPopup(scene->LastPopupName()); }, EndPopupSeconds);
+            if (!ended) {
+                Fail("no end-of-level screen within " + std::to_string(static_cast<int>(EndPopupSeconds)) +
+                     " s after the level ended");
+            }
+        }
+        FailAll(BoardInvariants::CheckCounters(*board));
+        CheckMisses();
+        result.score = board->gameState.score;
+        result.won = GoalsComplete();
+        if (result.won) {
+            const auto& level = board->level;
+            result.stars = result.score >= level.score3 ? 3 : result.score >= level.score2 ? 2
+                                                          : result.score >= level.score1 ? 1
+                                                                                         : 0;
+        }
+        if (!ownVerdict && scene->HasOpenPopup()) {
+            const std::string& popup = scene->LastPopupName();
+            const bool gameSaysWon = popup == "Popups/WinPopup" || scene->resultText == "Level complete!";
+            if (gameSaysWon != result.won) {
+                Fail(std::string("the game shows ") + (gameSaysWon ? "a win" : "a loss") + " (" + popup +
+                     ") but the goals are " + (result.won ? "complete" : "not complete"));
+            }
+        }
+        result.gameSeconds = Lumo::Time::RealtimeSinceStartup() - startSeconds;
+    }
+
+    Lumo::HeadlessEngine& host;
+    const RunRequest& request;
+    const Strategy& strategy;
+    RunResult& result;
+    std::mt19937_64 rng;
+    GameScene* scene = nullptr;
+    GameBoard* board = nullptr;
+    int64_t missesAfterLoad = 0;
+    bool missReported = false;
+    bool ownVerdict = false;  // the bot judged the end itself
+    double startSeconds = 0;
+};
+
+}  // namespace
+
+BotRunner::BotRunner(const std::filesystem::path& dataDir) : host(std::make_unique<Lumo::HeadlessEngine>(dataDir)) {
+    Lumo::Screen::SetSize(ScreenWidth, ScreenHeight);
+}
+
+BotRunner::~BotRunner() = default;
+
+RunResult BotRunner::Run(const RunRequest& request) {
+    RunResult result;
+    result.level = request.level;
+    result.seed = request.seed;
+    const std::unique_ptr<Strategy> strategy = Strategy::Make(request.strategy);
+    if (!strategy) {
+        result.failures.push_back("unknown strategy '" + request.strategy + "'");
+        return result;
+    }
+    Play play(*host, request, *strategy, result);
+    play.Run();
+    totalMoves += result.movesMade;
+    return result;
+}
+
+}  // namespace Fondant::Bot

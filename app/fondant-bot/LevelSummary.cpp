@@ -1,0 +1,82 @@
+#include "LevelSummary.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+namespace Fondant::Bot {
+
+namespace {
+
+double Rounded(double value, int digits) {
+    const double scale = std::pow(10.0, digits);
+    return std::round(value * scale) / scale;
+}
+
+}  // namespace
+
+void LevelSummary::Add(const RunResult& result) {
+    ++runs;
+    timed = timed || result.timed;
+    if (result.won) {
+        ++wins;
+        limitLeftTotal += result.limitLeft;
+    }
+    stars[static_cast<size_t>(result.won ? std::clamp(result.stars, 0, 3) : 0)] += 1;
+    scoreTotal += result.score;
+    movesTotal += result.movesMade;
+    for (const auto& failure : result.failures) {
+        failures.push_back({result.seed, failure});
+    }
+}
+
+std::string LevelSummary::JsonLine(size_t maxFailures) const {
+    nlohmann::ordered_json line;
+    line["level"] = level;
+    line["strategy"] = strategy;
+    line["runs"] = runs;
+    line["wins"] = wins;
+    line["winRate"] = Rounded(WinRate(), 4);
+    line["stars"] = stars;
+    line["meanScore"] = Rounded(runs ? scoreTotal / runs : 0, 1);
+    const char* leftKey = timed ? "meanSecondsLeft" : "meanMovesLeft";
+    if (wins > 0) {
+        line[leftKey] = Rounded(limitLeftTotal / wins, 2);
+    } else {
+        line[leftKey] = nullptr;
+    }
+    line["meanMovesMade"] = Rounded(runs ? movesTotal / runs : 0, 2);
+    line["failureCount"] = failures.size();
+    nlohmann::ordered_json listed = nlohmann::ordered_json::array();
+    for (size_t i = 0; i < failures.size() && i < maxFailures; ++i) {
+        nlohmann::ordered_json entry;
+        entry["seed"] = failures[i].seed;
+        entry["what"] = failures[i].what;
+        entry["replay"] = "--level " + std::to_string(level) + " --seed " + std::to_string(failures[i].seed) +
+                          " --runs 1 --strategy " + strategy;
+        listed.push_back(entry);
+    }
+    line["failures"] = listed;
+    return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string LevelSummary::DifficultyTable(const std::vector<LevelSummary>& levels) {
+    std::string table =
+        "| Level | Limit | Runs | Win rate | 0★ | 1★ | 2★ | 3★ | Mean score | Mean left (won) | Failures |\n"
+        "|---:|:---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+    char row[256];
+    for (const LevelSummary& s : levels) {
+        const double left = s.wins ? s.limitLeftTotal / s.wins : 0;
+        std::snprintf(row, sizeof row, "| %d | %s | %d | %.1f %% | %d | %d | %d | %d | %.0f | %s | %zu |\n", s.level,
+                      s.timed ? "time" : "moves", s.runs, 100 * s.WinRate(), s.stars[0], s.stars[1], s.stars[2],
+                      s.stars[3], s.runs ? s.scoreTotal / s.runs : 0,
+                      s.wins ? (std::to_string(static_cast<int>(std::lround(left))) + (s.timed ? " s" : " moves")).c_str()
+                             : "-",
+                      s.failures.size());
+        table += row;
+    }
+    return table;
+}
+
+}  // namespace Fondant::Bot

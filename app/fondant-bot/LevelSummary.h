@@ -1,0 +1,43 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "BotRunner.h"
+
+namespace Fondant::Bot {
+
+struct RunFailure {
+    uint64_t seed = 0;
+    std::string what;
+};
+
+// The runs of one level added up: the bot's one-line report and a row of the difficulty table.
+class LevelSummary {
+public:
+    int level = 0;
+    std::string strategy;
+    int runs = 0;
+    int wins = 0;
+    std::array<int, 4> stars{};  // runs with 0, 1, 2, 3 stars (a lost run has 0)
+    bool timed = false;
+    double scoreTotal = 0;
+    double limitLeftTotal = 0;  // over the won runs
+    double movesTotal = 0;
+    std::vector<RunFailure> failures;
+
+    void Add(const RunResult& result);
+    double WinRate() const { return runs ? static_cast<double>(wins) / runs : 0; }
+
+    // {"level":..,"strategy":..,"runs":..,"wins":..,"winRate":..,"stars":[..],"meanScore":..,
+    //  "meanMovesLeft" or "meanSecondsLeft" (won runs),"meanMovesMade":..,"failureCount":..,
+    //  "failures":[{"seed":..,"what":..,"replay":..}]} on one line; at most `maxFailures` listed.
+    std::string JsonLine(size_t maxFailures = 20) const;
+
+    // A Markdown table with one row per level, for the README.
+    static std::string DifficultyTable(const std::vector<LevelSummary>& levels);
+};
+
+}  // namespace Fondant::Bot

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "BotRunner.h"
+
+namespace Fondant::Bot {
+
+struct Job {
+    int level = 1;
+    uint64_t seed = 1;
+};
+
+struct PoolSettings {
+    int workers = 1;
+    std::string strategy = "greedy";
+    double thinkSeconds = 1.0;
+    // Real seconds one run may take before its worker is killed and the run reported as hung.
+    double runTimeoutSeconds = 300;
+    // Each worker keeps the player's files in a scratch directory of its own under here.
+    std::filesystem::path scratchRoot = std::filesystem::temp_directory_path();
+};
+
+// Runs jobs in worker processes: the engine is one per process, so parallel runs need
+// processes, not threads. Workers take the next job from a shared counter; a worker that
+// crashes or hangs costs only its current run, which is reported as a failure, and is replaced.
+// `onResult` runs in the calling process, in completion order, with the job's index.
+class WorkerPool {
+public:
+    using ResultHandler = std::function<void(size_t jobIndex, const RunResult& result)>;
+    static void Run(const std::vector<Job>& jobs, const PoolSettings& settings, const ResultHandler& onResult);
+
+    // The line format between a worker and the pool (public for tests).
+    static std::string EncodeResult(size_t jobIndex, const RunResult& result);
+    static bool DecodeResult(const std::string& line, size_t& jobIndex, RunResult& result);
+};
+
+}  // namespace Fondant::Bot
