@@ -106,7 +106,7 @@ bool GameBoard::HandleMatches(bool isPlayerMatch) {
     const std::vector<Match> columns = verticalMatchDetector->DetectMatches(*this);
 
     // Shapes go first so that a T or L wins the special candy over a line of four. A line may
-    // be listed more than once; its second pass finds its tiles gone and does nothing more.
+    // be listed more than once; later passes find its tiles gone, so nothing counts twice.
     std::vector<const Match*> resolved;
     if (!shapesT.empty()) {
         AppendAll(resolved, shapesT);
