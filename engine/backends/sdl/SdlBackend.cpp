@@ -208,6 +208,13 @@ void SdlBackend::PollEvents(Engine& engine) {
                 Input::QueueText(e.text.text);
                 break;
             case SDL_KEYDOWN: {
+                // Paste arrives as typed text, so a focused field applies its own rules to it.
+                if (e.key.keysym.sym == SDLK_v && (e.key.keysym.mod & KMOD_CTRL) && SDL_HasClipboardText()) {
+                    if (char* clip = SDL_GetClipboardText()) {
+                        Input::QueueText(clip);
+                        SDL_free(clip);
+                    }
+                }
                 Key key;
                 if (MapKey(e.key.keysym.sym, key)) {
                     if (key == Key::F11 && !e.key.repeat) {
