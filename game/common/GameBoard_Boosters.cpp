@@ -1,8 +1,49 @@
-// Booster mode as the board sees it. The booster bar, its buttons and the booster actions are
-// not built yet, so their input does nothing; entering the mode already ends the hint.
+// Booster mode as the board sees it: placing the lollipop, bomb and colour bomb, the switch,
+// and the stock each use takes.
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include "boosters/BombBooster.h"
+#include "boosters/ColorBombBooster.h"
+#include "boosters/LollipopBooster.h"
+#include "common/BoosterPurchase.h"
 #include "common/GameBoard.h"
+#include "engine/Input.h"
+#include "engine/Object.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/Tween.h"
+#include "scenes/GameScene.h"
+#include "services/PlayerProgress.h"
+#include "tiles/Candy.h"
+#include "tiles/Collectable.h"
+#include "tiles/Tile.h"
+#include "tiles/Unbreakable.h"
+#include "ui/BuyBoosterButton.h"
 
 namespace Fondant::Game::Common {
+
+namespace {
+
+constexpr float SwitchSeconds = 0.25f;
+
+std::unique_ptr<Booster> MakeBooster(BoosterType type) {
+    switch (type) {
+        case BoosterType::Lollipop: return std::make_unique<LollipopBooster>();
+        case BoosterType::Bomb: return std::make_unique<BombBooster>();
+        case BoosterType::ColorBomb: return std::make_unique<ColorBombBooster>();
+        case BoosterType::Switch: break;
+    }
+    return nullptr;
+}
+
+void SetSortingOrder(Lumo::Object* object, int order) {
+    if (auto* sprite = object->GetComponent<Lumo::SpriteRenderer>()) {
+        sprite->sortingOrder = order;
+    }
+}
+
+}  // namespace
 
 void GameBoard::OnBoosterModeEnabled() {
     if (suggestedMatchRoutine) {
@@ -13,10 +54,123 @@ void GameBoard::OnBoosterModeEnabled() {
 
 void GameBoard::OnBoosterModeDisabled() {}
 
-void GameBoard::HandleBoosterInput(UI::BuyBoosterButton* /*button*/) {}
+void GameBoard::HandleBoosterInput(UI::BuyBoosterButton* button) {
+    if (!Lumo::Input::GetMouseButtonDown(0)) {
+        return;
+    }
+    // A booster lands on a settled board only: a press while a move still resolves waits
+    // for the player to press again.
+    if (inputLocked || currentlySwapping) {
+        return;
+    }
+    Lumo::Object* hit = ObjectUnderPointer();
+    if (!hit || !hit->CompareTag("Tile")) {
+        if (gameScene) {
+            gameScene->DisableBoosterMode();
+        }
+        return;
+    }
+    if (hit->GetComponent<Unbreakable>() || hit->GetComponent<Collectable>()) {
+        return;
+    }
+    if (button) {
+        if (std::unique_ptr<Booster> booster = MakeBooster(button->boosterType)) {
+            booster->Resolve(*this, hit);
+            ConsumeBooster(button);
+            StartRoutine(ApplyGravityAsync(0));
+        }
+    }
+    if (gameScene) {
+        gameScene->DisableBoosterMode();
+    }
+    selectedTile = hit;
+}
 
-void GameBoard::HandleSwitchBoosterInput(UI::BuyBoosterButton* /*button*/) {}
+void GameBoard::HandleSwitchBoosterInput(UI::BuyBoosterButton* button) {
+    if (inputLocked || currentlySwapping) {
+        return;
+    }
+    if (Lumo::Input::GetMouseButtonDown(0)) {
+        drag = true;
+        Lumo::Object* hit = ObjectUnderPointer();
+        if (hit && hit->CompareTag("Tile")) {
+            selectedTile = hit;
+        } else {
+            if (gameScene) {
+                gameScene->DisableBoosterMode();
+            }
+            return;
+        }
+    }
+    if (Lumo::Input::GetMouseButtonUp(0)) {
+        drag = false;
+        return;
+    }
+    if (!drag || !selectedTile) {
+        return;
+    }
+    Lumo::Object* other = ObjectUnderPointer();
+    if (!other || other == selectedTile) {
+        return;
+    }
+    const int a = IndexOf(selectedTile);
+    const int b = IndexOf(other);
+    if (a < 0 || b < 0) {
+        return;
+    }
+    const int width = level.width;
+    const int dx = std::abs(a % width - b % width);
+    const int dy = std::abs(a / width - b / width);
+    if (dx > 1 || dy > 1 || (dx == 1 && dy == 1)) {
+        return;
+    }
+    const Tile* selectedComponent = TileOf(selectedTile);
+    const Tile* otherComponent = TileOf(other);
+    if (selectedComponent && otherComponent && selectedComponent->x != otherComponent->x &&
+        selectedComponent->y != otherComponent->y) {
+        return;
+    }
 
-void GameBoard::ConsumeBooster(UI::BuyBoosterButton* /*button*/) {}
+    Lumo::Object* selected = selectedTile;
+    SetSortingOrder(selected, 1);
+    const Lumo::Vec3 selectedPosition = selected->Position();
+    const Lumo::Vec3 otherPosition = other->Position();
+    Lumo::Tween::Move(selected, otherPosition, SwitchSeconds).OnComplete([this, selected, button] {
+        SetSortingOrder(selected, 0);
+        if (gameScene) {
+            gameScene->DisableBoosterMode();
+        }
+        HandleMatches(true);
+        ConsumeBooster(button);
+    });
+    Lumo::Tween::Move(other, selectedPosition, SwitchSeconds);
+
+    ExchangeTiles(selected, other);
+    lastSelectedTile = selected;
+    lastSelectedTileX = b % width;
+    lastSelectedTileY = b / width;
+    if (const auto* candy = selected->GetComponent<Candy>()) {
+        lastSelectedCandyColor = candy->color;
+    }
+    lastOtherSelectedTile = other;
+    lastOtherSelectedTileX = a % width;
+    lastOtherSelectedTileY = a / width;
+    if (const auto* candy = other->GetComponent<Candy>()) {
+        lastOtherSelectedCandyColor = candy->color;
+    }
+    selectedTile = nullptr;
+    possibleSwaps = DetectPossibleSwaps();
+}
+
+void GameBoard::ConsumeBooster(UI::BuyBoosterButton* button) {
+    if (!button) {
+        return;
+    }
+    const std::string key = BoosterPurchase::StockKey(button->boosterType);
+    // Never below zero: a stock the store cannot hold would fail the write.
+    const int left = std::max(PlayerProgress::GetInt(key) - 1, 0);
+    PlayerProgress::SetInt(key, left);
+    button->UpdateAmount(left);
+}
 
 }  // namespace Fondant::Game::Common

@@ -1,8 +1,15 @@
-// The limit, the countdown and the start and end of play as the board sees them.
+// The limit, the countdown, the start and end of play as the board sees them, and the award
+// that turns the moves left on a won level into special candies.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "common/GameBoard.h"
+#include "common/GameplayConstants.h"
+#include "engine/Audio.h"
+#include "engine/Object.h"
+#include "engine/Random.h"
+#include "popups/SpecialCandiesAwardPopup.h"
 #include "scenes/GameScene.h"
 #include "ui/GameUi.h"
 
@@ -70,12 +77,62 @@ void GameBoard::AwardSpecialCandies() {
     StartRoutine(AwardSpecialCandiesAsync());
 }
 
-// Stand-in until the award of the moves left exists: the win is shown straight away.
 Lumo::Routine GameBoard::AwardSpecialCandiesAsync() {
+    currentlyAwarding = true;
+    co_await Lumo::WaitForSeconds{1.0f};
+    if (gameScene) {
+        gameScene->OpenPopup(Popups::SpecialCandiesAwardPopup::Name, {}, true);
+    }
+    co_await Lumo::WaitForSeconds{1.5f};
+
+    const int cells = level.width * level.height;
+    while (currentLimit > 0) {
+        // The random search needs a plain candy to land on; without one the rest of the
+        // moves turn into nothing and the explosions follow.
+        const bool anyCandy = std::any_of(tiles.begin(), tiles.end(), [](const Lumo::Object* t) { return IsNormalCandy(t); });
+        if (!anyCandy) {
+            break;
+        }
+        int index = 0;
+        do {
+            index = Lumo::Random::Range(0, cells);
+        } while (!IsNormalCandy(tiles[static_cast<size_t>(index)]));
+        const int x = index % level.width;
+        const int y = index / level.width;
+        Lumo::Object* candy = tiles[static_cast<size_t>(index)];
+        tiles[static_cast<size_t>(index)] = nullptr;
+        ReturnToPool(candy);
+        if (level.awardedSpecialCandyType == AwardedSpecialCandyType::Wrapped) {
+            CreateWrappedTile(x, y, GetRandomCandyColor());
+        } else if (Lumo::Random::Range(0, 2) == 1) {
+            CreateVerticalStripedTile(x, y, GetRandomCandyColor());
+        } else {
+            CreateHorizontalStripedTile(x, y, GetRandomCandyColor());
+        }
+        Lumo::Audio::PlaySound("BoosterAward");
+        currentLimit -= 1;
+        UpdateLimitText();
+        co_await Lumo::WaitForSeconds{GameplayConstants::TimeBetweenRewardedCandiesCreation};
+    }
+
+    while (true) {
+        Lumo::Object* special = nullptr;
+        for (Lumo::Object* tile : tiles) {
+            if (IsSpecialCandy(tile)) {
+                special = tile;
+                break;
+            }
+        }
+        if (!special) {
+            break;
+        }
+        ExplodeTile(special, false);
+        ApplyGravity();
+        co_await Lumo::WaitForSeconds{GameplayConstants::TimeBetweenRewardedCandiesExplosion};
+    }
     if (gameScene) {
         gameScene->OpenWinPopup();
     }
-    co_return;
 }
 
 }  // namespace Fondant::Game::Common

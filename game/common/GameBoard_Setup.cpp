@@ -15,6 +15,7 @@
 #include "engine/ui/RectTransform.h"
 #include "tiles/Collectable.h"
 #include "tiles/Tile.h"
+#include "ui/BoosterBar.h"
 #include "ui/GameUi.h"
 
 namespace Fondant::Game::Common {
@@ -75,7 +76,9 @@ void GameBoard::ResetLevelData() {
 
 void GameBoard::ResetLevelData(Level newLevel) {
     level = std::move(newLevel);
-    // The booster bar is not built yet; it gets the level here once it is.
+    if (boosterBar) {
+        boosterBar->SetData(level);
+    }
 
     if (suggestedMatchRoutine) {
         StopRoutine(suggestedMatchRoutine);

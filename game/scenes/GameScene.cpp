@@ -4,8 +4,6 @@
 #include <exception>
 
 #include "common/GameBoard.h"
-#include "common/GameplayConstants.h"
-#include "common/Goal.h"
 #include "common/Level.h"
 #include "core/FxPool.h"
 #include "core/ObjectPool.h"
@@ -15,21 +13,11 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "popups/LevelGoalsPopup.h"
-#include "popups/MessagePopup.h"
 #include "popups/Popup.h"
 #include "ui/ComplimentText.h"
 #include "ui/GameUi.h"
 
 namespace Fondant::Game::Scenes {
-
-namespace {
-
-Lumo::Routine AfterDelay(float seconds, std::function<void()> action) {
-    co_await Lumo::WaitForSeconds{seconds};
-    action();
-}
-
-}  // namespace
 
 void GameScene::Start() {
     if (!sceneStarted) {
@@ -63,9 +51,7 @@ void GameScene::Update() {
         return;
     }
     if (boosterMode) {
-        // The booster bar is not built yet, so no button can be current; the board's booster
-        // input is where it will go.
-        gameBoard->HandleBoosterInput(currentBoosterButton);
+        HandleBoosterModeInput();
         return;
     }
     gameBoard->HandleInput();
@@ -85,78 +71,6 @@ void GameScene::EndGame() {
     }
 }
 
-void GameScene::Continue() {
-    gameFinished = false;
-    if (gameBoard) {
-        gameBoard->Continue();
-    }
-}
-
-void GameScene::RestartGame() {
-    gameStarted = false;
-    gameFinished = false;
-    resultText.clear();
-    try {
-        gameBoard->ResetLevelData();
-    } catch (const std::exception& error) {
-        loadError = error.what();
-        Lumo::Log::Error(std::string("The level cannot start: ") + loadError);
-        if (errorText) {
-            errorText->text = "This level cannot be played.\n" + loadError;
-            errorText->GetObject()->SetActive(true);
-        }
-        return;
-    }
-    level = &gameBoard->level;
-    OpenPopup(Popups::LevelGoalsPopup::Name, {}, true);
-}
-
-// The smallest end-of-level check that lets a level be played through: the win and the
-// out-of-moves-or-time outcome are shown by a message that offers the replay.
-void GameScene::CheckEndGame() {
-    if (gameFinished || !gameBoard || !level) {
-        return;
-    }
-    bool allComplete = true;
-    for (const auto& goal : level->goals) {
-        if (!goal->IsComplete(gameBoard->gameState)) {
-            allComplete = false;
-            break;
-        }
-    }
-    if (gameBoard->currentLimit == 0) {
-        EndGame();
-        if (!allComplete) {
-            StartRoutine(AfterDelay(Common::GameplayConstants::EndGamePopupDelay, [this] { OpenLosePopup(); }));
-            return;
-        }
-    } else if (!allComplete) {
-        return;
-    }
-    EndGame();
-    StartRoutine(AfterDelay(Common::GameplayConstants::EndGamePopupDelay, [this] { OpenWinPopup(); }));
-}
-
-void GameScene::OpenWinPopup() {
-    resultText = "Level complete!";
-    const int score = gameBoard ? gameBoard->gameState.score : 0;
-    OpenPopup(Popups::MessagePopup::Name, [this, score](Lumo::Object* popup) {
-        auto* message = popup->GetComponent<Popups::MessagePopup>();
-        message->SetText(resultText, "Score " + std::to_string(score) + "\nTap to play again");
-        message->onClosed = [this] { RestartGame(); };
-    }, true);
-}
-
-void GameScene::OpenLosePopup() {
-    const bool timed = level && level->limitType == Common::LimitType::Time;
-    resultText = timed ? "Out of time" : "Out of moves";
-    OpenPopup(Popups::MessagePopup::Name, [this](Lumo::Object* popup) {
-        auto* message = popup->GetComponent<Popups::MessagePopup>();
-        message->SetText(resultText, "Tap to try again");
-        message->onClosed = [this] { RestartGame(); };
-    }, true);
-}
-
 void GameScene::ShowComplimentText(UI::ComplimentType type) {
     if (gameFinished || !fxPool || !fxPool->complimentTextPool) {
         return;
@@ -167,21 +81,6 @@ void GameScene::ShowComplimentText(UI::ComplimentType type) {
     }
     if (auto* compliment = text->GetComponent<UI::ComplimentText>()) {
         compliment->Show(type);
-    }
-}
-
-void GameScene::EnableBoosterMode(UI::BuyBoosterButton* button) {
-    boosterMode = true;
-    currentBoosterButton = button;
-    if (gameBoard) {
-        gameBoard->OnBoosterModeEnabled();
-    }
-}
-
-void GameScene::DisableBoosterMode() {
-    boosterMode = false;
-    if (gameBoard) {
-        gameBoard->OnBoosterModeDisabled();
     }
 }
 

@@ -72,6 +72,8 @@ public:
     virtual void ShowComplimentText(UI::ComplimentType type);
     virtual void EnableBoosterMode(UI::BuyBoosterButton* button);
     virtual void DisableBoosterMode();
+    // One frame of board input in booster mode: the switch has its own.
+    void HandleBoosterModeInput();
 
     // Opens the popup registered under `popupName` ("Popups/..."); `onOpened` gets its object.
     virtual Lumo::Object* OpenPopup(const std::string& popupName, std::function<void(Lumo::Object*)> onOpened,

@@ -12,9 +12,17 @@
 #include "engine/ui/Controls.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "popups/BuyBoostersPopup.h"
 #include "popups/LevelGoalsPopup.h"
+#include "popups/LosePopup.h"
 #include "popups/MessagePopup.h"
+#include "popups/NoMovesOrTimePopup.h"
+#include "popups/RegenLevelPopup.h"
+#include "popups/SpecialCandiesAwardPopup.h"
+#include "popups/WinPopup.h"
 #include "scenes/GameScene.h"
+#include "ui/BoosterBar.h"
+#include "ui/BoosterOverlay.h"
 #include "ui/GameUi.h"
 
 namespace Fondant::Game::Scenes {
@@ -22,6 +30,12 @@ namespace Fondant::Game::Scenes {
 void RegisterGamePopups() {
     Lumo::Prefabs::Register(Popups::LevelGoalsPopup::Name, &Popups::LevelGoalsPopup::Build);
     Lumo::Prefabs::Register(Popups::MessagePopup::Name, &Popups::MessagePopup::Build);
+    Lumo::Prefabs::Register(Popups::WinPopup::Name, &Popups::WinPopup::Build);
+    Lumo::Prefabs::Register(Popups::LosePopup::Name, &Popups::LosePopup::Build);
+    Lumo::Prefabs::Register(Popups::NoMovesOrTimePopup::Name, &Popups::NoMovesOrTimePopup::Build);
+    Lumo::Prefabs::Register(Popups::SpecialCandiesAwardPopup::Name, &Popups::SpecialCandiesAwardPopup::Build);
+    Lumo::Prefabs::Register(Popups::RegenLevelPopup::Name, &Popups::RegenLevelPopup::Build);
+    Lumo::Prefabs::Register(Popups::BuyBoostersPopup::Name, &Popups::BuyBoostersPopup::Build);
 }
 
 GameSceneParts BuildGameScene(int levelNumber) {
@@ -41,7 +55,7 @@ GameSceneParts BuildGameScene(int levelNumber) {
 
     // The board fills what the HUD leaves free.
     Lumo::UI::RectTransform* viewport = Lumo::UI::Controls::CreateRect("BoardViewport", parts.canvas);
-    viewport->StretchToParent(30, 40, 30, 400);
+    viewport->StretchToParent(30, UI::BoosterBar::Height + 20, 30, 400);
 
     Lumo::UI::Text* errorText = Lumo::UI::Controls::CreateText("LoadError", parts.canvas, "", 40);
     errorText->alignment = Lumo::UI::TextAnchor::MiddleCenter;
@@ -58,9 +72,16 @@ GameSceneParts BuildGameScene(int levelNumber) {
     scene->errorText = errorText;
     parts.scene = scene;
 
+    // The booster bar under the board, and the overlay that dims the HUD in booster mode.
+    UI::BoosterBar* boosterBar = UI::BoosterBar::Build(parts.canvas, scene);
+    const UI::BoosterOverlay::Parts overlay = UI::BoosterOverlay::Build(parts.canvas);
+    scene->ingameBoosterPanel = overlay.panel;
+    scene->ingameBoosterText = overlay.text;
+
     Common::GameBoard* board = parts.rig.board;
     board->gameScene = scene;
     board->gameUi = parts.gameUi;
+    board->boosterBar = boosterBar;
     board->boardViewport = viewport;
     board->gameSounds.push_back("Star");
 

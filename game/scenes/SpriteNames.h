@@ -47,4 +47,15 @@ inline constexpr const char* Star = "Star";
 inline constexpr const char* StarEmpty = "StarEmpty";
 inline constexpr const char* Clock = "Clock";
 
+// Booster bar and end-of-level screens.
+inline constexpr const char* Lollipop = "Lollipop";
+inline constexpr const char* Bomb = "Bomb";
+inline constexpr const char* Switch = "Switch";
+inline constexpr const char* Plus = "Plus";
+inline constexpr const char* Coin = "Coin";
+inline constexpr const char* ButtonGreen = "ButtonGreen";
+inline constexpr const char* ButtonBlue = "ButtonBlue";
+inline constexpr const char* ButtonRed = "ButtonRed";
+inline constexpr const char* ButtonYellow = "ButtonYellow";
+
 }  // namespace Fondant::Game::Scenes::SpriteNames

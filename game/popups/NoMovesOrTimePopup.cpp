@@ -1,0 +1,86 @@
+#include "popups/NoMovesOrTimePopup.h"
+
+#include <string>
+
+#include "common/ContinuePurchase.h"
+#include "common/GameConfiguration.h"
+#include "common/Level.h"
+#include "common/PuzzleMatchManager.h"
+#include "engine/Object.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "popups/CoinSinkWiring.h"
+#include "popups/PopupWidgets.h"
+#include "scenes/GameScene.h"
+#include "scenes/SpriteNames.h"
+
+namespace Fondant::Game::Popups {
+
+void NoMovesOrTimePopup::Build(Lumo::Object& object) {
+    Lumo::Object* panel = PopupWidgets::Frame(object, {860, 760});
+    auto* popup = object.AddComponent<NoMovesOrTimePopup>();
+    PopupWidgets::Line(panel, "Title", "Out of moves", 60, 72);
+    PopupWidgets::Line(panel, "Offer", "", 220, 44);
+    PopupWidgets::ActionButton(panel, "Buy", "Continue", Scenes::SpriteNames::ButtonGreen, {190, 60},
+                               [popup] { popup->BuyMore(); });
+    PopupWidgets::ActionButton(panel, "Exit", "Give up", Scenes::SpriteNames::ButtonRed, {-190, 60},
+                               [popup] { popup->GiveUp(); });
+}
+
+void NoMovesOrTimePopup::Start() {
+    if (!setUp) {
+        Setup();
+    }
+}
+
+void NoMovesOrTimePopup::Setup() {
+    setUp = true;
+    if (scene && scene->level) {
+        limitType = scene->level->limitType;
+    }
+    Common::PuzzleMatchManager* manager = Common::PuzzleMatchManager::instance;
+    const Common::GameConfiguration* config = manager ? &manager->gameConfig : nullptr;
+    cost = manager ? Common::ContinuePurchase::Cost(*manager, limitType) : 0;
+    const bool timed = limitType == Common::LimitType::Time;
+    const int extra = config ? (timed ? config->numExtraTime : config->numExtraMoves) : 0;
+
+    Lumo::Object* panel = GetObject()->FindChild("Panel");
+    if (!panel) {
+        return;
+    }
+    if (Lumo::Object* title = panel->FindChild("Title")) {
+        title->GetComponent<Lumo::UI::Text>()->text = timed ? "Out of time" : "Out of moves";
+    }
+    if (Lumo::Object* offer = panel->FindChild("Offer")) {
+        offer->GetComponent<Lumo::UI::Text>()->text =
+            "+" + std::to_string(extra) + (timed ? " seconds" : " moves") + " for " + std::to_string(cost) + " coins";
+    }
+}
+
+Common::CoinSinkResult NoMovesOrTimePopup::BuyMore() {
+    Common::PuzzleMatchManager* manager = Common::PuzzleMatchManager::instance;
+    if (!manager || IsClosing()) {
+        return Common::CoinSinkResult::Skipped;
+    }
+    if (!setUp) {
+        Setup();
+    }
+    Scenes::GameScene* owner = scene;
+    return Common::ContinuePurchase::Press(*manager, limitType, CoinSinkWiring::For(*this, owner), [this, owner] {
+        // Closed first, so that the board takes input again as play resumes.
+        Close();
+        if (owner) {
+            owner->Continue();
+        }
+    });
+}
+
+void NoMovesOrTimePopup::GiveUp() {
+    Scenes::GameScene* owner = scene;
+    Close();
+    if (owner) {
+        owner->OpenLosePopup();
+    }
+}
+
+}  // namespace Fondant::Game::Popups

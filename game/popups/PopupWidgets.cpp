@@ -1,0 +1,69 @@
+#include "popups/PopupWidgets.h"
+
+#include "engine/Object.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "scenes/SpriteNames.h"
+
+namespace Fondant::Game::Popups {
+
+namespace {
+const Lumo::Color Ink{0.35f, 0.15f, 0.1f, 1};
+}
+
+Lumo::Object* PopupWidgets::Frame(Lumo::Object& object, Lumo::Vec2 panelSize) {
+    auto* rect = object.AddComponent<Lumo::UI::RectTransform>();
+    rect->StretchToParent();
+    auto* backdrop = object.AddComponent<Lumo::UI::Image>();
+    backdrop->color = {0, 0, 0, 0};
+    Lumo::UI::Image* panel = Lumo::UI::Controls::CreateImage("Panel", &object, Scenes::SpriteNames::Panel);
+    panel->GetRectTransform()->sizeDelta = panelSize;
+    panel->GetObject()->AddComponent<Lumo::ParticleSystem>()->color = {1, 0.85f, 0.3f, 1};
+    return panel->GetObject();
+}
+
+Lumo::UI::Text* PopupWidgets::Line(Lumo::Object* panel, const std::string& name, const std::string& text, float y,
+                                   int fontSize) {
+    Lumo::UI::Text* line = Lumo::UI::Controls::CreateText(name, panel, text, fontSize);
+    line->alignment = Lumo::UI::TextAnchor::MiddleCenter;
+    line->color = Ink;
+    line->raycastTarget = false;
+    Lumo::UI::RectTransform* rect = line->GetRectTransform();
+    rect->anchorMin = {0, 1};
+    rect->anchorMax = {1, 1};
+    rect->pivot = {0.5f, 1};
+    rect->sizeDelta = {-60, static_cast<float>(fontSize) * 1.6f};
+    rect->anchoredPosition = {0, -y};
+    return line;
+}
+
+Lumo::UI::Button* PopupWidgets::ActionButton(Lumo::Object* panel, const std::string& name, const std::string& label,
+                                             const char* sprite, Lumo::Vec2 position, std::function<void()> onClick) {
+    Lumo::UI::Button* button = Lumo::UI::Controls::CreateButton(name, panel, label, sprite);
+    Lumo::UI::RectTransform* rect = button->GetObject()->GetComponent<Lumo::UI::RectTransform>();
+    rect->anchorMin = {0.5f, 0};
+    rect->anchorMax = {0.5f, 0};
+    rect->pivot = {0.5f, 0};
+    rect->sizeDelta = {340, 120};
+    rect->anchoredPosition = position;
+    if (Lumo::UI::Text* text = LabelOf(button)) {
+        text->fontSize = 40;
+        text->color = Lumo::Color::White();
+    }
+    button->onClick.AddListener(std::move(onClick));
+    return button;
+}
+
+Lumo::UI::Text* PopupWidgets::LabelOf(const Lumo::UI::Button* button) {
+    if (!button) {
+        return nullptr;
+    }
+    Lumo::Object* text = button->GetObject()->FindChild("Text");
+    return text ? text->GetComponent<Lumo::UI::Text>() : nullptr;
+}
+
+}  // namespace Fondant::Game::Popups

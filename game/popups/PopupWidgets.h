@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/Math.h"
+
+namespace Lumo {
+class Object;
+namespace UI {
+class Button;
+class Image;
+class Text;
+}  // namespace UI
+}  // namespace Lumo
+
+namespace Fondant::Game::Popups {
+
+// The look the end-of-level and shop popups share: a full-screen backdrop that swallows taps
+// (the scene darkens it on request), a centred panel, titles, lines and buttons.
+class PopupWidgets {
+public:
+    // Stretches `object` over its parent with a clear backdrop and returns the panel.
+    static Lumo::Object* Frame(Lumo::Object& object, Lumo::Vec2 panelSize);
+    // A centred line of text `y` units below the panel's top edge.
+    static Lumo::UI::Text* Line(Lumo::Object* panel, const std::string& name, const std::string& text, float y,
+                                int fontSize);
+    // A button centred `y` units above the panel's bottom edge (x offset from the centre).
+    static Lumo::UI::Button* ActionButton(Lumo::Object* panel, const std::string& name, const std::string& label,
+                                          const char* sprite, Lumo::Vec2 position, std::function<void()> onClick);
+    // The label of a button built by ActionButton.
+    static Lumo::UI::Text* LabelOf(const Lumo::UI::Button* button);
+};
+
+}  // namespace Fondant::Game::Popups

@@ -1,0 +1,24 @@
+#include "popups/SpecialCandiesAwardPopup.h"
+
+#include "engine/Object.h"
+#include "popups/PopupWidgets.h"
+
+namespace Fondant::Game::Popups {
+
+void SpecialCandiesAwardPopup::Build(Lumo::Object& object) {
+    Lumo::Object* panel = PopupWidgets::Frame(object, {860, 360});
+    object.AddComponent<SpecialCandiesAwardPopup>();
+    PopupWidgets::Line(panel, "Title", "Bonus time!", 70, 80);
+    PopupWidgets::Line(panel, "Text", "Moves left become special candies", 210, 40);
+}
+
+void SpecialCandiesAwardPopup::Start() {
+    StartRoutine(CloseLater());
+}
+
+Lumo::Routine SpecialCandiesAwardPopup::CloseLater() {
+    co_await Lumo::WaitForSeconds{ShownSeconds};
+    Close();
+}
+
+}  // namespace Fondant::Game::Popups

@@ -1,0 +1,229 @@
+// The end of a level as the scene runs it: the end-of-level check, the win, lose and
+// out-of-moves-or-time screens with what they store, continuing, replaying, and booster mode.
+#include <exception>
+#include <functional>
+#include <string>
+
+#include "common/BoosterPurchase.h"
+#include "common/GameBoard.h"
+#include "common/GameServicesHook.h"
+#include "common/GameplayConstants.h"
+#include "common/Goal.h"
+#include "common/Level.h"
+#include "common/LivesSystem.h"
+#include "common/PuzzleMatchManager.h"
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "engine/Tween.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "popups/LevelGoalsPopup.h"
+#include "popups/LosePopup.h"
+#include "popups/NoMovesOrTimePopup.h"
+#include "popups/WinPopup.h"
+#include "scenes/GameScene.h"
+#include "scenes/LevelResult.h"
+#include "services/PlayerProgress.h"
+#include "ui/BoosterOverlay.h"
+#include "ui/BuyBoosterButton.h"
+#include "ui/GameUi.h"
+
+namespace Fondant::Game::Scenes {
+
+namespace {
+
+Lumo::Routine AfterDelay(float seconds, std::function<void()> action) {
+    co_await Lumo::WaitForSeconds{seconds};
+    action();
+}
+
+}  // namespace
+
+void GameScene::CheckEndGame() {
+    if (gameFinished || !gameBoard || !level) {
+        return;
+    }
+    bool allComplete = true;
+    for (const auto& goal : level->goals) {
+        if (!goal->IsComplete(gameBoard->gameState)) {
+            allComplete = false;
+            break;
+        }
+    }
+    if (gameBoard->currentLimit == 0) {
+        EndGame();
+        if (boosterMode) {
+            DisableBoosterMode();
+        }
+        if (!allComplete) {
+            StartRoutine(AfterDelay(Common::GameplayConstants::EndGamePopupDelay,
+                                    [this] { OpenPopup(Popups::NoMovesOrTimePopup::Name, {}, true); }));
+            return;
+        }
+    } else if (!allComplete) {
+        return;
+    }
+
+    EndGame();
+    if (boosterMode) {
+        DisableBoosterMode();
+    }
+    const bool unlocked = LevelResult::UnlockNextLevel(level->id);
+    if (Common::PuzzleMatchManager::instance) {
+        Common::PuzzleMatchManager::instance->unlockedNextLevel = unlocked;
+    }
+    const bool award = level->limitType == Common::LimitType::Moves && level->awardSpecialCandies &&
+                       gameBoard->currentLimit >= 1;
+    if (award) {
+        gameBoard->AwardSpecialCandies();
+    } else {
+        StartRoutine(AfterDelay(Common::GameplayConstants::EndGamePopupDelay, [this] { OpenWinPopup(); }));
+    }
+}
+
+void GameScene::OpenWinPopup() {
+    resultText = "Level complete!";
+    if (!gameBoard || !level) {
+        return;
+    }
+    const int score = gameBoard->gameState.score;
+    const int stars = LevelResult::Stars(*level, score);
+    // What the win earns is stored whether or not the screen can be shown.
+    LevelResult::RecordWin(level->id, stars, score);
+    if (Common::GameServicesHook::Exists()) {
+        Common::GameServicesHook::FlushProgress(true);
+    }
+    const int id = level->id;
+    Lumo::Object* goals = gameUi ? gameUi->goalGroup : nullptr;
+    OpenPopup(Popups::WinPopup::Name, [id, stars, score, goals](Lumo::Object* popup) {
+        if (auto* win = popup->GetComponent<Popups::WinPopup>()) {
+            if (stars < 3) {
+                win->SetStars(stars);
+            }
+            win->SetLevel(id);
+            win->SetScore(score);
+            win->SetGoals(goals);
+        }
+    }, true);
+}
+
+void GameScene::OpenLosePopup() {
+    resultText = level && level->limitType == Common::LimitType::Time ? "Out of time" : "Out of moves";
+    if (Common::GameServicesHook::Exists()) {
+        Common::GameServicesHook::FlushProgress(true);
+    }
+    if (Common::PuzzleMatchManager::instance && Common::PuzzleMatchManager::instance->livesSystem) {
+        Common::PuzzleMatchManager::instance->livesSystem->RemoveLife();
+    }
+    const int id = level ? level->id : 0;
+    const int score = gameBoard ? gameBoard->gameState.score : 0;
+    Lumo::Object* goals = gameUi ? gameUi->goalGroup : nullptr;
+    OpenPopup(Popups::LosePopup::Name, [id, score, goals](Lumo::Object* popup) {
+        if (auto* lose = popup->GetComponent<Popups::LosePopup>()) {
+            lose->SetLevel(id);
+            lose->SetScore(score);
+            lose->SetGoals(goals);
+        }
+    }, true);
+}
+
+void GameScene::Continue() {
+    gameFinished = false;
+    if (gameBoard) {
+        gameBoard->Continue();
+    }
+}
+
+void GameScene::RestartGame() {
+    // Whatever the ended level still had going (a popup about to open, tiles still falling)
+    // must not reach the new one.
+    StopAllRoutines();
+    if (boosterMode) {
+        boosterMode = false;
+        if (gameBoard) {
+            gameBoard->OnBoosterModeDisabled();
+        }
+    }
+    Lumo::Tween::Cancel(static_cast<uint64_t>(ingameBoosterBgTweenId));
+    UI::BoosterOverlay::SetOpacity(ingameBoosterPanel, ingameBoosterText, 0);
+    UI::BoosterOverlay::SetTakesTouches(ingameBoosterPanel, false);
+
+    gameStarted = false;
+    gameFinished = false;
+    resultText.clear();
+    if (!gameBoard) {
+        return;
+    }
+    gameBoard->EndGame();
+    gameBoard->StopAllRoutines();
+    gameBoard->countdownRoutine = {};
+    gameBoard->suggestedMatchRoutine = {};
+    for (Lumo::Object* tile : gameBoard->tiles) {
+        if (tile) {
+            Lumo::Tween::CancelFor(tile);
+        }
+    }
+    gameBoard->inputLocked = false;
+    gameBoard->currentlySwapping = false;
+    gameBoard->drag = false;
+    gameBoard->selectedTile = nullptr;
+    try {
+        gameBoard->ResetLevelData();
+    } catch (const std::exception& error) {
+        loadError = error.what();
+        Lumo::Log::Error(std::string("The level cannot start: ") + loadError);
+        if (errorText) {
+            errorText->text = "This level cannot be played.\n" + loadError;
+            errorText->GetObject()->SetActive(true);
+        }
+        return;
+    }
+    level = &gameBoard->level;
+    OpenPopup(Popups::LevelGoalsPopup::Name, {}, true);
+}
+
+void GameScene::EnableBoosterMode(UI::BuyBoosterButton* button) {
+    boosterMode = true;
+    currentBoosterButton = button;
+    Lumo::UI::Image* panel = ingameBoosterPanel;
+    Lumo::UI::Text* text = ingameBoosterText;
+    ingameBoosterBgTweenId = static_cast<int64_t>(
+        Lumo::Tween::Value(0, 1, UI::BoosterOverlay::FadeInSeconds,
+                           [panel, text](float alpha) { UI::BoosterOverlay::SetOpacity(panel, text, alpha); },
+                           Lumo::Ease::Linear, panel ? panel->GetObject() : nullptr)
+            .OnComplete([panel] { UI::BoosterOverlay::SetTakesTouches(panel, true); })
+            .Id());
+    if (gameBoard) {
+        gameBoard->OnBoosterModeEnabled();
+    }
+    if (ingameBoosterText && button) {
+        ingameBoosterText->text = UI::BoosterOverlay::Instruction(button->boosterType);
+    }
+}
+
+void GameScene::DisableBoosterMode() {
+    boosterMode = false;
+    Lumo::Tween::Cancel(static_cast<uint64_t>(ingameBoosterBgTweenId));
+    Lumo::UI::Image* panel = ingameBoosterPanel;
+    Lumo::UI::Text* text = ingameBoosterText;
+    Lumo::Tween::Value(1, 0, UI::BoosterOverlay::FadeOutSeconds,
+                       [panel, text](float alpha) { UI::BoosterOverlay::SetOpacity(panel, text, alpha); },
+                       Lumo::Ease::Linear, panel ? panel->GetObject() : nullptr)
+        .OnComplete([panel] { UI::BoosterOverlay::SetTakesTouches(panel, false); });
+    if (gameBoard) {
+        gameBoard->OnBoosterModeDisabled();
+    }
+}
+
+void GameScene::HandleBoosterModeInput() {
+    if (!gameBoard) {
+        return;
+    }
+    if (currentBoosterButton && currentBoosterButton->boosterType == Common::BoosterType::Switch) {
+        gameBoard->HandleSwitchBoosterInput(currentBoosterButton);
+    } else {
+        gameBoard->HandleBoosterInput(currentBoosterButton);
+    }
+}
+
+}  // namespace Fondant::Game::Scenes
