@@ -8,10 +8,9 @@ namespace Lumo::UI {
 
 enum class RenderMode { ScreenSpaceOverlay };
 
-// The root of a tree of interface controls, drawn above every sprite. Making one makes sure
-// the scene has an event system. Canvases draw in
+// The root of a tree of interface controls, drawn above every sprite. Canvases draw in
 // ascending sorting order (equal orders in creation order); a canvas inside another canvas is
-// part of its parent's tree.
+// part of its parent's tree. Making a canvas makes sure the scene has an event system.
 class Canvas : public Component {
 public:
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;

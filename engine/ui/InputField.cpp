@@ -2,6 +2,7 @@
 
 #include "EventSystem.h"
 #include "FontMetrics.h"
+#include "RectTransform.h"
 #include "Text.h"
 #include "engine/Input.h"
 
@@ -141,7 +142,20 @@ void InputField::OnDisable() {
 
 void InputField::Refresh() {
     if (textComponent) {
-        textComponent->text = content;
+        // One line that scrolls: when the content is wider than the box, the end being typed
+        // stays in view.
+        textComponent->horizontalOverflow = HorizontalWrapMode::Overflow;
+        const RectTransform* rt = textComponent->GetRectTransform();
+        const float width = rt ? rt->GetRect().width : 0;
+        const float size = static_cast<float>(textComponent->fontSize);
+        size_t start = 0;
+        if (width > 0) {
+            while (start < content.size() &&
+                   FontMetrics::Width(std::string_view(content).substr(start), size) > width) {
+                FontMetrics::NextCodepoint(content, start);
+            }
+        }
+        textComponent->text = content.substr(start);
         textComponent->showCaret = focused;
     }
     if (placeholder) {

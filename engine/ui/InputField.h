@@ -12,7 +12,8 @@ class Text;
 // A single-line text field. A press focuses it; while focused it takes the keyboard text of
 // each frame (line breaks and control characters are dropped), Backspace removes the last
 // character, Return or Escape ends editing, and a press elsewhere takes the focus away.
-// `characterLimit` (0: none) counts characters, not bytes.
+// `characterLimit` (0: none) counts characters, not bytes. The text component shows one line;
+// content wider than it scrolls so that its end stays visible.
 class InputField : public Selectable {
 public:
     Text* textComponent = nullptr;  // shows the content

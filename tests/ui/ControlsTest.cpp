@@ -201,6 +201,19 @@ TEST_F(InputFieldTest, CharacterLimitCountsCharactersAndAppliesToSetText) {
     EXPECT_EQ(field->GetText(), "LONG");
 }
 
+TEST_F(InputFieldTest, LongContentScrollsToKeepItsEndInView) {
+    field->ActivateInputField();
+    const std::string code = "SWEET-CANDY-GIFT-CODE-FOR-THE-WHOLE-FAMILY-2026";
+    Type(code);
+    EXPECT_EQ(field->GetText(), code);
+    const std::string& shown = field->textComponent->text;
+    ASSERT_LT(shown.size(), code.size());
+    EXPECT_EQ(code.substr(code.size() - shown.size()), shown);
+    EXPECT_EQ(field->textComponent->Layout().size(), 1u);
+    EXPECT_LE(field->textComponent->PreferredWidth(),
+              field->textComponent->GetRectTransform()->GetRect().width);
+}
+
 TEST_F(InputFieldTest, PressElsewhereEndsEditing) {
     Tap({200, 200}, {200, 200});
     Type("GIFT");
