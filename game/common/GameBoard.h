@@ -224,6 +224,11 @@ private:
     Lumo::Object* ObjectUnderPointer() const;
     void ExchangeTiles(Lumo::Object* selected, Lumo::Object* target);
     void SwapInvalid(Lumo::Object* selected, Lumo::Object* target);
+    // The candy colour of each tile object seen so far, by object serial (-1: not a candy,
+    // -2: not seen yet). A pooled tile keeps its kind and colour for life, so the possible-swap
+    // search asks each object's components once.
+    int8_t CandyColorCode(const Lumo::Object* tile);
+    std::vector<int8_t> candyColorBySerial;
     bool soundsRegistered = false;
 };
 

@@ -1,4 +1,5 @@
 // Which swaps would make a line right now.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -12,36 +13,47 @@ namespace {
 
 constexpr int8_t NoCandy = -1;
 
-// A straight line of three or more through `index` on the colour grid, as the board's own
-// line test judges a cell: the cell must hold a candy, and only same-coloured candies extend it.
-bool LineThrough(const int8_t* colors, int width, int height, int index) {
+// The colour grid has a border of two non-candy cells on every side, so the line test needs
+// no bounds checks.
+constexpr int Border = 2;
+
+// A straight line of three or more through cell `index` of the bordered grid, as the board's
+// own line test judges a cell: the cell must hold a candy, and only same-coloured candies
+// extend the line. Two more cells decide it, so no side is looked at beyond two cells.
+inline bool LineThrough(const int8_t* colors, int stride, int index) {
     const int8_t color = colors[index];
     if (color == NoCandy) {
         return false;
     }
-    const int x = index % width;
-    const int y = index / width;
-    int count = 1;
-    for (int i = x - 1; i >= 0 && colors[i + y * width] == color; --i) {
-        ++count;
-    }
-    for (int i = x + 1; i < width && colors[i + y * width] == color; ++i) {
-        ++count;
-    }
-    if (count > 2) {
+    const bool left = colors[index - 1] == color;
+    const bool right = colors[index + 1] == color;
+    if ((left && (right || colors[index - 2] == color)) || (right && colors[index + 2] == color)) {
         return true;
     }
-    count = 1;
-    for (int j = y - 1; j >= 0 && colors[x + j * width] == color; --j) {
-        ++count;
-    }
-    for (int j = y + 1; j < height && colors[x + j * width] == color; ++j) {
-        ++count;
-    }
-    return count > 2;
+    const bool up = colors[index - stride] == color;
+    const bool down = colors[index + stride] == color;
+    return (up && (down || colors[index - 2 * stride] == color)) || (down && colors[index + 2 * stride] == color);
 }
 
+constexpr int8_t NotSeen = -2;
+
 }  // namespace
+
+int8_t GameBoard::CandyColorCode(const Lumo::Object* tile) {
+    if (!tile) {
+        return NoCandy;
+    }
+    const size_t serial = static_cast<size_t>(tile->Serial());
+    if (serial >= candyColorBySerial.size()) {
+        candyColorBySerial.resize(serial + 256, NotSeen);
+    }
+    int8_t& code = candyColorBySerial[serial];
+    if (code == NotSeen) {
+        const Candy* candy = tile->GetComponent<Candy>();
+        code = candy ? static_cast<int8_t>(candy->color) : NoCandy;
+    }
+    return code;
+}
 
 // Trying each exchange on a grid of colours gives the same answer as exchanging the objects in
 // the board list and asking the line test, without touching the board.
@@ -53,38 +65,47 @@ std::vector<GameBoard::Swap> GameBoard::DetectPossibleSwaps() {
     if (width <= 0 || height <= 0 || tiles.size() < static_cast<size_t>(cells)) {
         return result;
     }
-    int8_t small[256];
+    const int stride = width + 2 * Border;
+    const size_t gridCells = static_cast<size_t>(stride * (height + 2 * Border));
+    int8_t small[400];
     std::vector<int8_t> large;
     int8_t* colors = small;
-    if (cells > 256) {
-        large.resize(static_cast<size_t>(cells));
+    if (gridCells > sizeof small) {
+        large.resize(gridCells);
         colors = large.data();
     }
-    for (int i = 0; i < cells; ++i) {
-        const Lumo::Object* object = tiles[static_cast<size_t>(i)];
-        const Candy* candy = object ? object->GetComponent<Candy>() : nullptr;
-        colors[i] = candy ? static_cast<int8_t>(candy->color) : NoCandy;
+    std::fill(colors, colors + gridCells, NoCandy);
+    for (int y = 0; y < height; ++y) {
+        int8_t* row = colors + (y + Border) * stride + Border;
+        for (int x = 0; x < width; ++x) {
+            row[x] = CandyColorCode(tiles[static_cast<size_t>(x + y * width)]);
+        }
     }
 
-    const auto tryPair = [&](int a, int b) {
+    result.reserve(32);
+    const auto tryPair = [&](int a, int b, size_t cellA, size_t cellB) {
+        if (colors[a] == NoCandy && colors[b] == NoCandy) {
+            return;  // neither cell would hold a candy: no line either way
+        }
         std::swap(colors[a], colors[b]);
-        const bool match = LineThrough(colors, width, height, a) || LineThrough(colors, width, height, b);
+        const bool match = LineThrough(colors, stride, a) || LineThrough(colors, stride, b);
         std::swap(colors[a], colors[b]);
         if (match) {
-            result.push_back({tiles[static_cast<size_t>(a)], tiles[static_cast<size_t>(b)]});
+            result.push_back({tiles[cellA], tiles[cellB]});
         }
     };
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const int a = x + y * width;
-            if (!tiles[static_cast<size_t>(a)]) {
+            const size_t cell = static_cast<size_t>(x + y * width);
+            if (!tiles[cell]) {
                 continue;
             }
-            if (x < width - 1 && tiles[static_cast<size_t>(a + 1)]) {
-                tryPair(a, a + 1);
+            const int a = (y + Border) * stride + x + Border;
+            if (x < width - 1 && tiles[cell + 1]) {
+                tryPair(a, a + 1, cell, cell + 1);
             }
-            if (y < height - 1 && tiles[static_cast<size_t>(a + width)]) {
-                tryPair(a, a + width);
+            if (y < height - 1 && tiles[cell + static_cast<size_t>(width)]) {
+                tryPair(a, a + stride, cell, cell + static_cast<size_t>(width));
             }
         }
     }

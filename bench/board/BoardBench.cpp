@@ -1,0 +1,152 @@
+// The possible-swap search on a full board, and a long headless run that counts the objects
+// the pools had to make after the first level load (there should be none).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "common/GameBoard.h"
+#include "common/Level.h"
+#include "core/FileUtils.h"
+#include "core/ObjectPool.h"
+#include "core/ObjectSerializer.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "engine/Random.h"
+#include "engine/Testing.h"
+#include "engine/Tween.h"
+#include "scenes/BoardRig.h"
+#include "tiles/SpecialBlock.h"
+
+using namespace Fondant::Game::Common;
+
+namespace {
+
+Level LoadLevelFile(int number) {
+    const Fondant::Core::ObjectSerializer serializer;
+    return Fondant::Core::FileUtils::LoadJsonFile<Level>(serializer, "Levels/" + std::to_string(number));
+}
+
+GameConfiguration LoadConfiguration() {
+    const Fondant::Core::ObjectSerializer serializer;
+    return Fondant::Core::FileUtils::LoadJsonFile<GameConfiguration>(serializer, "game_configuration");
+}
+
+// A 9 x 9 board of plain candies in a pattern with many possible swaps and no line.
+Level FullBoard() {
+    Level level;
+    level.id = 1;
+    level.width = 9;
+    level.height = 9;
+    const CandyType pattern[4] = {CandyType::RedCandy, CandyType::BlueCandy, CandyType::GreenCandy,
+                                  CandyType::YellowCandy};
+    for (int y = 0; y < 9; ++y) {
+        for (int x = 0; x < 9; ++x) {
+            auto cell = std::make_unique<CandyTile>();
+            cell->type = pattern[(x + 2 * y + (x / 2)) % 4];
+            level.tiles.push_back(std::move(cell));
+        }
+    }
+    level.availableColors = {CandyColor::Red, CandyColor::Blue, CandyColor::Green, CandyColor::Yellow};
+    level.limit = 20;
+    for (auto type : {BoosterType::Lollipop, BoosterType::Bomb, BoosterType::Switch, BoosterType::ColorBomb}) {
+        level.availableBoosters[type] = true;
+    }
+    return level;
+}
+
+void BM_DetectPossibleSwaps9x9(benchmark::State& state) {
+    Lumo::HeadlessEngine host(std::filesystem::temp_directory_path() / "fondant-bench-board");
+    auto rig = Fondant::Game::Scenes::BuildBoardRig(81);
+    rig.board->InitializeObjectPools();
+    host.Step();
+    rig.board->ResetLevelData(FullBoard());
+    size_t found = 0;
+    for (auto _ : state) {
+        auto swaps = rig.board->DetectPossibleSwaps();
+        found = swaps.size();
+        benchmark::DoNotOptimize(swaps.data());
+    }
+    state.counters["swaps"] = static_cast<double>(found);
+}
+BENCHMARK(BM_DetectPossibleSwaps9x9);
+
+// Hands the pointer to the board each frame, as the scene controller does during play.
+class Driver : public Lumo::Component {
+public:
+    GameBoard* board = nullptr;
+
+protected:
+    void Update() override { board->HandleInput(); }
+};
+
+bool Usable(const GameBoard& board, const GameBoard::Swap& swap) {
+    for (const Lumo::Object* tile : {swap.tileA, swap.tileB}) {
+        if (tile->GetComponent<SpecialBlock>()) return false;
+        const LevelTile* cell = board.LevelCellAt(board.IndexOf(tile));
+        if (cell && cell->elementType == ElementType::Ice) return false;
+    }
+    return true;
+}
+
+// 200 player moves through the pointer over the shipped levels, each level replayed or the
+// next loaded every 25 moves; the counter is what the pools had to make after the first load.
+void BM_PoolMissesOver200Moves(benchmark::State& state) {
+    Lumo::Log::SetStderrLevel(Lumo::LogLevel::Error);
+    for (auto _ : state) {
+        Lumo::HeadlessEngine host(std::filesystem::temp_directory_path() / "fondant-bench-board");
+        Lumo::Screen::SetSize(1080, 1920);
+        Lumo::Random::Seed(7);
+        auto rig = Fondant::Game::Scenes::BuildBoardRig(81);
+        auto* driver = rig.root->AddComponent<Driver>();
+        driver->board = rig.board;
+        rig.board->gameConfig = LoadConfiguration();
+        rig.board->InitializeObjectPools();
+        host.Step();
+        int levelNumber = 1;
+        rig.board->ResetLevelData(LoadLevelFile(levelNumber));
+        const int64_t missesAfterLoad = Fondant::Core::ObjectPool::TotalMisses();
+
+        int moves = 0;
+        int stuck = 0;
+        while (moves < 200) {
+            GameBoard& board = *rig.board;
+            std::vector<GameBoard::Swap> usable;
+            for (const auto& swap : board.possibleSwaps) {
+                if (Usable(board, swap)) usable.push_back(swap);
+            }
+            if (usable.empty() || (moves > 0 && moves % 25 == 0 && stuck != moves)) {
+                stuck = moves;
+                levelNumber = levelNumber % 7 + 1;
+                board.ResetLevelData(LoadLevelFile(levelNumber));
+                if (usable.empty()) continue;
+            }
+            const auto& swap = usable[static_cast<size_t>(Lumo::Random::Range(0, static_cast<int>(usable.size())))];
+            const Lumo::Vec3 from = swap.tileA->Position();
+            const Lumo::Vec3 to = swap.tileB->Position();
+            host.PointerDownAtWorld(from);
+            host.Step();
+            host.PointerMoveToWorld(to);
+            host.Step();
+            host.PointerUpAtWorld(to);
+            host.Step();
+            ++moves;
+            board.currentLimit = 99;
+            host.FastForwardUntil([&] {
+                return !board.currentlySwapping && !board.inputLocked && Lumo::Tween::RunningCount() == 0;
+            });
+        }
+        state.counters["pool_misses_after_first_load"] =
+            static_cast<double>(Fondant::Core::ObjectPool::TotalMisses() - missesAfterLoad);
+        state.counters["moves"] = moves;
+    }
+}
+BENCHMARK(BM_PoolMissesOver200Moves)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
