@@ -34,6 +34,7 @@ constexpr double PopupSeconds = 10;     // for the goals popup to go once tapped
 constexpr double EndPopupSeconds = 180;  // the award of a long level takes a while
 constexpr double StuckSeconds = 30;      // a hint and a reshuffle fit well inside this
 constexpr int MaxMoves = 1000;
+constexpr int MaxRefusals = 3;  // the same board refusing swaps in a row
 
 // Screens that come and go on their own during play; any other popup ends the level.
 bool IsPassingPopup(const std::string& name) {
@@ -63,13 +64,22 @@ private:
         }
     }
 
-    void FailAll(const std::vector<std::string>& problems) {
-        for (const auto& problem : problems) {
-            Fail(problem);
+    // One failure per kind of check and run: the first problem found, with the move after
+    // which it showed and how many more there were; later ones are mostly its consequences.
+    void FailOnce(bool& reported, const std::vector<std::string>& problems) {
+        if (problems.empty() || reported) {
+            return;
         }
+        reported = true;
+        std::string what = problems.front() + " (after move " + std::to_string(result.movesMade) + ")";
+        if (problems.size() > 1) {
+            what += " and " + std::to_string(problems.size() - 1) + " more";
+        }
+        Fail(std::move(what));
     }
 
     bool Load() {
+        firstFrame = Lumo::Time::FrameCount();
         Lumo::Random::Seed(request.seed);
         Game::Scenes::RegisterScenes({request.level});
         if (!Lumo::SceneManager::LoadSceneNow("GameScene")) {
@@ -123,7 +133,8 @@ private:
         const int64_t misses = Core::ObjectPool::TotalMisses() - missesAfterLoad;
         if (misses > 0 && !missReported) {
             missReported = true;
-            Fail("pool miss after the first load: " + std::to_string(misses) + " copies made during play");
+            Fail("pool miss after the first load: " + std::to_string(misses) + " copies made by move " +
+                 std::to_string(result.movesMade));
         }
     }
 
@@ -145,12 +156,12 @@ private:
                      " s after move " + std::to_string(result.movesMade));
                 return;
             }
-            FailAll(BoardInvariants::CheckCounters(*board));
+            FailOnce(countersReported, BoardInvariants::CheckCounters(*board));
             CheckMisses();
             if (Finished()) {
                 return;
             }
-            FailAll(BoardInvariants::CheckStableBoard(*board));
+            FailOnce(boardReported, BoardInvariants::CheckStableBoard(*board));
             if (GoalsComplete() || board->currentLimit <= 0) {
                 // The board is at rest with the level decided, yet the level goes on.
                 Fail(GoalsComplete() ? "the goals are complete but the level did not end"
@@ -161,6 +172,9 @@ private:
             Think();
             if (Finished()) {
                 return;
+            }
+            if (!Idle()) {
+                continue;  // the board moved while the bot was thinking
             }
             BoardView view = BoardView::Of(*board);
             if (view.moves.empty()) {
@@ -192,14 +206,16 @@ private:
                 ownVerdict = true;
                 return;
             }
-            if (!MakeMove(view.moves[strategy.Choose(view, rng)])) {
+            if (MakeMove(view.moves[strategy.Choose(view, rng)]) == Outcome::Failed) {
                 return;
             }
         }
     }
 
+    enum class Outcome { Taken, Refused, Failed };
+
     // Press on one tile, drag onto the other, let go: one frame each.
-    bool MakeMove(const BotMove& move) {
+    Outcome MakeMove(const BotMove& move) {
         const Lumo::Object* from = board->tiles[static_cast<size_t>(move.from)];
         const Lumo::Object* to = board->tiles[static_cast<size_t>(move.to)];
         const int limitBefore = board->currentLimit;
@@ -207,19 +223,29 @@ private:
         host.Step();
         host.PointerMoveToWorld(to->Position());
         host.Step();
-        const bool taken = board->currentlySwapping || board->inputLocked || board->currentLimit != limitBefore ||
-                           Finished();
-        host.PointerUpAtWorld(to->Position());
-        host.Step();
-        if (!taken) {
-            Fail("the board did not take the swap (" + std::to_string(move.from % board->Width()) + "," +
-                 std::to_string(move.from / board->Width()) + ")->(" + std::to_string(move.to % board->Width()) + "," +
-                 std::to_string(move.to / board->Width()) + ") after move " + std::to_string(result.movesMade));
-            ownVerdict = true;
-            return false;
+        if (board->currentlySwapping || board->currentLimit != limitBefore) {
+            host.PointerUpAtWorld(to->Position());
+            host.Step();
+            ++result.movesMade;
+            refusals = 0;
+            return Outcome::Taken;
         }
-        ++result.movesMade;
-        return true;
+        // The board locked itself between the press and the drag (a fall started by the level,
+        // for one). The board keeps a press it saw while the release is lost, so let go off the
+        // board: the kept press then has nothing to swap with.
+        const Lumo::Vec2 away{1, 1};
+        host.PointerMove(away);
+        host.PointerUp(away);
+        host.Step();
+        if (++refusals < MaxRefusals) {
+            return Outcome::Refused;
+        }
+        Fail("the board did not take the swap (" + std::to_string(move.from % board->Width()) + "," +
+             std::to_string(move.from / board->Width()) + ")->(" + std::to_string(move.to % board->Width()) + "," +
+             std::to_string(move.to / board->Width()) + ") " + std::to_string(MaxRefusals) + " times after move " +
+             std::to_string(result.movesMade));
+        ownVerdict = true;
+        return Outcome::Failed;
     }
 
     void Finish() {
@@ -232,7 +258,7 @@ private:
                      " s after the level ended");
             }
         }
-        FailAll(BoardInvariants::CheckCounters(*board));
+        FailOnce(countersReported, BoardInvariants::CheckCounters(*board));
         CheckMisses();
         result.score = board->gameState.score;
         result.won = GoalsComplete();
@@ -251,6 +277,7 @@ private:
             }
         }
         result.gameSeconds = Lumo::Time::RealtimeSinceStartup() - startSeconds;
+        result.frames = Lumo::Time::FrameCount() - firstFrame;
     }
 
     Lumo::HeadlessEngine& host;
@@ -262,8 +289,12 @@ private:
     GameBoard* board = nullptr;
     int64_t missesAfterLoad = 0;
     bool missReported = false;
+    bool countersReported = false;
+    bool boardReported = false;
+    int refusals = 0;
     bool ownVerdict = false;  // the bot judged the end itself
     double startSeconds = 0;
+    int64_t firstFrame = 0;
 };
 
 }  // namespace

@@ -30,6 +30,7 @@ struct RunResult {
     int limitLeft = 0;  // moves or seconds left when the level ended
     int movesMade = 0;
     double gameSeconds = 0;  // virtual time the run took
+    int64_t frames = 0;      // engine frames the run took, loading included
     std::vector<std::string> failures;
 };
 

@@ -119,7 +119,7 @@ std::string WorkerPool::EncodeResult(size_t jobIndex, const RunResult& r) {
 bool WorkerPool::DecodeResult(const std::string& line, size_t& jobIndex, RunResult& r) {
     std::vector<std::string> fields;
     std::string field;
-    std::istringstream in(line);
+    std::istringstream in(line.size() && line.back() == '\n' ? line.substr(0, line.size() - 1) : line);
     while (std::getline(in, field, '\t')) {
         fields.push_back(field);
     }

@@ -1,0 +1,157 @@
+// The bot plays a few runs of a few levels without finding a broken board, and a run replays
+// from its seed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "BoardView.h"
+#include "GreedyStrategy.h"
+#include "LevelSummary.h"
+#include "WorkerPool.h"
+
+using namespace Fondant::Bot;
+
+namespace {
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& line : lines) {
+        text += "\n  " + line;
+    }
+    return text;
+}
+
+// The engine is one per process and a worker is a fork of this one, so this process never
+// makes an engine: every run goes through the worker pool.
+std::vector<RunResult> Play(const std::vector<Job>& jobs, const std::string& strategy = "greedy", int workers = 2) {
+    PoolSettings settings;
+    settings.workers = workers;
+    settings.strategy = strategy;
+    std::vector<RunResult> results(jobs.size());
+    std::vector<int> reported(jobs.size(), 0);
+    WorkerPool::Run(jobs, settings, [&](size_t index, const RunResult& result) {
+        if (index < jobs.size()) {
+            results[index] = result;
+            ++reported[index];
+        }
+    });
+    EXPECT_EQ(reported, std::vector<int>(jobs.size(), 1)) << "every job is reported once";
+    return results;
+}
+
+}  // namespace
+
+TEST(BotSmoke, FewRunsOfFewLevelsFindNoBrokenBoard) {
+    // A plain level, a blocker level and a timed level, with both strategies.
+    for (const char* strategy : {"greedy", "random"}) {
+        std::vector<Job> jobs;
+        for (const int level : {1, 3, 5}) {
+            for (uint64_t seed = 1; seed <= 2; ++seed) {
+                jobs.push_back({level, seed});
+            }
+        }
+        const std::vector<RunResult> results = Play(jobs, strategy);
+        for (size_t i = 0; i < jobs.size(); ++i) {
+            const RunResult& result = results[i];
+            EXPECT_TRUE(result.failures.empty()) << "level " << jobs[i].level << " seed " << jobs[i].seed << " "
+                                                 << strategy << ":" << Joined(result.failures);
+            EXPECT_EQ(result.level, jobs[i].level);
+            EXPECT_EQ(result.seed, jobs[i].seed);
+            EXPECT_GT(result.movesMade, 0) << "level " << jobs[i].level << " seed " << jobs[i].seed;
+            EXPECT_GE(result.limitLeft, 0);
+        }
+    }
+}
+
+TEST(BotSmoke, ARunReplaysFromItsSeedWhateverRanBefore) {
+    // One worker plays all three in turn on the same engine.
+    const std::vector<RunResult> results = Play({{1, 7}, {3, 8}, {1, 7}}, "greedy", 1);
+    EXPECT_EQ(results[2].score, results[0].score);
+    EXPECT_EQ(results[2].movesMade, results[0].movesMade);
+    EXPECT_EQ(results[2].won, results[0].won);
+    EXPECT_EQ(results[2].limitLeft, results[0].limitLeft);
+    EXPECT_EQ(results[2].failures, results[0].failures);
+}
+
+TEST(BotSmoke, AnUnknownStrategyOrLevelIsAFailureNotACrash) {
+    const std::vector<RunResult> clever = Play({{1, 1}}, "clever", 1);
+    ASSERT_EQ(clever[0].failures.size(), 1u);
+    EXPECT_NE(clever[0].failures[0].find("unknown strategy"), std::string::npos) << clever[0].failures[0];
+    const std::vector<RunResult> missing = Play({{9999, 1}}, "greedy", 1);
+    ASSERT_FALSE(missing[0].failures.empty());
+    EXPECT_NE(missing[0].failures[0].find("cannot start"), std::string::npos) << missing[0].failures[0];
+}
+
+TEST(BotPool, ResultLinesSurviveTheTrip) {
+    RunResult result;
+    result.level = 12;
+    result.seed = 99;
+    result.won = true;
+    result.stars = 2;
+    result.score = 4321;
+    result.timed = true;
+    result.limitLeft = 17;
+    result.movesMade = 23;
+    result.failures = {"tile 'A' stands in two cells", "tabs\tand\nnewlines"};
+    size_t index = 0;
+    RunResult back;
+    ASSERT_TRUE(WorkerPool::DecodeResult(WorkerPool::EncodeResult(5, result), index, back));
+    EXPECT_EQ(index, 5u);
+    EXPECT_EQ(back.level, 12);
+    EXPECT_EQ(back.seed, 99u);
+    EXPECT_TRUE(back.won && back.timed);
+    EXPECT_EQ(back.stars, 2);
+    EXPECT_EQ(back.score, 4321);
+    EXPECT_EQ(back.limitLeft, 17);
+    EXPECT_EQ(back.movesMade, 23);
+    EXPECT_EQ(back.failures, (std::vector<std::string>{"tile 'A' stands in two cells", "tabs and newlines"}));
+}
+
+TEST(BotStrategy, GreedyPrefersSpecialsAndCombosOverPlainLines) {
+    BoardView view;
+    view.width = 5;
+    view.height = 2;
+    const auto candy = [](int color) {
+        CellView cell;
+        cell.kind = CellKind::Candy;
+        cell.color = static_cast<int8_t>(color);
+        return cell;
+    };
+    // R R G R R
+    // B B R B G
+    view.cells = {candy(4), candy(4), candy(1), candy(4), candy(4), candy(0), candy(0), candy(4), candy(0), candy(1)};
+    const BotMove five{2, 7, false};   // R up into the gap: five in a row, a colour bomb
+    const BotMove plain{6, 7, false};  // no line of four or more
+    EXPECT_GT(GreedyStrategy::Value(view, five), GreedyStrategy::Value(view, plain));
+
+    view.cells[0].kind = CellKind::ColorBomb;
+    view.cells[0].color = -1;
+    view.cells[1].kind = CellKind::Striped;
+    const BotMove combo{0, 1, true};
+    EXPECT_GT(GreedyStrategy::Value(view, combo), GreedyStrategy::Value(view, five));
+}
+
+TEST(BotReport, OneJsonLinePerLevelWithSeedsThatReplay) {
+    LevelSummary summary;
+    summary.level = 4;
+    summary.strategy = "greedy";
+    RunResult won;
+    won.won = true;
+    won.stars = 3;
+    won.score = 5000;
+    won.limitLeft = 6;
+    RunResult lost;
+    lost.seed = 42;
+    lost.score = 1000;
+    lost.failures = {"negative limit: -1"};
+    summary.Add(won);
+    summary.Add(lost);
+    const std::string line = summary.JsonLine();
+    EXPECT_EQ(line.find('\n'), std::string::npos);
+    EXPECT_NE(line.find("\"winRate\":0.5"), std::string::npos) << line;
+    EXPECT_NE(line.find("\"stars\":[1,0,0,1]"), std::string::npos) << line;
+    EXPECT_NE(line.find("\"meanMovesLeft\":6.0"), std::string::npos) << line;
+    EXPECT_NE(line.find("\"replay\":\"--level 4 --seed 42 --runs 1 --strategy greedy\""), std::string::npos) << line;
+}
