@@ -1,0 +1,355 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FlowFixture.h"
+#include "common/Goal.h"
+#include "engine/Audio.h"
+#include "popups/LosePopup.h"
+#include "popups/NoMovesOrTimePopup.h"
+#include "popups/SpecialCandiesAwardPopup.h"
+#include "popups/WinPopup.h"
+#include "scenes/LevelResult.h"
+
+using namespace Fondant::Game;
+using Common::LimitType;
+
+namespace {
+
+Common::Level TimedLevel(int seconds) {
+    Common::Level level = BoardTesting::LevelFromRows(QuietBoard);
+    level.limitType = LimitType::Time;
+    level.limit = seconds;
+    level.goals.push_back(std::make_unique<Common::DestroyAllChocolateGoal>());  // never met here
+    return level;
+}
+
+std::unique_ptr<Common::Goal> ChocolateGoal() {
+    return std::make_unique<Common::DestroyAllChocolateGoal>();
+}
+
+}  // namespace
+
+// ---- The limit ----
+
+struct CountdownCase {
+    int seconds;
+    const char* beforePlay;
+    const char* onceStarted;
+};
+
+class CountdownDisplayTest : public FlowFixture, public ::testing::WithParamInterface<CountdownCase> {};
+
+TEST_P(CountdownDisplayTest, ShowsTheNumberUntilPlayThenMinutesAndSeconds) {
+    const CountdownCase& c = GetParam();
+    Open(TimedLevel(c.seconds));
+    EXPECT_EQ(Limit(), c.beforePlay);
+    host->RunFor(2);  // the goals popup holds the clock
+    EXPECT_EQ(Limit(), c.beforePlay);
+    Play();
+    EXPECT_EQ(Limit(), c.onceStarted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CountdownDisplayTest,
+                         ::testing::Values(CountdownCase{75, "75", "01:14"}, CountdownCase{3700, "3700", "01:39"},
+                                           CountdownCase{10, "10", "00:09"}));
+
+TEST_F(FlowFixture, RunningOutOfTimeChecksOneSecondAfterZeroAndOffersMoreTime) {
+    Open(TimedLevel(3));
+    Play();
+    EXPECT_EQ(Limit(), "00:02");
+    host->RunFor(2.0);
+    EXPECT_EQ(Limit(), "00:00");
+    host->RunFor(0.9);
+    EXPECT_FALSE(scene->gameFinished);
+    host->RunFor(0.2);
+    EXPECT_TRUE(scene->gameFinished);
+    host->RunFor(0.5);
+    EXPECT_EQ(OpenPopup(), "");
+    host->RunFor(0.3);
+    ASSERT_EQ(OpenPopup(), Popups::NoMovesOrTimePopup::Name);
+    EXPECT_EQ(Find<Popups::NoMovesOrTimePopup>()->LimitKind(), LimitType::Time);
+
+    SetCoins(manager->gameConfig.extraTimeCost);
+    EXPECT_EQ(Find<Popups::NoMovesOrTimePopup>()->BuyMore(), Common::CoinSinkResult::Bought);
+    EXPECT_EQ(Coins(), 0);
+    EXPECT_FALSE(scene->gameFinished);
+    // The limit is replaced by the extra time, and the new countdown takes its first second.
+    EXPECT_EQ(board->currentLimit, manager->gameConfig.numExtraTime - 1);
+    host->RunFor(1.02);
+    EXPECT_EQ(board->currentLimit, manager->gameConfig.numExtraTime - 2);
+    EXPECT_EQ(OpenPopup(), "");
+}
+
+struct ContinueCase {
+    const char* name;
+    LimitType limitType;
+    int coinsShort;  // 0: exactly the price
+};
+
+class ContinueTest : public FlowFixture, public ::testing::WithParamInterface<ContinueCase> {};
+
+TEST_P(ContinueTest, PayingReplacesTheLimitAndPlayResumesElseNothingIsSpent) {
+    const ContinueCase& c = GetParam();
+    Common::Level level = BoardTesting::LevelFromRows({"B B G B Y", "G O R Y O", "O R Y P G", "R Y B G O", "Y B G O R"},
+                                                      "BGOPRY");
+    level.limitType = c.limitType;
+    level.limit = 30;
+    level.goals.push_back(ChocolateGoal());  // a board without chocolate never meets it
+    Open(std::move(level));
+    Play();
+    board->currentLimit = 0;
+    scene->CheckEndGame();
+    EXPECT_TRUE(scene->gameFinished);
+    host->RunFor(0.8);
+    auto* popup = Find<Popups::NoMovesOrTimePopup>();
+    ASSERT_NE(popup, nullptr);
+    const int cost = c.limitType == LimitType::Time ? manager->gameConfig.extraTimeCost
+                                                    : manager->gameConfig.extraMovesCost;
+    EXPECT_EQ(popup->Cost(), cost);
+    SetCoins(cost - c.coinsShort);
+
+    const Common::CoinSinkResult result = popup->BuyMore();
+    Frames();
+    if (c.coinsShort > 0) {
+        EXPECT_EQ(result, Common::CoinSinkResult::NeedsCoins);
+        EXPECT_EQ(Coins(), cost - c.coinsShort);
+        EXPECT_TRUE(scene->gameFinished);
+        EXPECT_NE(Find<Popups::NoMovesOrTimePopup>(), nullptr);
+        return;
+    }
+    EXPECT_EQ(result, Common::CoinSinkResult::Bought);
+    EXPECT_EQ(Coins(), 0);
+    EXPECT_FALSE(scene->gameFinished);
+    EXPECT_FALSE(scene->HasOpenPopup());
+    if (c.limitType == LimitType::Moves) {
+        EXPECT_EQ(board->currentLimit, manager->gameConfig.numExtraMoves);
+        EXPECT_EQ(Limit(), std::to_string(manager->gameConfig.numExtraMoves));
+        // The board takes the player's swaps again.
+        Drag(3, 0, 2, 0);
+        EXPECT_EQ(board->currentLimit, manager->gameConfig.numExtraMoves - 1);
+    } else {
+        EXPECT_EQ(board->currentLimit, manager->gameConfig.numExtraTime - 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ContinueTest,
+                         ::testing::Values(ContinueCase{"Moves", LimitType::Moves, 0},
+                                           ContinueCase{"Time", LimitType::Time, 0},
+                                           ContinueCase{"MovesShortOfCoins", LimitType::Moves, 1},
+                                           ContinueCase{"TimeShortOfCoins", LimitType::Time, 1}),
+                         [](const ::testing::TestParamInfo<ContinueCase>& info) { return std::string(info.param.name); });
+
+TEST_F(FlowFixture, GivingUpOpensTheLoseScreenAndCostsALife) {
+    Common::Level level = BoardTesting::LevelFromRows(QuietBoard);
+    level.goals.push_back(ChocolateGoal());
+    Open(std::move(level));
+    Play();
+    const int lives = Lives();
+    board->currentLimit = 0;
+    scene->CheckEndGame();
+    host->RunFor(0.8);
+    ASSERT_NE(Find<Popups::NoMovesOrTimePopup>(), nullptr);
+    Find<Popups::NoMovesOrTimePopup>()->GiveUp();
+    EXPECT_EQ(OpenPopup(), Popups::LosePopup::Name);
+    EXPECT_EQ(Lives(), lives - 1);
+    auto* lose = Find<Popups::LosePopup>();
+    ASSERT_NE(lose, nullptr);
+    EXPECT_EQ(lose->Level(), 1);
+    ASSERT_EQ(lose->GoalLines().size(), 1u);
+
+    // Replay lays the level out again behind the goals popup.
+    lose->Replay();
+    Frames();
+    EXPECT_FALSE(scene->gameFinished);
+    EXPECT_FALSE(scene->gameStarted);
+    EXPECT_NE(Find<Popups::LevelGoalsPopup>(), nullptr);
+}
+
+// ---- Win and lose on the last move ----
+
+struct LastMoveCase {
+    const char* name;
+    std::vector<std::string> rows;
+    const char* popup;
+};
+
+class LastMoveTest : public FlowFixture, public ::testing::WithParamInterface<LastMoveCase> {};
+
+TEST_P(LastMoveTest, GoalsAreJudgedAfterTheMoveThatUsesTheLastMove) {
+    const LastMoveCase& c = GetParam();
+    Common::Level level = BoardTesting::LevelFromRows(c.rows);
+    level.limit = 1;
+    level.goals.push_back(ChocolateGoal());
+    Open(std::move(level));
+    Play();
+    // B B B along the second row; in the first case it touches the only chocolate.
+    Drag(2, 1, 3, 1);
+    EXPECT_EQ(board->currentLimit, 0);
+    ASSERT_TRUE(host->FastForwardUntil([this] { return scene->HasOpenPopup(); }, 30));
+    EXPECT_EQ(scene->LastPopupName(), c.popup);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LastMoveTest,
+    ::testing::Values(LastMoveCase{"ChocolateCleared", {"C R G O Y", "B B G B R", "Y O Y R G"}, Popups::WinPopup::Name},
+                      LastMoveCase{"ChocolateLeft", {"G R G O Y", "B B G B R", "Y O Y R C"},
+                                   Popups::NoMovesOrTimePopup::Name}),
+    [](const ::testing::TestParamInfo<LastMoveCase>& info) { return std::string(info.param.name); });
+
+// ---- What a win stores ----
+
+struct WinCase {
+    const char* name;
+    int levelId;
+    int storedNext;   // 0: absent
+    int storedStars;  // 0: absent
+    int storedScore;  // 0: absent
+    int score;
+    int expectNext;
+    bool expectUnlocked;
+    int expectStars;        // stored afterwards
+    int expectShownStars;
+    int expectScore;        // stored afterwards
+};
+
+class WinRecordTest : public FlowFixture, public ::testing::WithParamInterface<WinCase> {};
+
+TEST_P(WinRecordTest, StoresTheNextLevelTheBestStarsAndTheBestScore) {
+    const WinCase& c = GetParam();
+    const std::string id = std::to_string(c.levelId);
+    if (c.storedNext) PlayerProgress::SetInt("next_level", c.storedNext);
+    if (c.storedStars) PlayerProgress::SetInt("level_stars_" + id, c.storedStars);
+    if (c.storedScore) PlayerProgress::SetInt("level_score_" + id, c.storedScore);
+    Common::Level level = BoardTesting::LevelFromRows(QuietBoard);  // scores 1000 / 2000 / 3000, no goals
+    level.id = c.levelId;
+    Open(std::move(level));
+    Play();
+    manager->unlockedNextLevel = !c.expectUnlocked;
+    board->gameState.score = c.score;
+
+    scene->CheckEndGame();
+    EXPECT_TRUE(scene->gameFinished);
+    EXPECT_EQ(PlayerProgress::GetInt("next_level"), c.expectNext);
+    EXPECT_EQ(manager->unlockedNextLevel, c.expectUnlocked);
+    host->RunFor(0.7);
+    EXPECT_EQ(OpenPopup(), "");
+    host->RunFor(0.1);
+    ASSERT_EQ(OpenPopup(), Popups::WinPopup::Name);
+    auto* win = Find<Popups::WinPopup>();
+    EXPECT_EQ(win->Stars(), c.expectShownStars);
+    EXPECT_EQ(win->Score(), c.score);
+    EXPECT_EQ(win->Level(), c.levelId);
+    EXPECT_EQ(PlayerProgress::HasKey("level_stars_" + id), c.expectStars != 0);
+    EXPECT_EQ(PlayerProgress::GetInt("level_stars_" + id), c.expectStars);
+    EXPECT_EQ(PlayerProgress::GetInt("level_score_" + id), c.expectScore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WinRecordTest,
+    ::testing::Values(
+        WinCase{"FirstWinOfLevelOne", 1, 0, 0, 0, 3200, 2, true, 3, 3, 3200},
+        WinCase{"HighestUnlockedLevel", 5, 5, 0, 0, 1500, 6, true, 1, 1, 1500},
+        WinCase{"OlderLevelUnlocksNothing", 3, 5, 0, 0, 2500, 5, false, 2, 2, 2500},
+        WinCase{"FewerStarsKeepTheStoredThree", 3, 5, 3, 0, 2500, 5, false, 3, 2, 2500},
+        WinCase{"MoreStarsReplaceFewer", 3, 5, 1, 0, 2500, 5, false, 2, 2, 2500},
+        WinCase{"NoStarsWriteNone", 3, 5, 0, 0, 500, 5, false, 0, 0, 500},
+        WinCase{"LowerScoreKeepsTheBest", 3, 5, 0, 4000, 3500, 5, false, 3, 3, 4000},
+        WinCase{"EqualScoreKeepsTheBest", 3, 5, 0, 2500, 2500, 5, false, 2, 2, 2500}),
+    [](const ::testing::TestParamInfo<WinCase>& info) { return std::string(info.param.name); });
+
+TEST_F(FlowFixture, NextLevelOpensTheFollowingLevelFile) {
+    Open(QuietBoard);
+    Play();
+    scene->CheckEndGame();
+    host->RunFor(0.8);
+    auto* win = Find<Popups::WinPopup>();
+    ASSERT_NE(win, nullptr);
+    ASSERT_TRUE(win->HasNextLevel());
+    win->NextLevel();
+    Frames();
+    EXPECT_EQ(manager->lastSelectedLevel, 2);
+    EXPECT_EQ(board->level.id, 2);
+    EXPECT_FALSE(scene->gameFinished);
+    EXPECT_NE(Find<Popups::LevelGoalsPopup>(), nullptr);
+}
+
+// ---- The award of the moves left ----
+
+struct AwardCase {
+    const char* name;
+    LimitType limitType;
+    bool award;
+    Common::AwardedSpecialCandyType kind;
+    int left;
+};
+
+class AwardTest : public FlowFixture, public ::testing::WithParamInterface<AwardCase> {};
+
+TEST_P(AwardTest, MovesLeftBecomeSpecialCandiesThatExplodeBeforeTheWin) {
+    const AwardCase& c = GetParam();
+    Common::Level level = BoardTesting::LevelFromRows(QuietBoard);
+    level.limitType = c.limitType;
+    level.limit = 30;
+    level.awardSpecialCandies = c.award;
+    level.awardedSpecialCandyType = c.kind;
+    Open(std::move(level));
+    Play();
+    board->EndGame();  // a clock would keep ticking the limit down under the test
+    board->currentLimit = c.left;
+    board->UpdateLimitText();
+
+    scene->CheckEndGame();
+    const bool awarding = c.limitType == LimitType::Moves && c.award && c.left > 0;
+    if (!awarding) {
+        host->RunFor(0.7);
+        EXPECT_EQ(OpenPopup(), "");
+        host->RunFor(0.1);
+        EXPECT_EQ(OpenPopup(), Popups::WinPopup::Name);
+        EXPECT_EQ(Lumo::Audio::PlayCount("BoosterAward"), 0);
+        return;
+    }
+
+    EXPECT_TRUE(board->CurrentlyAwarding());
+    host->RunFor(1.02);
+    EXPECT_EQ(OpenPopup(), Popups::SpecialCandiesAwardPopup::Name);
+    // The limit counts down once per converted candy, then the specials go one by one.
+    std::vector<std::string> shown{Limit()};
+    int mostSpecials = 0;
+    ASSERT_TRUE(host->FastForwardUntil(
+        [&] {
+            if (Limit() != shown.back()) {
+                shown.push_back(Limit());
+            }
+            int specials = 0;
+            for (const Lumo::Object* tile : board->tiles) {
+                specials += Common::GameBoard::IsSpecialCandy(tile) ? 1 : 0;
+            }
+            mostSpecials = std::max(mostSpecials, specials);
+            return OpenPopup() == Popups::WinPopup::Name;
+        },
+        120));
+    std::vector<std::string> expected;
+    for (int n = c.left; n >= 0; --n) {
+        expected.push_back(std::to_string(n));
+    }
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(mostSpecials, c.left);
+    EXPECT_EQ(Lumo::Audio::PlayCount("BoosterAward"), c.left);
+    for (const Lumo::Object* tile : board->tiles) {
+        EXPECT_FALSE(Common::GameBoard::IsSpecialCandy(tile));
+    }
+    EXPECT_TRUE(board->CurrentlyAwarding());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AwardTest,
+    ::testing::Values(AwardCase{"Wrapped", LimitType::Moves, true, Common::AwardedSpecialCandyType::Wrapped, 3},
+                      AwardCase{"Striped", LimitType::Moves, true, Common::AwardedSpecialCandyType::Striped, 2},
+                      AwardCase{"NoMovesLeft", LimitType::Moves, true, Common::AwardedSpecialCandyType::Wrapped, 0},
+                      AwardCase{"LevelWithoutAward", LimitType::Moves, false,
+                                Common::AwardedSpecialCandyType::Wrapped, 3},
+                      AwardCase{"TimeLimited", LimitType::Time, true, Common::AwardedSpecialCandyType::Wrapped, 3}),
+    [](const ::testing::TestParamInfo<AwardCase>& info) { return std::string(info.param.name); });
