@@ -59,21 +59,47 @@ void BM_ResolutionStep(benchmark::State& state) {
     board->InitializeObjectPools();
     const Level level = MakeLevel();
 
+    double matchSeconds = 0;
     for (auto _ : state) {
         board->ResetLevelData(level);
         const auto start = std::chrono::steady_clock::now();
         const bool found = board->HandleMatches(false);
+        const auto mid = std::chrono::steady_clock::now();
         board->ApplyGravityInternal();
         const auto end = std::chrono::steady_clock::now();
+        matchSeconds += std::chrono::duration<double>(mid - start).count();
         benchmark::DoNotOptimize(found);
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        // Let the engine sweep the stopped routines and tweens, as a real frame would.
         board->StopAllRoutines();
         Lumo::Tween::CancelAll();
+        engine.Step();
+    }
+    // How much of the step is the match pass (the rest is the fall and refill).
+    state.counters["match_us"] =
+        benchmark::Counter(matchSeconds * 1e6 / static_cast<double>(state.iterations()));
+}
+
+// The four detectors alone, on the same board: the part of the step that finds the matches.
+void BM_DetectMatches(benchmark::State& state) {
+    Lumo::HeadlessEngine engine;
+    const Fondant::Game::Scenes::BoardRig rig = Fondant::Game::Scenes::BuildBoardRig(Size * Size);
+    GameBoard* board = rig.board;
+    engine.Step();
+    board->InitializeObjectPools();
+    board->ResetLevelData(MakeLevel());
+    for (auto _ : state) {
+        auto t = board->tShapedMatchDetector->DetectMatches(*board);
+        auto l = board->lShapedMatchDetector->DetectMatches(*board);
+        auto h = board->horizontalMatchDetector->DetectMatches(*board);
+        auto v = board->verticalMatchDetector->DetectMatches(*board);
+        benchmark::DoNotOptimize(t.size() + l.size() + h.size() + v.size());
     }
 }
 
 }  // namespace
 
+BENCHMARK(BM_DetectMatches)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ResolutionStep)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

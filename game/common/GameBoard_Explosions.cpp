@@ -48,8 +48,8 @@ void GameBoard::ExplodeTileRecursive(Lumo::Object* tile, std::vector<Lumo::Objec
 namespace {
 
 // The cell a tile stands in: its own x and y are checked first, so the usual case needs no search.
-int CellOf(const GameBoard& board, const Lumo::Object* object) {
-    if (const Tile* tile = GameBoard::TileOf(object); tile != nullptr && board.GetTile(tile->x, tile->y) == object) {
+int CellOf(const GameBoard& board, const Lumo::Object* object, const Tile* tile) {
+    if (tile != nullptr && board.GetTile(tile->x, tile->y) == object) {
         return tile->x + tile->y * board.Width();
     }
     return board.IndexOf(object);
@@ -66,9 +66,9 @@ void RemoveExploded(GameBoard& board, const std::vector<Lumo::Object*>& exploded
                     bool didAnySpecialCandyExplode) {
     int score = 0;
     for (Lumo::Object* entry : exploded) {
-        const int index = CellOf(board, entry);
+        Tile* component = GameBoard::TileOf(entry);
+        const int index = CellOf(board, entry, component);
         if (index >= 0) {
-            Tile* component = GameBoard::TileOf(entry);
             if (board.fxPool != nullptr) {
                 component->ShowExplosionFx(*board.fxPool);
             }
@@ -114,7 +114,7 @@ void GameBoard::ExplodeTileNonRecursive(Lumo::Object* tile) {
     if (component == nullptr || tile->GetComponent<Collectable>() != nullptr || !component->destructable) {
         return;
     }
-    const int index = CellOf(*this, tile);
+    const int index = CellOf(*this, tile, component);
     if (index < 0) {
         return;
     }
@@ -127,15 +127,16 @@ void GameBoard::ExplodeTileNonRecursive(Lumo::Object* tile) {
     ReturnToPool(tile);
     tiles[static_cast<size_t>(index)] = nullptr;
 
-    bool chocolateLeft = false;
-    for (const Lumo::Object* other : tiles) {
-        if (other != nullptr && other->GetComponent<Chocolate>() != nullptr) {
-            chocolateLeft = true;
-            break;
+    // The flag is only ever set during a level, so once it is there the board need not be searched.
+    if (!gameState.destroyedAllChocolates) {
+        bool chocolateLeft = false;
+        for (const Lumo::Object* other : tiles) {
+            if (dynamic_cast<const Chocolate*>(TileOf(other)) != nullptr) {
+                chocolateLeft = true;
+                break;
+            }
         }
-    }
-    if (!chocolateLeft) {
-        gameState.destroyedAllChocolates = true;
+        gameState.destroyedAllChocolates = !chocolateLeft;
     }
     if (gameUi != nullptr) {
         gameUi->UpdateGoals(gameState);

@@ -23,8 +23,10 @@ using MatchesLocal::CandyColorOf;
 namespace {
 
 bool HoldsStripedOrWrapped(const Match& match) {
-    for (const Lumo::Object* tile : match.tiles) {
-        if (tile->GetComponent<StripedCandy>() != nullptr || tile->GetComponent<WrappedCandy>() != nullptr) {
+    for (const Lumo::Object* object : match.tiles) {
+        // A tile object carries one tile component, so asking that one is enough.
+        const Tile* tile = GameBoard::TileOf(object);
+        if (dynamic_cast<const StripedCandy*>(tile) != nullptr || dynamic_cast<const WrappedCandy*>(tile) != nullptr) {
             return true;
         }
     }
