@@ -178,3 +178,17 @@ TEST_F(ResolutionTest, EverySecondCascadeUpToTheSixthPaysAComplimentAndAPlayerMa
         EXPECT_EQ(board->consecutiveCascades, c.player ? 0 : c.before + 1);
     }
 }
+
+TEST_F(ResolutionTest, ASwapThroughThePointerPutsTheStripeWhereTheMovedCandyLanded) {
+    Build({
+        "B G O B G",  //
+        "R R B R G",  //
+        "G O R G B",  //
+        "O B G O B",
+    });
+    Drag(2, 2, 2, 1);  // the red moves up into the gap of its row
+    ASSERT_TRUE(host->RunUntil([this] { return !board->currentlySwapping; }, 2));
+    EXPECT_EQ(board->swapDirection, GameBoard::SwapDirection::Vertical);
+    EXPECT_EQ(Rows()[1], ". . R| . G");
+    EXPECT_EQ(Rows()[2], "G O B G B");
+}
