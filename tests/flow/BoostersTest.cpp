@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,7 @@ struct PlacementCase {
     bool used;           // the stock went down and booster mode ended
     std::vector<std::string> rowsAfter;  // the board on that frame; empty: not checked
 };
+inline void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
 
 class BoosterPlacementTest : public FlowFixture, public ::testing::WithParamInterface<PlacementCase> {};
 
@@ -210,6 +212,7 @@ struct SwitchCase {
     int toX, toY;
     bool performed;
 };
+inline void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.name; }
 
 class SwitchBoosterTest : public FlowFixture, public ::testing::WithParamInterface<SwitchCase> {};
 

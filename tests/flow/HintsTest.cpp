@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ struct HintCase {
     std::vector<Cell> highlighted;  // cells (before the hinted move) of the tiles that light up
     bool reshuffles;
 };
+inline void PrintTo(const HintCase& c, std::ostream* os) { *os << c.name; }
 
 class HintTest : public FlowFixture, public ::testing::WithParamInterface<HintCase> {};
 

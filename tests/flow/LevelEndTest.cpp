@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,7 @@ struct ContinueCase {
     LimitType limitType;
     int coinsShort;  // 0: exactly the price
 };
+inline void PrintTo(const ContinueCase& c, std::ostream* os) { *os << c.name; }
 
 class ContinueTest : public FlowFixture, public ::testing::WithParamInterface<ContinueCase> {};
 
@@ -175,6 +177,7 @@ struct LastMoveCase {
     std::vector<std::string> rows;
     const char* popup;
 };
+inline void PrintTo(const LastMoveCase& c, std::ostream* os) { *os << c.name; }
 
 class LastMoveTest : public FlowFixture, public ::testing::WithParamInterface<LastMoveCase> {};
 
@@ -214,6 +217,7 @@ struct WinCase {
     int expectShownStars;
     int expectScore;        // stored afterwards
 };
+inline void PrintTo(const WinCase& c, std::ostream* os) { *os << c.name; }
 
 class WinRecordTest : public FlowFixture, public ::testing::WithParamInterface<WinCase> {};
 
@@ -285,6 +289,7 @@ struct AwardCase {
     Common::AwardedSpecialCandyType kind;
     int left;
 };
+inline void PrintTo(const AwardCase& c, std::ostream* os) { *os << c.name; }
 
 class AwardTest : public FlowFixture, public ::testing::WithParamInterface<AwardCase> {};
 
