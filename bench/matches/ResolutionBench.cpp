@@ -32,8 +32,8 @@ Level MakeLevel() {
     level.width = Size;
     level.height = Size;
     level.limit = 20;
-    level.availableColors = {CandyColor::Blue, CandyColor::Green, CandyColor::Orange,
-                             CandyColor::Purple, CandyColor::Red, CandyColor::Yellow};
+    level.availableColors = {CandyColor::Blue,   CandyColor::Green, CandyColor::Orange,
+                             CandyColor::Purple, CandyColor::Red,   CandyColor::Yellow};
     for (int y = 0; y < Size; ++y) {
         for (int x = 0; x < Size; ++x) {
             int color = (x + 2 * y) % 5;

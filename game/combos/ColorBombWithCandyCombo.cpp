@@ -6,7 +6,8 @@
 
 namespace Fondant::Game::Common {
 
-void ColorBombWithCandyCombo::Resolve(GameBoard& board, std::vector<Lumo::Object*>& tiles, Core::FxPool& fxPool) {
+void ColorBombWithCandyCombo::Resolve(GameBoard& board, std::vector<Lumo::Object*>& tiles,
+                                      Core::FxPool& fxPool) {
     const Candy* candy = CombosLocal::PickCarrying<Candy>(tileA, tileB);
     ColorBombCombo::Resolve(board, tiles, fxPool);
     if (candy != nullptr) {

@@ -7,7 +7,8 @@
 
 namespace Fondant::Game::Common {
 
-void ColorBombWithStripedCandyCombo::Resolve(GameBoard& board, std::vector<Lumo::Object*>& tiles, Core::FxPool& fxPool) {
+void ColorBombWithStripedCandyCombo::Resolve(GameBoard& board, std::vector<Lumo::Object*>& tiles,
+                                             Core::FxPool& fxPool) {
     const StripedCandy* special = CombosLocal::PickCarrying<StripedCandy>(tileA, tileB);
     ColorBombCombo::Resolve(board, tiles, fxPool);
     std::vector<Lumo::Object*> generated;
@@ -27,8 +28,9 @@ void ColorBombWithStripedCandyCombo::Resolve(GameBoard& board, std::vector<Lumo:
             }
             const int x = static_cast<int>(i) % width;
             const int y = static_cast<int>(i) / width;
-            Lumo::Object* created = Lumo::Random::Range(0, 2) == 0 ? board.CreateHorizontalStripedTile(x, y, color)
-                                                                   : board.CreateVerticalStripedTile(x, y, color);
+            Lumo::Object* created = Lumo::Random::Range(0, 2) == 0
+                                        ? board.CreateHorizontalStripedTile(x, y, color)
+                                        : board.CreateVerticalStripedTile(x, y, color);
             if (created != nullptr) {
                 generated.push_back(created);
             }

@@ -6,7 +6,8 @@
 
 namespace Fondant::Game::Common {
 
-void ColorBombWithWrappedCandyCombo::Resolve(GameBoard& board, std::vector<Lumo::Object*>& tiles, Core::FxPool& fxPool) {
+void ColorBombWithWrappedCandyCombo::Resolve(GameBoard& board, std::vector<Lumo::Object*>& tiles,
+                                             Core::FxPool& fxPool) {
     const WrappedCandy* special = CombosLocal::PickCarrying<WrappedCandy>(tileA, tileB);
     ColorBombCombo::Resolve(board, tiles, fxPool);
     std::vector<Lumo::Object*> generated;

@@ -19,7 +19,8 @@ inline void PlaceEffect(Core::ObjectPool* pool, Lumo::Vec3 position) {
 }
 
 // A row takes every tile as it comes (rows never cross each other).
-inline void CollectRow(GameBoard& board, Core::FxPool& fxPool, std::vector<Lumo::Object*>& tilesToExplode, int y) {
+inline void CollectRow(GameBoard& board, Core::FxPool& fxPool, std::vector<Lumo::Object*>& tilesToExplode,
+                       int y) {
     if (y < 0 || y >= board.Height()) {
         return;
     }

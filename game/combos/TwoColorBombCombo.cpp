@@ -11,7 +11,8 @@ namespace Fondant::Game::Common {
 void TwoColorBombCombo::Resolve(GameBoard& board, std::vector<Lumo::Object*>& tiles, Core::FxPool&) {
     for (size_t i = tiles.size(); i-- > 0;) {
         Lumo::Object* tile = tiles[i];
-        if (tile != nullptr && (tile->GetComponent<Candy>() != nullptr || tile->GetComponent<ColorBomb>() != nullptr)) {
+        if (tile != nullptr &&
+            (tile->GetComponent<Candy>() != nullptr || tile->GetComponent<ColorBomb>() != nullptr)) {
             board.ExplodeTileNonRecursive(tile);
         }
     }

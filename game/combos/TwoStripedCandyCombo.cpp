@@ -19,7 +19,8 @@ void TwoStripedCandyCombo::Resolve(GameBoard& board, std::vector<Lumo::Object*>&
     const bool bothHorizontal = first != nullptr && second != nullptr &&
                                 first->direction == StripeDirection::Horizontal &&
                                 second->direction == StripeDirection::Horizontal;
-    const bool bothVertical = first != nullptr && second != nullptr && first->direction == StripeDirection::Vertical &&
+    const bool bothVertical = first != nullptr && second != nullptr &&
+                              first->direction == StripeDirection::Vertical &&
                               second->direction == StripeDirection::Vertical;
 
     std::vector<Lumo::Object*> tilesToExplode;

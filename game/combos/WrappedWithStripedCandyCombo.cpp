@@ -5,7 +5,8 @@
 
 namespace Fondant::Game::Common {
 
-void WrappedWithStripedCandyCombo::Resolve(GameBoard& board, std::vector<Lumo::Object*>&, Core::FxPool& fxPool) {
+void WrappedWithStripedCandyCombo::Resolve(GameBoard& board, std::vector<Lumo::Object*>&,
+                                           Core::FxPool& fxPool) {
     const Tile* centre = tileB.Get();
     if (centre == nullptr) {
         return;

@@ -12,7 +12,8 @@ public:
     // Collect the tiles of one row or column and show the line effect on each. A row takes
     // every tile as it comes; a column skips tiles already collected (a crossing row took them),
     // but still shows its effect on them.
-    void ExplodeRow(GameBoard& board, Core::FxPool& fxPool, std::vector<Lumo::Object*>& tilesToExplode, int y) const;
+    void ExplodeRow(GameBoard& board, Core::FxPool& fxPool, std::vector<Lumo::Object*>& tilesToExplode,
+                    int y) const;
     void ExplodeColumn(GameBoard& board, Core::FxPool& fxPool, std::vector<Lumo::Object*>& tilesToExplode,
                        int x) const;
 };

@@ -164,13 +164,13 @@ Lumo::Object* PlaceNewTile(GameBoard& board, Core::ObjectPool* pool, int x, int 
 }  // namespace
 
 Lumo::Object* GameBoard::CreateHorizontalStripedTile(int x, int y, CandyColor color) {
-    return PlaceNewTile(*this, tilePool ? tilePool->GetStripedCandyPool(StripeDirection::Horizontal, color) : nullptr,
-                        x, y);
+    return PlaceNewTile(
+        *this, tilePool ? tilePool->GetStripedCandyPool(StripeDirection::Horizontal, color) : nullptr, x, y);
 }
 
 Lumo::Object* GameBoard::CreateVerticalStripedTile(int x, int y, CandyColor color) {
-    return PlaceNewTile(*this, tilePool ? tilePool->GetStripedCandyPool(StripeDirection::Vertical, color) : nullptr,
-                        x, y);
+    return PlaceNewTile(
+        *this, tilePool ? tilePool->GetStripedCandyPool(StripeDirection::Vertical, color) : nullptr, x, y);
 }
 
 Lumo::Object* GameBoard::CreateWrappedTile(int x, int y, CandyColor color) {

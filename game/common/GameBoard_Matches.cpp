@@ -26,7 +26,8 @@ bool HoldsStripedOrWrapped(const Match& match) {
     for (const Lumo::Object* object : match.tiles) {
         // A tile object carries one tile component, so asking that one is enough.
         const Tile* tile = GameBoard::TileOf(object);
-        if (dynamic_cast<const StripedCandy*>(tile) != nullptr || dynamic_cast<const WrappedCandy*>(tile) != nullptr) {
+        if (dynamic_cast<const StripedCandy*>(tile) != nullptr ||
+            dynamic_cast<const WrappedCandy*>(tile) != nullptr) {
             return true;
         }
     }
@@ -43,7 +44,8 @@ bool OverlapsAny(const Match& match, const std::vector<Match>& others) {
 }
 
 // Lines that a shape (or a crossing line) already took are left out; everything else joins.
-void AppendFree(std::vector<const Match*>& into, const std::vector<Match>& lines, const std::vector<Match>& taken) {
+void AppendFree(std::vector<const Match*>& into, const std::vector<Match>& lines,
+                const std::vector<Match>& taken) {
     for (const Match& line : lines) {
         if (!OverlapsAny(line, taken)) {
             into.push_back(&line);

@@ -84,14 +84,26 @@ TEST_F(ComboTest, LineCombosClearRowsAndColumnsThroughTheCentreWithoutChains) {
         int lineSounds;  // the combo's own, plus one per stripe taken
     };
     const Case cases[] = {
-        {"two horizontal stripes: three rows", "R-", "G-",
-         {"B G O B G", ". . . . .", ". . . . .", ". . . . .", "G B O G B"}, 3},
-        {"two vertical stripes: three columns", "R|", "G|",
-         {"B . . . G", "G . . . B", "O . . . O", "B . . . G", "G . . . B"}, 3},
-        {"a horizontal and a vertical stripe: a row and a column", "R-", "G|",
-         {"B G . B G", "G O . O B", ". . . . .", "B O . B G", "G B . G B"}, 3},
-        {"a wrapped and a striped candy: three rows and three columns", "R*", "G-",
-         {"B . . . G", ". . . . .", ". . . . .", ". . . . .", "G . . . B"}, 2},
+        {"two horizontal stripes: three rows",
+         "R-",
+         "G-",
+         {"B G O B G", ". . . . .", ". . . . .", ". . . . .", "G B O G B"},
+         3},
+        {"two vertical stripes: three columns",
+         "R|",
+         "G|",
+         {"B . . . G", "G . . . B", "O . . . O", "B . . . G", "G . . . B"},
+         3},
+        {"a horizontal and a vertical stripe: a row and a column",
+         "R-",
+         "G|",
+         {"B G . B G", "G O . O B", ". . . . .", "B O . B G", "G B . G B"},
+         3},
+        {"a wrapped and a striped candy: three rows and three columns",
+         "R*",
+         "G-",
+         {"B . . . G", ". . . . .", ". . . . .", ". . . . .", "G . . . B"},
+         2},
     };
     for (const Case& c : cases) {
         Strings rows = base;
@@ -106,10 +118,10 @@ TEST_F(ComboTest, LineCombosClearRowsAndColumnsThroughTheCentreWithoutChains) {
 
 TEST_F(ComboTest, ASwapOfTwoStripesCentresOnTheCellDraggedOnto) {
     Build({
-        "B G O B G",  //
+        "B G O B G",   //
         "G O R- O B",  //
         "O B G- G O",  //
-        "B O G B G",  //
+        "B O G B G",   //
         "G B O G B",
     });
     const int moves = board->currentLimit;
@@ -121,12 +133,12 @@ TEST_F(ComboTest, ASwapOfTwoStripesCentresOnTheCellDraggedOnto) {
 
 TEST_F(ComboTest, TwoWrappedCandiesClearTheFiveByFiveSquareButLeaveWhatMustStay) {
     Build({
-        "B G O B G O B",  //
-        "G B- B O B O G",  //
-        "O B G U G B O",  //
+        "B G O B G O B",    //
+        "G B- B O B O G",   //
+        "O B G U G B O",    //
         "B O G R* G* O B",  //
-        "G B O G c G O",  //
-        "O G B O G B G",  //
+        "G B O G c G O",    //
+        "O G B O G B G",    //
         "B O G B O G B",
     });
     Resolve({4, 3}, {3, 3});
@@ -171,9 +183,9 @@ TEST_F(ComboTest, AColourBombTurnsEveryCandyOfTheSpecialsColourIntoOneThatFiresL
     };
     for (const Case& c : {Case{"B-", {"B-", "B|"}}, Case{"B*", {"B*"}}}) {
         Build({
-            "B G O G",                                  //
-            std::string("O @ ") + c.special + " O",     //
-            "G O G B",                                  //
+            "B G O G",                               //
+            std::string("O @ ") + c.special + " O",  //
+            "G O G B",                               //
             "O B O G",
         });
         Resolve({2, 1}, {1, 1});
@@ -197,6 +209,7 @@ TEST_F(ComboTest, AColourBombTurnsEveryCandyOfTheSpecialsColourIntoOneThatFiresL
             EXPECT_EQ(CountToken(Rows(), token), 0) << c.special << ": all of them fired";
         }
         EXPECT_TRUE(board->inputLocked);
-        EXPECT_GE(board->gameState.collectedCandies[CandyColor::Blue], 8) << "each blue counts as it goes and again as it fires";
+        EXPECT_GE(board->gameState.collectedCandies[CandyColor::Blue], 8)
+            << "each blue counts as it goes and again as it fires";
     }
 }

@@ -64,10 +64,19 @@ TEST_F(DetectorTest, ShapesListTheirBaseCellsThenTheirArmsInPatternOrder) {
         Strings lShapes;
     };
     const Case cases[] = {
-        {"T, bar in the column, stem right", {{2, 1}, {2, 2}, {2, 3}, {3, 2}, {4, 2}}, {"2,2 3,2 4,2 2,1 2,3"}, {}},
-        {"T, bar two columns right, stem left", {{2, 2}, {3, 2}, {4, 2}, {4, 1}, {4, 3}}, {"2,2 3,2 4,2 4,1 4,3"}, {}},
+        {"T, bar in the column, stem right",
+         {{2, 1}, {2, 2}, {2, 3}, {3, 2}, {4, 2}},
+         {"2,2 3,2 4,2 2,1 2,3"},
+         {}},
+        {"T, bar two columns right, stem left",
+         {{2, 2}, {3, 2}, {4, 2}, {4, 1}, {4, 3}},
+         {"2,2 3,2 4,2 4,1 4,3"},
+         {}},
         {"T, bar in the row, stem up", {{2, 2}, {1, 2}, {3, 2}, {2, 1}, {2, 0}}, {"2,2 1,2 3,2 2,1 2,0"}, {}},
-        {"T, bar in the row, stem down", {{2, 2}, {1, 2}, {3, 2}, {2, 3}, {2, 4}}, {"2,2 1,2 3,2 2,3 2,4"}, {}},
+        {"T, bar in the row, stem down",
+         {{2, 2}, {1, 2}, {3, 2}, {2, 3}, {2, 4}},
+         {"2,2 1,2 3,2 2,3 2,4"},
+         {}},
         {"L, arms right and down", {{2, 2}, {3, 2}, {4, 2}, {2, 3}, {2, 4}}, {}, {"2,2 3,2 4,2 2,3 2,4"}},
         {"L, arms right and up", {{2, 2}, {3, 2}, {4, 2}, {2, 1}, {2, 0}}, {}, {"2,2 3,2 4,2 2,1 2,0"}},
         {"L, arms left and down", {{2, 2}, {1, 2}, {0, 2}, {2, 3}, {2, 4}}, {}, {"2,2 1,2 0,2 2,3 2,4"}},

@@ -40,10 +40,10 @@ TEST_F(ExplosionTest, SpecialCandiesInAMatchSetOffWhatTheyReach) {
           "G O B G"},
          5},
         {"a wrapped candy in another's square clears both squares, the overlap once",
-         {"B G O B G O",    //
-          "G R* R R O B",   //
-          "O B O* G B G",   //
-          "B O B G O B",    //
+         {"B G O B G O",   //
+          "G R* R R O B",  //
+          "O B O* G B G",  //
+          "B O B G O B",   //
           "G B O B G O"},
          {". . . B G O",  //
           ". . . . O B",  //
@@ -99,7 +99,8 @@ TEST_F(ExplosionTest, BlocksNextToAMatchSurviveWhenASpecialCandyTakesPart) {
     for (const Case c : {Case{"G R R R O", 1}, Case{"G R- R R O", 0}}) {
         Build({"B G M B G", c.row, "O B G O B", "B O B G O"});
         ASSERT_TRUE(board->HandleMatches(false));
-        EXPECT_EQ(board->gameState.collectedSpecialBlocks[SpecialBlockType::Marshmallow], c.marshmallows) << c.row;
+        EXPECT_EQ(board->gameState.collectedSpecialBlocks[SpecialBlockType::Marshmallow], c.marshmallows)
+            << c.row;
         EXPECT_EQ(BoardTesting::TokenOf(*board, 2, 0), c.marshmallows ? "." : "M") << c.row;
     }
 }
@@ -202,7 +203,14 @@ TEST_F(ExplosionTest, EachKindShowsItsOwnEffectsAndSound) {
     };
     const Case cases[] = {
         {"plain candy", {"R G B G", "G B G B"}, 1, 0, 0, 0, "", 1},
-        {"striped candy: one beam per tile of its row", {"R- G . G", "G B G B"}, 1, 3, 0, 0, "LineVerticalHorizontal", 0},
+        {"striped candy: one beam per tile of its row",
+         {"R- G . G", "G B G B"},
+         1,
+         3,
+         0,
+         0,
+         "LineVerticalHorizontal",
+         0},
         {"wrapped candy", {"R* G B G", "G B G B"}, 1, 0, 1, 0, "CandyWrap", 0},
         {"colour bomb", {"@ G B G", "G B G B"}, 0, 0, 0, 1, "ColorBomb", 0},
     };
@@ -216,7 +224,8 @@ TEST_F(ExplosionTest, EachKindShowsItsOwnEffectsAndSound) {
         EXPECT_EQ(ActiveCount(fx.wrappedExplosionPool), c.wrappedFx) << c.what;
         EXPECT_EQ(ActiveCount(fx.colorBombExplosionPool), c.bombFx) << c.what;
         for (const char* sound : {"LineVerticalHorizontal", "CandyWrap", "ColorBomb"}) {
-            EXPECT_EQ(Lumo::Audio::PlayCount(sound), std::string(sound) == c.sound ? 1 : 0) << c.what << " " << sound;
+            EXPECT_EQ(Lumo::Audio::PlayCount(sound), std::string(sound) == c.sound ? 1 : 0)
+                << c.what << " " << sound;
         }
         EXPECT_EQ(animator->Count("Kill"), c.kills) << c.what;
     }

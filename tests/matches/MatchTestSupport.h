@@ -64,7 +64,8 @@ namespace MatchTesting {
 
 // Rows of a board whose cells are a pattern in which no two neighbours share a colour (so it
 // holds no match), with `letter` candies at the given cells.
-inline std::vector<std::string> ShapeRows(int width, int height, const std::vector<std::pair<int, int>>& cells,
+inline std::vector<std::string> ShapeRows(int width, int height,
+                                          const std::vector<std::pair<int, int>>& cells,
                                           const std::string& letter = "R") {
     std::vector<std::string> rows;
     for (int y = 0; y < height; ++y) {

@@ -63,18 +63,50 @@ TEST_F(ResolutionTest, APlayerMatchMakesOneSpecialWhereTheSwappedTileStands) {
         {"four whose swapped partner is in the line", four, {0, 3}, {3, 1}, D::Horizontal, {3, 1}, "R-"},
         {"four that holds neither swapped tile", four, {0, 3}, {0, 2}, D::Horizontal, {-1, -1}, ""},
         {"five in a row", {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}}, {4, 1}, {4, 0}, D::Vertical, {4, 1}, "@"},
-        {"six in a row", {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}}, {1, 1}, {1, 0}, D::Vertical, {1, 1}, "@"},
-        {"five in a column", {{2, 0}, {2, 1}, {2, 2}, {2, 3}, {2, 4}}, {2, 4}, {1, 4}, D::Horizontal, {2, 4}, "@"},
+        {"six in a row",
+         {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}},
+         {1, 1},
+         {1, 0},
+         D::Vertical,
+         {1, 1},
+         "@"},
+        {"five in a column",
+         {{2, 0}, {2, 1}, {2, 2}, {2, 3}, {2, 4}},
+         {2, 4},
+         {1, 4},
+         D::Horizontal,
+         {2, 4},
+         "@"},
         {"a T", {{2, 1}, {2, 2}, {2, 3}, {3, 2}, {4, 2}}, {4, 2}, {4, 3}, D::Vertical, {4, 2}, "R*"},
         {"an L", {{1, 1}, {2, 1}, {3, 1}, {1, 2}, {1, 3}}, {1, 3}, {0, 3}, D::Horizontal, {1, 3}, "R*"},
         {"a T with a four-long bar wins over its own line of four",
-         {{1, 0}, {1, 1}, {1, 2}, {2, 1}, {3, 1}, {4, 1}}, {3, 1}, {3, 2}, D::Vertical, {3, 1}, "R*"},
-        {"of two lines of four the upper one", {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {1, 3}, {2, 3}, {3, 3}, {4, 3}},
-         {2, 3}, {2, 1}, D::Vertical, {2, 1}, "R|"},
-        {"of two columns of four the left one", {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {4, 0}, {4, 1}, {4, 2}, {4, 3}},
-         {4, 2}, {1, 2}, D::Horizontal, {1, 2}, "R-"},
-        {"a row of four before a column of four", {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {2, 5}, {3, 5}, {4, 5}, {5, 5}},
-         {0, 1}, {3, 5}, D::Vertical, {3, 5}, "R|"},
+         {{1, 0}, {1, 1}, {1, 2}, {2, 1}, {3, 1}, {4, 1}},
+         {3, 1},
+         {3, 2},
+         D::Vertical,
+         {3, 1},
+         "R*"},
+        {"of two lines of four the upper one",
+         {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {1, 3}, {2, 3}, {3, 3}, {4, 3}},
+         {2, 3},
+         {2, 1},
+         D::Vertical,
+         {2, 1},
+         "R|"},
+        {"of two columns of four the left one",
+         {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {4, 0}, {4, 1}, {4, 2}, {4, 3}},
+         {4, 2},
+         {1, 2},
+         D::Horizontal,
+         {1, 2},
+         "R-"},
+        {"a row of four before a column of four",
+         {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {2, 5}, {3, 5}, {4, 5}, {5, 5}},
+         {0, 1},
+         {3, 5},
+         D::Vertical,
+         {3, 5},
+         "R|"},
     };
     for (const Case& c : cases) {
         Build(ShapeRows(6, 6, c.reds));
@@ -89,7 +121,8 @@ TEST_F(ResolutionTest, APlayerMatchMakesOneSpecialWhereTheSwappedTileStands) {
         }
         for (const Cell& red : c.reds) {
             if (red != c.expectedCell) {
-                EXPECT_EQ(TokenAt(red.first, red.second), ".") << c.what << " at " << red.first << "," << red.second;
+                EXPECT_EQ(TokenAt(red.first, red.second), ".")
+                    << c.what << " at " << red.first << "," << red.second;
             }
         }
     }
@@ -156,14 +189,10 @@ TEST_F(ResolutionTest, EverySecondCascadeUpToTheSixthPaysAComplimentAndAPlayerMa
         Shown shown;
     };
     const Case cases[] = {
-        {false, 0, {}},
-        {false, 1, {ComplimentType::Good}},
-        {false, 2, {}},
-        {false, 3, {ComplimentType::Super}},
-        {false, 4, {}},
-        {false, 5, {ComplimentType::Yummy}},
-        {false, 6, {}},
-        {true, 5, {}},
+        {false, 0, {}}, {false, 1, {ComplimentType::Good}},
+        {false, 2, {}}, {false, 3, {ComplimentType::Super}},
+        {false, 4, {}}, {false, 5, {ComplimentType::Yummy}},
+        {false, 6, {}}, {true, 5, {}},
     };
     for (const Case& c : cases) {
         Build(ShapeRows(5, 5, {{1, 1}, {2, 1}, {3, 1}}));
