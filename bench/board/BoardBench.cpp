@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -74,6 +75,29 @@ void BM_DetectPossibleSwaps9x9(benchmark::State& state) {
     state.counters["swaps"] = static_cast<double>(found);
 }
 BENCHMARK(BM_DetectPossibleSwaps9x9);
+
+// One fall-and-refill pass after a line of three and a column of three have left the board.
+void BM_ApplyGravityInternal9x9(benchmark::State& state) {
+    Lumo::HeadlessEngine host(std::filesystem::temp_directory_path() / "fondant-bench-board");
+    auto rig = Fondant::Game::Scenes::BuildBoardRig(81);
+    rig.board->InitializeObjectPools();
+    host.Step();
+    const Level level = FullBoard();
+    for (auto _ : state) {
+        rig.board->ResetLevelData(level);
+        for (auto [x, y] : {std::pair{2, 4}, {3, 4}, {4, 4}, {7, 1}, {7, 2}, {7, 3}}) {
+            GameBoard::ReturnToPool(rig.board->GetTile(x, y));
+            rig.board->SetTile(nullptr, x, y);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        rig.board->ApplyGravityInternal();
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        Lumo::Tween::CancelAll();
+        host.Step();
+    }
+}
+BENCHMARK(BM_ApplyGravityInternal9x9)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Hands the pointer to the board each frame, as the scene controller does during play.
 class Driver : public Lumo::Component {

@@ -8,7 +8,12 @@
 #include "core/PooledObject.h"
 #include "engine/Audio.h"
 #include "engine/Object.h"
+#include "tiles/Candy.h"
+#include "tiles/Chocolate.h"
+#include "tiles/Collectable.h"
+#include "tiles/SpecialBlock.h"
 #include "tiles/Tile.h"
+#include "tiles/Unbreakable.h"
 #include "ui/GameUi.h"
 
 namespace Fondant::Game::Common {
@@ -105,6 +110,45 @@ Lumo::Object* GameBoard::TakeTile(Core::ObjectPool* pool, int x, int y) {
         tile->y = y;
     }
     return object;
+}
+
+GameBoard::TileKind GameBoard::KindOf(const Lumo::Object* tile) {
+    if (!tile) {
+        return {};
+    }
+    const size_t serial = static_cast<size_t>(tile->Serial());
+    if (serial >= kindBySerial.size()) {
+        kindBySerial.resize(serial + 256);
+    }
+    TileKind& kind = kindBySerial[serial];
+    if (!kind.Is(TileKind::Seen)) {
+        kind.flags = TileKind::Seen;
+        if (const auto* candy = tile->GetComponent<Candy>()) {
+            kind.color = static_cast<int8_t>(candy->color);
+        }
+        if (tile->GetComponent<SpecialBlock>()) {
+            kind.flags |= TileKind::Block;
+        }
+        if (tile->GetComponent<Chocolate>()) {
+            kind.flags |= TileKind::Chocolate;
+        }
+        if (tile->GetComponent<Unbreakable>()) {
+            kind.flags |= TileKind::Unbreakable;
+        }
+        if (tile->GetComponent<Collectable>()) {
+            kind.flags |= TileKind::Collectable;
+        }
+    }
+    return kind;
+}
+
+bool GameBoard::AnyChocolateLeft() {
+    for (const Lumo::Object* cell : tiles) {
+        if (cell && KindOf(cell).Is(TileKind::Chocolate)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void GameBoard::UpdateScore(int score) {

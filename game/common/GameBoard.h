@@ -215,6 +215,20 @@ public:
     Lumo::Object* TakeTile(Core::ObjectPool* pool, int x, int y);
     static Tile* TileOf(const Lumo::Object* object);
 
+    // What a tile object is, remembered by object serial: a pooled tile keeps its kind and
+    // colour for life, so the loops over every cell ask each object's components only once.
+    struct TileKind {
+        static constexpr uint8_t Seen = 1, Block = 2, Chocolate = 4, Unbreakable = 8, Collectable = 16;
+        int8_t color = -1;  // the candy colour, -1 when not a candy (plain, striped or wrapped)
+        uint8_t flags = 0;
+        bool IsCandy() const { return color >= 0; }
+        bool Is(uint8_t flag) const { return (flags & flag) != 0; }
+    };
+    // The kind of `tile`; an empty kind (no candy, no flags) for null.
+    TileKind KindOf(const Lumo::Object* tile);
+    // Whether any cell holds a chocolate.
+    bool AnyChocolateLeft();
+
 protected:
     void Start() override;
     void LateUpdate() override;
@@ -224,11 +238,7 @@ private:
     Lumo::Object* ObjectUnderPointer() const;
     void ExchangeTiles(Lumo::Object* selected, Lumo::Object* target);
     void SwapInvalid(Lumo::Object* selected, Lumo::Object* target);
-    // The candy colour of each tile object seen so far, by object serial (-1: not a candy,
-    // -2: not seen yet). A pooled tile keeps its kind and colour for life, so the possible-swap
-    // search asks each object's components once.
-    int8_t CandyColorCode(const Lumo::Object* tile);
-    std::vector<int8_t> candyColorBySerial;
+    std::vector<TileKind> kindBySerial;
     bool soundsRegistered = false;
 };
 

@@ -101,14 +101,7 @@ void GameBoard::DestroySpecialBlocks(Lumo::Object* tile, bool didAnySpecialCandy
     DestroySpecialBlocksInternal(GetTile(x, y - 1));
     DestroySpecialBlocksInternal(tile);
 
-    bool chocolateLeft = false;
-    for (const Lumo::Object* cell : tiles) {
-        if (cell && cell->GetComponent<Chocolate>()) {
-            chocolateLeft = true;
-            break;
-        }
-    }
-    if (!chocolateLeft) {
+    if (!AnyChocolateLeft()) {
         gameState.destroyedAllChocolates = true;
     }
 }
@@ -145,7 +138,7 @@ void GameBoard::ExpandChocolate() {
     }
     std::vector<Lumo::Object*> chocolates;
     for (Lumo::Object* cell : tiles) {
-        if (cell && cell->GetComponent<Chocolate>()) {
+        if (cell && KindOf(cell).Is(TileKind::Chocolate)) {
             chocolates.push_back(cell);
         }
     }
@@ -200,10 +193,10 @@ bool GameBoard::CheckCollectables() {
         for (int y = level.height - 1; y >= 0; --y) {
             const size_t index = static_cast<size_t>(x + y * level.width);
             Lumo::Object* cell = index < tiles.size() ? tiles[index] : nullptr;
-            if (!cell || cell->GetComponent<Unbreakable>()) {
+            if (!cell || KindOf(cell).Is(TileKind::Unbreakable)) {
                 continue;
             }
-            if (cell->GetComponent<Collectable>()) {
+            if (KindOf(cell).Is(TileKind::Collectable)) {
                 taken.push_back(cell);
                 tiles[index] = nullptr;
             }

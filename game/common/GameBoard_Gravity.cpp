@@ -22,10 +22,6 @@ namespace {
 constexpr float FallSeconds = 0.5f;
 constexpr float SettleSeconds = 1.0f;
 
-bool IsBlock(const Lumo::Object* object) {
-    return object && object->GetComponent<SpecialBlock>();
-}
-
 void FireFalling(Lumo::Object* object) {
     if (!object->ActiveInHierarchy()) {
         return;
@@ -77,6 +73,7 @@ Lumo::Routine GameBoard::ApplyGravityAsync(float delay) {
 }
 
 void GameBoard::ApplyGravityInternal() {
+    const auto IsBlock = [this](const Lumo::Object* object) { return KindOf(object).Is(TileKind::Block); };
     const int width = level.width;
     const int height = level.height;
     auto fallingSoundPlayed = std::make_shared<bool>(false);

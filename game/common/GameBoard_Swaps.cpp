@@ -35,25 +35,7 @@ inline bool LineThrough(const int8_t* colors, int stride, int index) {
     return (up && (down || colors[index - 2 * stride] == color)) || (down && colors[index + 2 * stride] == color);
 }
 
-constexpr int8_t NotSeen = -2;
-
 }  // namespace
-
-int8_t GameBoard::CandyColorCode(const Lumo::Object* tile) {
-    if (!tile) {
-        return NoCandy;
-    }
-    const size_t serial = static_cast<size_t>(tile->Serial());
-    if (serial >= candyColorBySerial.size()) {
-        candyColorBySerial.resize(serial + 256, NotSeen);
-    }
-    int8_t& code = candyColorBySerial[serial];
-    if (code == NotSeen) {
-        const Candy* candy = tile->GetComponent<Candy>();
-        code = candy ? static_cast<int8_t>(candy->color) : NoCandy;
-    }
-    return code;
-}
 
 // Trying each exchange on a grid of colours gives the same answer as exchanging the objects in
 // the board list and asking the line test, without touching the board.
@@ -78,7 +60,7 @@ std::vector<GameBoard::Swap> GameBoard::DetectPossibleSwaps() {
     for (int y = 0; y < height; ++y) {
         int8_t* row = colors + (y + Border) * stride + Border;
         for (int x = 0; x < width; ++x) {
-            row[x] = CandyColorCode(tiles[static_cast<size_t>(x + y * width)]);
+            row[x] = KindOf(tiles[static_cast<size_t>(x + y * width)]).color;
         }
     }
 
