@@ -83,7 +83,8 @@ public:
     bool HasOpenPopup() const;
     const std::string& LastPopupName() const { return lastPopupName; }
 
-    // The text of the end-of-level result while the win and lose screens do not exist.
+    // The end-of-level result in words ("Level complete!", "Out of moves", "Out of time"), for
+    // tools that watch the scene.
     std::string resultText;
 
 protected:
