@@ -102,6 +102,12 @@ void GameBoard::ResetLevelData(Level newLevel) {
     }
 
     currentlyAwarding = false;
+    // Returning the old tiles ends their animations, callbacks and all; a swap or settle that
+    // was still running must not leave the new board locked.
+    currentlySwapping = false;
+    inputLocked = false;
+    drag = false;
+    selectedTile = nullptr;
     consecutiveCascades = 0;
     explodedChocolate = false;
     currentLimit = level.limit;

@@ -263,3 +263,19 @@ TEST(ObjectPoolTest, AReturnedCopyKeepsNoRunningMove) {
     EXPECT_FALSE(completed);
     EXPECT_EQ(copy->Position(), Lumo::Vec3(0, 0, 0));
 }
+
+TEST_F(BoardSetupTest, AReplayDuringASwapLeavesTheNewBoardOpenToInput) {
+    Build({"G R R B", "R B Y G", "Y G B Y"});
+    auto* driver = rig.root->AddComponent<BoardTesting::BoardInputDriver>();
+    driver->board = board;
+    host->PointerDownAtWorld(Centre(1, 1));
+    host->Step();
+    host->PointerMoveToWorld(Centre(2, 1));
+    host->Step();
+    ASSERT_TRUE(board->currentlySwapping);
+    board->ResetLevelData(BoardTesting::LevelFromRows({"G R R B", "R B Y G", "Y G B Y"}));
+    host->RunFor(1.0);
+    EXPECT_FALSE(board->currentlySwapping);
+    EXPECT_EQ(board->selectedTile, nullptr);
+    EXPECT_FALSE(board->drag);
+}
