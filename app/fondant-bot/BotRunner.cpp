@@ -71,7 +71,7 @@ private:
             return;
         }
         reported = true;
-        std::string what = problems.front() + " (after move " + std::to_string(result.movesMade) + ")";
+        std::string what = problems.front() + " (after " + AfterMove() + ")";
         if (problems.size() > 1) {
             what += " and " + std::to_string(problems.size() - 1) + " more";
         }
@@ -100,6 +100,9 @@ private:
         result.timed = board->level.limitType == LimitType::Time;
         // From here on every object the level needs is in its pool.
         missesAfterLoad = Core::ObjectPool::TotalMisses();
+        for (Core::ObjectPool* pool : Lumo::Object::FindObjectsOfType<Core::ObjectPool>(true)) {
+            pools.emplace_back(pool, pool->Misses());
+        }
         startSeconds = Lumo::Time::RealtimeSinceStartup();
         return true;
     }
@@ -124,6 +127,22 @@ private:
                !board->currentlySwapping && !board->currentlyAwarding;
     }
 
+    // What keeps the board from taking input, for the failure text.
+    std::string BusyFlags() const {
+        std::string flags;
+        const auto add = [&flags](bool on, const std::string& name) {
+            if (on) {
+                flags += (flags.empty() ? "" : ", ") + name;
+            }
+        };
+        add(board->inputLocked, "inputLocked");
+        add(board->currentlySwapping, "currentlySwapping");
+        add(board->currentlyAwarding, "currentlyAwarding");
+        add(scene->HasOpenPopup(), "popup " + scene->LastPopupName());
+        add(scene->boosterMode, "boosterMode");
+        return flags.empty() ? "no flag set" : flags;
+    }
+
     bool GoalsComplete() const {
         return std::all_of(board->level.goals.begin(), board->level.goals.end(),
                            [this](const auto& goal) { return goal->IsComplete(board->gameState); });
@@ -133,8 +152,14 @@ private:
         const int64_t misses = Core::ObjectPool::TotalMisses() - missesAfterLoad;
         if (misses > 0 && !missReported) {
             missReported = true;
-            Fail("pool miss after the first load: " + std::to_string(misses) + " copies made by move " +
-                 std::to_string(result.movesMade));
+            std::string which;
+            for (const auto& [pool, before] : pools) {
+                if (pool->Misses() > before) {
+                    which += (which.empty() ? "" : ", ") + pool->templateName + " +" +
+                             std::to_string(pool->Misses() - before);
+                }
+            }
+            Fail("pool miss after the first load: " + std::to_string(misses) + " copies made by " + AfterMove() + (which.empty() ? "" : " (" + which + ")"));
         }
     }
 
@@ -153,7 +178,7 @@ private:
         while (true) {
             if (!host.FastForwardUntil([this] { return Idle() || Finished(); }, BotRunner::LockedLimitSeconds)) {
                 Fail("input still locked " + std::to_string(static_cast<int>(BotRunner::LockedLimitSeconds)) +
-                     " s after move " + std::to_string(result.movesMade));
+                     " s after " + AfterMove() + " (" + BusyFlags() + ")");
                 return;
             }
             FailOnce(countersReported, BoardInvariants::CheckCounters(*board));
@@ -164,8 +189,9 @@ private:
             FailOnce(boardReported, BoardInvariants::CheckStableBoard(*board));
             if (GoalsComplete() || board->currentLimit <= 0) {
                 // The board is at rest with the level decided, yet the level goes on.
-                Fail(GoalsComplete() ? "the goals are complete but the level did not end"
-                                     : "no moves or time left but the level did not end");
+                Fail(std::string(GoalsComplete() ? "the goals are complete but the level did not end"
+                                                 : "no moves or time left but the level did not end") +
+                     " (after " + AfterMove() + ")");
                 ownVerdict = true;
                 return;
             }
@@ -193,7 +219,7 @@ private:
                     StuckSeconds);
                 if (!moved) {
                     Fail("no usable swap and no reshuffle within " + std::to_string(static_cast<int>(StuckSeconds)) +
-                         " s after move " + std::to_string(result.movesMade));
+                         " s after " + AfterMove());
                     ownVerdict = true;
                     return;
                 }
@@ -214,6 +240,18 @@ private:
 
     enum class Outcome { Taken, Refused, Failed };
 
+    std::string Describe(const BotMove& move) const {
+        const int width = board->Width();
+        return "(" + std::to_string(move.from % width) + "," + std::to_string(move.from / width) + ")->(" +
+               std::to_string(move.to % width) + "," + std::to_string(move.to / width) + ")" +
+               (move.combo ? " combo" : "");
+    }
+
+    // "move 7 (3,4)->(3,5)": where a failure showed, so a replay knows where to look.
+    std::string AfterMove() const {
+        return "move " + std::to_string(result.movesMade) + (lastMove.empty() ? "" : " " + lastMove);
+    }
+
     // Press on one tile, drag onto the other, let go: one frame each.
     Outcome MakeMove(const BotMove& move) {
         const Lumo::Object* from = board->tiles[static_cast<size_t>(move.from)];
@@ -224,6 +262,7 @@ private:
         host.PointerMoveToWorld(to->Position());
         host.Step();
         if (board->currentlySwapping || board->currentLimit != limitBefore) {
+            lastMove = Describe(move);
             host.PointerUpAtWorld(to->Position());
             host.Step();
             ++result.movesMade;
@@ -240,10 +279,8 @@ private:
         if (++refusals < MaxRefusals) {
             return Outcome::Refused;
         }
-        Fail("the board did not take the swap (" + std::to_string(move.from % board->Width()) + "," +
-             std::to_string(move.from / board->Width()) + ")->(" + std::to_string(move.to % board->Width()) + "," +
-             std::to_string(move.to / board->Width()) + ") " + std::to_string(MaxRefusals) + " times after move " +
-             std::to_string(result.movesMade));
+        Fail("the board did not take the swap " + Describe(move) + " " + std::to_string(MaxRefusals) +
+             " times after " + AfterMove());
         ownVerdict = true;
         return Outcome::Failed;
     }
@@ -262,19 +299,22 @@ private:
         CheckMisses();
         result.score = board->gameState.score;
         result.won = GoalsComplete();
+        if (!ownVerdict && scene->HasOpenPopup()) {
+            // The end screen is the verdict the player sees. A loss with the goals complete is
+            // possible: the limit is judged at the first settle after the last move, and the rest
+            // of that cascade may still finish the goals.
+            const std::string& popup = scene->LastPopupName();
+            const bool gameSaysWon = popup == "Popups/WinPopup" || scene->resultText == "Level complete!";
+            if (gameSaysWon && !result.won) {
+                Fail("the game shows a win (" + popup + ") but the goals are not complete");
+            }
+            result.won = gameSaysWon;
+        }
         if (result.won) {
             const auto& level = board->level;
             result.stars = result.score >= level.score3 ? 3 : result.score >= level.score2 ? 2
                                                           : result.score >= level.score1 ? 1
                                                                                          : 0;
-        }
-        if (!ownVerdict && scene->HasOpenPopup()) {
-            const std::string& popup = scene->LastPopupName();
-            const bool gameSaysWon = popup == "Popups/WinPopup" || scene->resultText == "Level complete!";
-            if (gameSaysWon != result.won) {
-                Fail(std::string("the game shows ") + (gameSaysWon ? "a win" : "a loss") + " (" + popup +
-                     ") but the goals are " + (result.won ? "complete" : "not complete"));
-            }
         }
         result.gameSeconds = Lumo::Time::RealtimeSinceStartup() - startSeconds;
         result.frames = Lumo::Time::FrameCount() - firstFrame;
@@ -292,9 +332,11 @@ private:
     bool countersReported = false;
     bool boardReported = false;
     int refusals = 0;
+    std::string lastMove;
     bool ownVerdict = false;  // the bot judged the end itself
     double startSeconds = 0;
     int64_t firstFrame = 0;
+    std::vector<std::pair<Core::ObjectPool*, int64_t>> pools;  // misses of each after the load
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "BotRunner.h"
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "scenes/Launch.h"
@@ -49,14 +50,19 @@ void LevelRuns(benchmark::State& state, const char* strategy) {
 void BM_GreedyLevelRun(benchmark::State& state) { LevelRuns(state, "greedy"); }
 void BM_RandomLevelRun(benchmark::State& state) { LevelRuns(state, "random"); }
 
-// The fixed part of every run: building the scene with its pools and laying out the level.
+// The fixed part of every run: building the scene, filling its pools, laying out the level.
 void BM_SceneLoad(benchmark::State& state) {
     Runner();
     const int level = static_cast<int>(state.range(0));
     Fondant::Game::Scenes::RegisterScenes({level});
+    Lumo::Engine* engine = Lumo::Engine::Instance();
     for (auto _ : state) {
         Lumo::SceneManager::LoadSceneNow("GameScene");
+        engine->Tick(1.0f / 60);  // the scene starts: pools fill, the level is laid out
     }
+    // What every frame of a run walks over.
+    state.counters["objects"] = static_cast<double>(engine->ObjectCount());
+    state.counters["components"] = static_cast<double>(engine->AllComponents().size());
 }
 
 }  // namespace
