@@ -169,7 +169,7 @@ TEST_F(FlowFixture, ReshuffleDealsNewPlainCandiesAndKeepsEverythingElse) {
             // No new line with the plain candies to the left or above.
             const auto plainAt = [&](int px, int py) -> char {
                 if (px < 0 || py < 0) return 0;
-                const std::string& t = BoardTesting::Tokens(after[static_cast<size_t>(py)])[static_cast<size_t>(px)];
+                const std::string t = BoardTesting::Tokens(after[static_cast<size_t>(py)])[static_cast<size_t>(px)];
                 return t.size() == 1 && BoardTesting::ColorIndex(t[0]) >= 0 ? t[0] : 0;
             };
             EXPECT_FALSE(plainAt(x - 1, y) == is[0] && plainAt(x - 2, y) == is[0]) << "at " << x << "," << y;
