@@ -196,3 +196,21 @@ TEST_F(GameSceneTest, ComplimentsShowUnlessTheGameHasFinished) {
     scene->ShowComplimentText(UI::ComplimentType::Good);
     EXPECT_EQ(Lumo::Object::FindObjectOfType<UI::ComplimentText>(), nullptr);
 }
+
+TEST_F(GameSceneTest, AMoveThroughThePointerResolvesAndRefillsTheBoard) {
+    Open(1);
+    Tap();
+    const int limit = board->currentLimit;
+    ASSERT_TRUE(DragAPossibleSwap());
+    EXPECT_EQ(board->currentLimit, limit - 1);
+    ASSERT_TRUE(host->FastForwardUntil([&] { return board->inputLocked; }, 5));
+    ASSERT_TRUE(host->FastForwardUntil([&] { return !board->inputLocked && !board->currentlySwapping; }, 120));
+    EXPECT_GT(board->gameState.score, 0);
+    EXPECT_EQ(scene->gameUi->scoreText->text, std::to_string(board->gameState.score));
+    for (int i = 0; i < board->level.width * board->level.height; ++i) {
+        if (!board->IsHole(i % board->level.width, i / board->level.width)) {
+            EXPECT_NE(board->tiles[static_cast<size_t>(i)], nullptr) << "cell " << i;
+        }
+    }
+    EXPECT_EQ(board->possibleSwaps, board->DetectPossibleSwaps());
+}
