@@ -11,7 +11,6 @@
 #include "engine/Audio.h"
 #include "engine/Object.h"
 #include "engine/SpriteRenderer.h"
-#include "tiles/Chocolate.h"
 #include "tiles/Collectable.h"
 #include "tiles/Tile.h"
 #include "ui/GameUi.h"
@@ -129,14 +128,7 @@ void GameBoard::ExplodeTileNonRecursive(Lumo::Object* tile) {
 
     // The flag is only ever set during a level, so once it is there the board need not be searched.
     if (!gameState.destroyedAllChocolates) {
-        bool chocolateLeft = false;
-        for (const Lumo::Object* other : tiles) {
-            if (dynamic_cast<const Chocolate*>(TileOf(other)) != nullptr) {
-                chocolateLeft = true;
-                break;
-            }
-        }
-        gameState.destroyedAllChocolates = !chocolateLeft;
+        gameState.destroyedAllChocolates = !AnyChocolateLeft();
     }
     if (gameUi != nullptr) {
         gameUi->UpdateGoals(gameState);

@@ -18,8 +18,6 @@
 
 namespace Fondant::Game::Common {
 
-using MatchesLocal::CandyColorOf;
-
 namespace {
 
 bool HoldsStripedOrWrapped(const Match& match) {
@@ -74,30 +72,30 @@ bool GameBoard::HasMatch(int x, int y) {
 }
 
 bool GameBoard::HasHorizontalMatch(int x, int y) {
-    const int color = CandyColorOf(GetTile(x, y));
+    const int color = KindOf(GetTile(x, y)).color;
     if (color < 0) {
         return false;
     }
     int count = 1;
-    for (int i = x - 1; i >= 0 && CandyColorOf(GetTile(i, y)) == color; --i) {
+    for (int i = x - 1; i >= 0 && KindOf(GetTile(i, y)).color == color; --i) {
         ++count;
     }
-    for (int i = x + 1; i < level.width && CandyColorOf(GetTile(i, y)) == color; ++i) {
+    for (int i = x + 1; i < level.width && KindOf(GetTile(i, y)).color == color; ++i) {
         ++count;
     }
     return count > 2;
 }
 
 bool GameBoard::HasVerticalMatch(int x, int y) {
-    const int color = CandyColorOf(GetTile(x, y));
+    const int color = KindOf(GetTile(x, y)).color;
     if (color < 0) {
         return false;
     }
     int count = 1;
-    for (int j = y - 1; j >= 0 && CandyColorOf(GetTile(x, j)) == color; --j) {
+    for (int j = y - 1; j >= 0 && KindOf(GetTile(x, j)).color == color; --j) {
         ++count;
     }
-    for (int j = y + 1; j < level.height && CandyColorOf(GetTile(x, j)) == color; ++j) {
+    for (int j = y + 1; j < level.height && KindOf(GetTile(x, j)).color == color; ++j) {
         ++count;
     }
     return count > 2;
@@ -138,7 +136,7 @@ bool GameBoard::HandleMatches(bool isPlayerMatch) {
         const int count = static_cast<int>(match->tiles.size());
         Lumo::Object* picked = match->tiles[static_cast<size_t>(Lumo::Random::Range(0, count))];
         const int pickedIndex = IndexOf(picked);
-        const int pickedColor = CandyColorOf(picked);
+        const int pickedColor = KindOf(picked).color;
 
         if (HoldsStripedOrWrapped(*match)) {
             specialExploded = true;

@@ -4,7 +4,7 @@
 
 namespace Fondant::Game::Common {
 
-std::vector<Match> HorizontalMatchDetector::DetectMatches(const GameBoard& board) const {
+std::vector<Match> HorizontalMatchDetector::DetectMatches(GameBoard& board) const {
     return MatchesLocal::DetectLines(board, true);
 }
 

@@ -7,7 +7,7 @@ namespace Fondant::Game::Common {
 // Straight runs of three or more same-coloured candies along each row, top row first.
 class HorizontalMatchDetector : public MatchDetector {
 public:
-    std::vector<Match> DetectMatches(const GameBoard& board) const override;
+    std::vector<Match> DetectMatches(GameBoard& board) const override;
 };
 
 }  // namespace Fondant::Game::Common

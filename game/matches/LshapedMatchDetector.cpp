@@ -22,7 +22,7 @@ constexpr ShapePattern LPatterns[] = {
 
 }  // namespace
 
-std::vector<Match> LshapedMatchDetector::DetectMatches(const GameBoard& board) const {
+std::vector<Match> LshapedMatchDetector::DetectMatches(GameBoard& board) const {
     return MatchesLocal::DetectShapes(board, LPatterns, MatchType::LShaped);
 }
 

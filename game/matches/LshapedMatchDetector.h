@@ -7,7 +7,7 @@ namespace Fondant::Game::Common {
 // L shapes of five or more candies: two arms of three sharing their corner cell.
 class LshapedMatchDetector : public MatchDetector {
 public:
-    std::vector<Match> DetectMatches(const GameBoard& board) const override;
+    std::vector<Match> DetectMatches(GameBoard& board) const override;
 };
 
 }  // namespace Fondant::Game::Common

@@ -16,7 +16,7 @@ public:
     MatchDetector& operator=(const MatchDetector&) = delete;
     virtual ~MatchDetector() = default;
 
-    virtual std::vector<Match> DetectMatches(const GameBoard& board) const = 0;
+    virtual std::vector<Match> DetectMatches(GameBoard& board) const = 0;
 };
 
 }  // namespace Fondant::Game::Common

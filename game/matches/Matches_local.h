@@ -8,23 +8,14 @@
 #include "common/GameBoard.h"
 #include "engine/Object.h"
 #include "matches/Match.h"
-#include "tiles/Candy.h"
 
 namespace Fondant::Game::Common::MatchesLocal {
-
-// Colour of the candy on a tile object, or -1 when the object is missing or is no candy.
-inline int CandyColorOf(const Lumo::Object* tile) {
-    if (tile == nullptr) {
-        return -1;
-    }
-    const Candy* candy = tile->GetComponent<Candy>();
-    return candy != nullptr ? static_cast<int>(candy->color) : -1;
-}
 
 // The board read once per detection pass: every detector looks at each cell many times.
 class BoardSnapshot {
 public:
-    explicit BoardSnapshot(const GameBoard& board) : width(board.Width()), height(board.Height()) {
+    // The board remembers each tile object's kind, so reading a cell costs no component search.
+    explicit BoardSnapshot(GameBoard& board) : width(board.Width()), height(board.Height()) {
         const size_t count = static_cast<size_t>(width > 0 && height > 0 ? width * height : 0);
         objects.resize(count, nullptr);
         colors.resize(count, -1);
@@ -32,7 +23,7 @@ public:
             for (int x = 0; x < width; ++x) {
                 Lumo::Object* tile = board.GetTile(x, y);
                 objects[Index(x, y)] = tile;
-                colors[Index(x, y)] = static_cast<int8_t>(CandyColorOf(tile));
+                colors[Index(x, y)] = board.KindOf(tile).color;
             }
         }
     }
@@ -68,7 +59,7 @@ struct ShapePattern {
 };
 
 template <size_t N>
-std::vector<Match> DetectShapes(const GameBoard& board, const ShapePattern (&patterns)[N], MatchType type) {
+std::vector<Match> DetectShapes(GameBoard& board, const ShapePattern (&patterns)[N], MatchType type) {
     const BoardSnapshot snapshot(board);
     std::vector<Match> result;
     for (int j = 0; j < snapshot.Height(); ++j) {
@@ -110,7 +101,7 @@ std::vector<Match> DetectShapes(const GameBoard& board, const ShapePattern (&pat
 }
 
 // Straight runs of three or more along rows (alongRows) or columns; runs never overlap.
-inline std::vector<Match> DetectLines(const GameBoard& board, bool alongRows) {
+inline std::vector<Match> DetectLines(GameBoard& board, bool alongRows) {
     const BoardSnapshot snapshot(board);
     const int lines = alongRows ? snapshot.Height() : snapshot.Width();
     const int length = alongRows ? snapshot.Width() : snapshot.Height();

@@ -22,7 +22,7 @@ constexpr ShapePattern TPatterns[] = {
 
 }  // namespace
 
-std::vector<Match> TshapedMatchDetector::DetectMatches(const GameBoard& board) const {
+std::vector<Match> TshapedMatchDetector::DetectMatches(GameBoard& board) const {
     return MatchesLocal::DetectShapes(board, TPatterns, MatchType::TShaped);
 }
 

@@ -7,7 +7,7 @@ namespace Fondant::Game::Common {
 // T shapes of five or more candies: a bar of three with a stem of two from its middle.
 class TshapedMatchDetector : public MatchDetector {
 public:
-    std::vector<Match> DetectMatches(const GameBoard& board) const override;
+    std::vector<Match> DetectMatches(GameBoard& board) const override;
 };
 
 }  // namespace Fondant::Game::Common

@@ -4,7 +4,7 @@
 
 namespace Fondant::Game::Common {
 
-std::vector<Match> VerticalMatchDetector::DetectMatches(const GameBoard& board) const {
+std::vector<Match> VerticalMatchDetector::DetectMatches(GameBoard& board) const {
     return MatchesLocal::DetectLines(board, false);
 }
 
