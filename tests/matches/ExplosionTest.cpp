@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "MatchTestSupport.h"
 
 using namespace Fondant::Game::Common;
@@ -228,5 +230,41 @@ TEST_F(ExplosionTest, EachKindShowsItsOwnEffectsAndSound) {
                 << c.what << " " << sound;
         }
         EXPECT_EQ(animator->Count("Kill"), c.kills) << c.what;
+    }
+}
+
+TEST_F(ExplosionTest, ANewSpecialStandsInItsCellWithASpawnEffect) {
+    struct Case {
+        const char* token;
+        std::function<Lumo::Object*(GameBoard&)> create;
+    };
+    const Case cases[] = {
+        {"O-", [](GameBoard& b) { return b.CreateHorizontalStripedTile(1, 1, CandyColor::Orange); }},
+        {"O|", [](GameBoard& b) { return b.CreateVerticalStripedTile(1, 1, CandyColor::Orange); }},
+        {"O*", [](GameBoard& b) { return b.CreateWrappedTile(1, 1, CandyColor::Orange); }},
+        {"@", [](GameBoard& b) { return b.CreateColorBomb(1, 1); }},
+    };
+    for (const Case& c : cases) {
+        Build({"B G O", "G . B", "O B G"});
+        Lumo::Object* made = c.create(*board);
+        ASSERT_EQ(made, At(1, 1)) << c.token;
+        EXPECT_EQ(BoardTesting::TokenOf(*board, 1, 1), c.token);
+        const Tile* tile = GameBoard::TileOf(made);
+        EXPECT_EQ(tile->board, board);
+        EXPECT_EQ(tile->x, 1);
+        EXPECT_EQ(tile->y, 1);
+        EXPECT_EQ(made->Position(), Centre(1, 1));
+
+        Fondant::Core::ObjectPool* spawn = board->fxPool->spawnParticlesPool;
+        ASSERT_EQ(ActiveCount(spawn), 1) << c.token;
+        Lumo::Object* effect = nullptr;
+        for (Lumo::Object* child : spawn->Owner()->Children()) {
+            if (child->ActiveSelf()) {
+                effect = child;
+            }
+        }
+        ASSERT_NE(effect, nullptr);
+        EXPECT_EQ(effect->Position(), Centre(1, 1));
+        EXPECT_TRUE(effect->GetComponent<Lumo::ParticleSystem>()->IsPlaying()) << c.token;
     }
 }
