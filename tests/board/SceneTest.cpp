@@ -62,18 +62,21 @@ protected:
 
     // Drags the first listed swap whose tiles are free to move; false when there is none.
     bool DragAPossibleSwap() {
-        for (const auto& swap : board->possibleSwaps) {
+        const std::vector<GameBoard::Swap> swaps = board->possibleSwaps;  // a swap rebuilds the list
+        for (const GameBoard::Swap swap : swaps) {
             const LevelTile* a = board->LevelCellAt(board->IndexOf(swap.tileA));
             const LevelTile* b = board->LevelCellAt(board->IndexOf(swap.tileB));
             if ((a && a->elementType == ElementType::Ice) || (b && b->elementType == ElementType::Ice) ||
                 swap.tileA->GetComponent<SpecialBlock>() || swap.tileB->GetComponent<SpecialBlock>()) {
                 continue;
             }
-            host->PointerDownAtWorld(Centre(swap.tileA));
+            const Lumo::Vec3 from = Centre(swap.tileA);
+            const Lumo::Vec3 to = Centre(swap.tileB);
+            host->PointerDownAtWorld(from);
             host->Step();
-            host->PointerMoveToWorld(Centre(swap.tileB));
+            host->PointerMoveToWorld(to);
             host->Step();
-            host->PointerUpAtWorld(Centre(swap.tileB));
+            host->PointerUpAtWorld(to);
             host->Step();
             return true;
         }
