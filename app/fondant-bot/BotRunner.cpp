@@ -263,8 +263,8 @@ private:
         host.Step();
         if (board->currentlySwapping || board->currentLimit != limitBefore) {
             lastMove = Describe(move);
+            // The release rides on the first frame of the wait that follows.
             host.PointerUpAtWorld(to->Position());
-            host.Step();
             ++result.movesMade;
             refusals = 0;
             return Outcome::Taken;
@@ -299,6 +299,11 @@ private:
         CheckMisses();
         result.score = board->gameState.score;
         result.won = GoalsComplete();
+        for (const auto& goal : board->level.goals) {
+            if (!goal->IsComplete(board->gameState)) {
+                result.openGoals.push_back(goal->ToString());
+            }
+        }
         if (!ownVerdict && scene->HasOpenPopup()) {
             // The end screen is the verdict the player sees. A loss with the goals complete is
             // possible: the limit is judged at the first settle after the last move, and the rest

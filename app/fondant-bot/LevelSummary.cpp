@@ -29,6 +29,16 @@ void LevelSummary::Add(const RunResult& result) {
     for (const auto& failure : result.failures) {
         failures.push_back({result.seed, failure});
     }
+    if (!result.won) {
+        for (const auto& goal : result.openGoals) {
+            auto it = std::find_if(openGoals.begin(), openGoals.end(), [&](const auto& entry) { return entry.first == goal; });
+            if (it == openGoals.end()) {
+                openGoals.emplace_back(goal, 1);
+            } else {
+                ++it->second;
+            }
+        }
+    }
 }
 
 std::string LevelSummary::JsonLine(size_t maxFailures) const {
@@ -47,6 +57,11 @@ std::string LevelSummary::JsonLine(size_t maxFailures) const {
         line[leftKey] = nullptr;
     }
     line["meanMovesMade"] = Rounded(runs ? movesTotal / runs : 0, 2);
+    nlohmann::ordered_json open = nlohmann::ordered_json::object();
+    for (const auto& [goal, count] : openGoals) {
+        open[goal] = count;
+    }
+    line["openGoalsWhenLost"] = open;
     line["failureCount"] = failures.size();
     nlohmann::ordered_json listed = nlohmann::ordered_json::array();
     for (size_t i = 0; i < failures.size() && i < maxFailures; ++i) {

@@ -27,12 +27,15 @@ public:
     double limitLeftTotal = 0;  // over the won runs
     double movesTotal = 0;
     std::vector<RunFailure> failures;
+    // Lost runs per goal still open at the end, in the order the goals first showed up open.
+    std::vector<std::pair<std::string, int>> openGoals;
 
     void Add(const RunResult& result);
     double WinRate() const { return runs ? static_cast<double>(wins) / runs : 0; }
 
     // {"level":..,"strategy":..,"runs":..,"wins":..,"winRate":..,"stars":[..],"meanScore":..,
-    //  "meanMovesLeft" or "meanSecondsLeft" (won runs),"meanMovesMade":..,"failureCount":..,
+    //  "meanMovesLeft" or "meanSecondsLeft" (won runs),"meanMovesMade":..,
+    //  "openGoalsWhenLost":{"goal text":runs,..},"failureCount":..,
     //  "failures":[{"seed":..,"what":..,"replay":..}]} on one line; at most `maxFailures` listed.
     std::string JsonLine(size_t maxFailures = 20) const;
 

@@ -94,6 +94,7 @@ TEST(BotPool, ResultLinesSurviveTheTrip) {
     result.timed = true;
     result.limitLeft = 17;
     result.movesMade = 23;
+    result.openGoals = {"Collect 20 red candies"};
     result.failures = {"tile 'A' stands in two cells", "tabs\tand\nnewlines"};
     size_t index = 0;
     RunResult back;
@@ -106,7 +107,9 @@ TEST(BotPool, ResultLinesSurviveTheTrip) {
     EXPECT_EQ(back.score, 4321);
     EXPECT_EQ(back.limitLeft, 17);
     EXPECT_EQ(back.movesMade, 23);
+    EXPECT_EQ(back.openGoals, result.openGoals);
     EXPECT_EQ(back.failures, (std::vector<std::string>{"tile 'A' stands in two cells", "tabs and newlines"}));
+    EXPECT_FALSE(WorkerPool::DecodeResult("R\t5\t12", index, back)) << "a cut line is refused";
 }
 
 TEST(BotStrategy, GreedyPrefersSpecialsAndCombosOverPlainLines) {
