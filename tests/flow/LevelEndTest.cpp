@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "FlowFixture.h"
+#include "common/GameServicesHook.h"
 #include "common/Goal.h"
 #include "engine/Audio.h"
 #include "popups/LosePopup.h"
@@ -358,3 +359,24 @@ INSTANTIATE_TEST_SUITE_P(
                                 Common::AwardedSpecialCandyType::Wrapped, 3},
                       AwardCase{"TimeLimited", LimitType::Time, true, Common::AwardedSpecialCandyType::Wrapped, 3}),
     [](const ::testing::TestParamInfo<AwardCase>& info) { return std::string(info.param.name); });
+
+// ---- Progress is settled with the account services at the level end ----
+
+TEST_F(FlowFixture, WinAndLoseFlushProgressAtOnceWhenTheServicesRun) {
+    std::vector<bool> flushes;
+    const int owner = 0;
+    Common::GameServicesHook::Attach(&owner, nullptr, [&flushes](bool immediate) { flushes.push_back(immediate); });
+    const std::unique_ptr<const int, void (*)(const int*)> detach(&owner, [](const int* o) {
+        Common::GameServicesHook::Detach(o);
+    });
+    Open(QuietBoard);
+    Play();
+    scene->CheckEndGame();
+    EXPECT_TRUE(flushes.empty());  // the store is written when the screen opens
+    host->RunFor(0.8);
+    ASSERT_EQ(OpenPopup(), Popups::WinPopup::Name);
+    EXPECT_EQ(flushes, std::vector<bool>{true});
+
+    scene->OpenLosePopup();
+    EXPECT_EQ(flushes, (std::vector<bool>{true, true}));
+}
