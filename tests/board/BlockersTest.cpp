@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "BoardFixture.h"
+#include <algorithm>
+
 #include "core/PooledObject.h"
 
 using namespace Fondant::Game::Common;
@@ -184,4 +186,64 @@ TEST_F(BoardBlockersTest, ACherryThatFallsOntoTheLastRowIsTakenAndItsCellRefille
     EXPECT_EQ(board->gameState.collectedCollectables[CollectableType::Cherry], 1);
     EXPECT_NE(At(0, 2), nullptr);
     EXPECT_EQ(At(0, 2)->GetComponent<Collectable>(), nullptr);
+}
+
+TEST_F(BoardBlockersTest, ChocolateSpreadsOnlyAfterATurnThatDestroyedNone) {
+    Build({"C G B", "R Y O", "B G C"}, "P");
+    board->explodedChocolate = true;  // a chocolate went this turn
+    board->StartRoutine(board->ApplyGravityAsync(0));
+    Settle();
+    EXPECT_FALSE(board->explodedChocolate);
+    int chocolates = 0;
+    for (const auto& row : Rows()) {
+        chocolates += static_cast<int>(std::count(row.begin(), row.end(), 'C'));
+    }
+    EXPECT_EQ(chocolates, 2);
+
+    board->StartRoutine(board->ApplyGravityAsync(0));  // the next stable board: one grows by one
+    Settle();
+    chocolates = 0;
+    for (const auto& row : Rows()) {
+        chocolates += static_cast<int>(std::count(row.begin(), row.end(), 'C'));
+    }
+    EXPECT_EQ(chocolates, 3);
+    EXPECT_EQ(Lumo::Audio::PlayCount("ChocolateExpand"), 1);
+}
+
+class BoardBlockersThroughMovesTest : public BoardFixture {
+protected:
+    // The player swaps (0,1) up into (0,0), which lines up three reds in the top row.
+    void PlayTheRedLine() {
+        Drag(0, 1, 0, 0);
+        ASSERT_TRUE(Settle());
+    }
+};
+
+TEST_F(BoardBlockersThroughMovesTest, AMatchBesideAMarshmallowDestroysItAndCountsIt) {
+    Build({"G R R B", "R B M G", "Y G B Y", "B Y G B"}, "PO");
+    PlayTheRedLine();
+    EXPECT_EQ(board->gameState.collectedSpecialBlocks[SpecialBlockType::Marshmallow], 1);
+    EXPECT_EQ(Lumo::Audio::PlayCount("Marshmallow"), 1);
+    EXPECT_EQ(board->gameState.collectedCandies[CandyColor::Red], 3);
+}
+
+TEST_F(BoardBlockersThroughMovesTest, IceUnderAMatchedCandyIsClearedAndTheCandyFallingInIsFree) {
+    Build({"G R R:i B", "R B Y G", "Y G B Y"}, "PO");
+    PlayTheRedLine();
+    EXPECT_EQ(board->level.tiles[2]->elementType, ElementType::None);
+    EXPECT_EQ(board->ices[2], nullptr);
+    EXPECT_EQ(board->gameState.collectedElements[ElementType::Ice], 1);
+    // The refilled candy on that cell can be picked now.
+    host->PointerDownAtWorld(Centre(2, 0));
+    Frames();
+    EXPECT_EQ(board->selectedTile, At(2, 0));
+}
+
+TEST_F(BoardBlockersThroughMovesTest, AStripedCandyInTheMatchLeavesTheNeighbouringBlocks) {
+    // The row below the line holds a marshmallow under the striped red; the striped candy's
+    // own row is the line itself, so the marshmallow survives.
+    Build({"G R R- B", "R B M G", "Y G B Y"}, "PO");
+    PlayTheRedLine();
+    EXPECT_EQ(board->gameState.collectedSpecialBlocks[SpecialBlockType::Marshmallow], 0);
+    EXPECT_EQ(BoardTesting::TokenOf(*board, 2, 1), "M");
 }

@@ -5,6 +5,7 @@
 #include "core/PooledObject.h"
 #include "engine/Camera.h"
 #include "engine/Log.h"
+#include "engine/Physics2D.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/RectTransform.h"
@@ -278,4 +279,32 @@ TEST_F(BoardSetupTest, AReplayDuringASwapLeavesTheNewBoardOpenToInput) {
     EXPECT_FALSE(board->currentlySwapping);
     EXPECT_EQ(board->selectedTile, nullptr);
     EXPECT_FALSE(board->drag);
+}
+
+TEST_F(BoardSetupTest, PoolLookupsFollowTheEnumerations) {
+    Build({"?"});
+    const auto& tp = *rig.tilePool;
+    EXPECT_EQ(tp.GetCandyPool(CandyColor::Orange), tp.orangeCandyPool);
+    EXPECT_EQ(tp.GetStripedCandyPool(StripeDirection::Horizontal, CandyColor::Red), tp.redCandyHorizontalStripedPool);
+    EXPECT_EQ(tp.GetStripedCandyPool(StripeDirection::Vertical, CandyColor::Blue), tp.blueCandyVerticalStripedPool);
+    EXPECT_EQ(tp.GetWrappedCandyPool(CandyColor::Yellow), tp.yellowCandyWrappedPool);
+    EXPECT_EQ(tp.GetSpecialBlockPool(SpecialBlockType::Unbreakable), tp.unbreakablePool);
+    EXPECT_EQ(tp.GetCollectablePool(CollectableType::Watermelon), tp.watermelonPool);
+    const auto& fx = *rig.fxPool;
+    EXPECT_EQ(fx.GetCandyExplosionPool(CandyColor::Purple), fx.purpleCandyExplosionPool);
+    EXPECT_EQ(fx.GetStripedExplosionPool(StripeDirection::Vertical), fx.verticalStripedExplosionPool);
+    EXPECT_EQ(fx.GetElementExplosion(ElementType::Syrup2), fx.syrupExplosionPool);
+    EXPECT_EQ(fx.GetElementExplosion(ElementType::None), nullptr);
+    EXPECT_EQ(fx.GetSpecialBlockExplosion(SpecialBlockType::Unbreakable), nullptr);
+    for (ObjectPool* pool : tp.AllPools()) {
+        EXPECT_NE(pool, nullptr);
+    }
+    for (ObjectPool* pool : fx.AllPools()) {
+        EXPECT_NE(pool, nullptr);
+    }
+    // Candy templates carry their colour, stripes their direction.
+    EXPECT_EQ(At(0, 0)->GetComponent<Lumo::BoxCollider2D>()->size, Lumo::Vec2(1, 1));
+    Lumo::Object* striped = tp.GetStripedCandyPool(StripeDirection::Vertical, CandyColor::Green)->GetObject();
+    EXPECT_EQ(striped->GetComponent<StripedCandy>()->direction, StripeDirection::Vertical);
+    EXPECT_EQ(striped->GetComponent<StripedCandy>()->color, CandyColor::Green);
 }
