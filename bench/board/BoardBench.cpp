@@ -54,7 +54,8 @@ Level FullBoard() {
     }
     level.availableColors = {CandyColor::Red, CandyColor::Blue, CandyColor::Green, CandyColor::Yellow};
     level.limit = 20;
-    for (auto type : {BoosterType::Lollipop, BoosterType::Bomb, BoosterType::Switch, BoosterType::ColorBomb}) {
+    for (auto type :
+         {BoosterType::Lollipop, BoosterType::Bomb, BoosterType::Switch, BoosterType::ColorBomb}) {
         level.availableBoosters[type] = true;
     }
     return level;
@@ -110,9 +111,11 @@ protected:
 
 bool Usable(const GameBoard& board, const GameBoard::Swap& swap) {
     for (const Lumo::Object* tile : {swap.tileA, swap.tileB}) {
-        if (tile->GetComponent<SpecialBlock>()) return false;
+        if (tile->GetComponent<SpecialBlock>())
+            return false;
         const LevelTile* cell = board.LevelCellAt(board.IndexOf(tile));
-        if (cell && cell->elementType == ElementType::Ice) return false;
+        if (cell && cell->elementType == ElementType::Ice)
+            return false;
     }
     return true;
 }
@@ -141,15 +144,18 @@ void BM_PoolMissesOver200Moves(benchmark::State& state) {
             GameBoard& board = *rig.board;
             std::vector<GameBoard::Swap> usable;
             for (const auto& swap : board.possibleSwaps) {
-                if (Usable(board, swap)) usable.push_back(swap);
+                if (Usable(board, swap))
+                    usable.push_back(swap);
             }
             if (usable.empty() || (moves > 0 && moves % 25 == 0 && stuck != moves)) {
                 stuck = moves;
                 levelNumber = levelNumber % 7 + 1;
                 board.ResetLevelData(LoadLevelFile(levelNumber));
-                if (usable.empty()) continue;
+                if (usable.empty())
+                    continue;
             }
-            const auto& swap = usable[static_cast<size_t>(Lumo::Random::Range(0, static_cast<int>(usable.size())))];
+            const auto& swap =
+                usable[static_cast<size_t>(Lumo::Random::Range(0, static_cast<int>(usable.size())))];
             const Lumo::Vec3 from = swap.tileA->Position();
             const Lumo::Vec3 to = swap.tileB->Position();
             host.PointerDownAtWorld(from);

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "combos/ComboDetector.h"
 #include "common/Enumerations.h"
 #include "common/GameConfiguration.h"
 #include "common/GameState.h"
 #include "common/Level.h"
-#include "combos/ComboDetector.h"
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Routine.h"

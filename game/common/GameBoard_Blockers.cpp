@@ -56,7 +56,8 @@ void GameBoard::DestroyElements(Lumo::Object* tile) {
         syrups1[at] = nullptr;
         sound = "Syrup";
     } else if (cell->elementType == ElementType::Syrup2) {
-        Lumo::Object* oneLayer = tilePool && tilePool->syrup1Pool ? tilePool->syrup1Pool->GetObject() : nullptr;
+        Lumo::Object* oneLayer =
+            tilePool && tilePool->syrup1Pool ? tilePool->syrup1Pool->GetObject() : nullptr;
         if (oneLayer) {
             oneLayer->SetPosition(syrups2[at] ? syrups2[at]->Position() : tilePositions[at]);
             if (auto* sprite = oneLayer->GetComponent<Lumo::SpriteRenderer>()) {

@@ -176,7 +176,8 @@ Lumo::Object* GameBoard::CreateTile(int x, int y, bool runtime) {
         const int roll = Lumo::Random::Range(0, 100);
         if (roll <= level.collectableChance) {
             const int i = Lumo::Random::Range(0, static_cast<int>(eligibleCollectables.size()));
-            Core::ObjectPool* pool = tilePool->GetCollectablePool(eligibleCollectables[static_cast<size_t>(i)]);
+            Core::ObjectPool* pool =
+                tilePool->GetCollectablePool(eligibleCollectables[static_cast<size_t>(i)]);
             eligibleCollectables.erase(eligibleCollectables.begin() + i);
             return TakeTile(pool, x, y);
         }

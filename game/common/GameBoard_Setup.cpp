@@ -71,7 +71,8 @@ void GameBoard::LoadLevel() {
 
 void GameBoard::ResetLevelData() {
     const Core::ObjectSerializer serializer;
-    ResetLevelData(Core::FileUtils::LoadJsonFile<Level>(serializer, "Levels/" + std::to_string(SelectedLevel())));
+    ResetLevelData(
+        Core::FileUtils::LoadJsonFile<Level>(serializer, "Levels/" + std::to_string(SelectedLevel())));
 }
 
 void GameBoard::ResetLevelData(Level newLevel) {
@@ -228,12 +229,14 @@ Lumo::Object* GameBoard::CreateTileFromLevel(const LevelTile* levelTile, int x, 
     if (const auto* special = dynamic_cast<const SpecialCandyTile*>(levelTile)) {
         const int type = static_cast<int>(special->type);
         if (type < 6) {
-            return TakeTile(tilePool->GetStripedCandyPool(StripeDirection::Horizontal, static_cast<CandyColor>(type)),
-                            x, y);
+            return TakeTile(
+                tilePool->GetStripedCandyPool(StripeDirection::Horizontal, static_cast<CandyColor>(type)), x,
+                y);
         }
         if (type < 12) {
             return TakeTile(
-                tilePool->GetStripedCandyPool(StripeDirection::Vertical, static_cast<CandyColor>(type - 6)), x, y);
+                tilePool->GetStripedCandyPool(StripeDirection::Vertical, static_cast<CandyColor>(type - 6)),
+                x, y);
         }
         if (type < 18) {
             return TakeTile(tilePool->GetWrappedCandyPool(static_cast<CandyColor>(type - 12)), x, y);

@@ -32,7 +32,8 @@ inline bool LineThrough(const int8_t* colors, int stride, int index) {
     }
     const bool up = colors[index - stride] == color;
     const bool down = colors[index + stride] == color;
-    return (up && (down || colors[index - 2 * stride] == color)) || (down && colors[index + 2 * stride] == color);
+    return (up && (down || colors[index - 2 * stride] == color)) ||
+           (down && colors[index + 2 * stride] == color);
 }
 
 }  // namespace

@@ -66,7 +66,8 @@ Lumo::PrefabBuilder SpriteTemplate(const char* sprite, int sortingOrder) {
     return [sprite, sortingOrder](Lumo::Object& object) { AddLook(object, sprite, sortingOrder); };
 }
 
-Lumo::PrefabBuilder EffectTemplate(const char* sprite, Lumo::Color tint, float lifetime, Lumo::Vec2 size = {1, 1}) {
+Lumo::PrefabBuilder EffectTemplate(const char* sprite, Lumo::Color tint, float lifetime,
+                                   Lumo::Vec2 size = {1, 1}) {
     return [sprite, tint, lifetime, size](Lumo::Object& object) {
         auto* renderer = object.AddComponent<Lumo::SpriteRenderer>();
         renderer->sprite = sprite;
@@ -96,7 +97,8 @@ Lumo::PrefabBuilder ComplimentTemplate() {
     };
 }
 
-Core::ObjectPool* MakePool(Lumo::Object* parent, const std::string& name, Lumo::PrefabBuilder prefab, int size) {
+Core::ObjectPool* MakePool(Lumo::Object* parent, const std::string& name, Lumo::PrefabBuilder prefab,
+                           int size) {
     Lumo::Object* object = Lumo::Object::Create(name, parent);
     auto* pool = object->AddComponent<Core::ObjectPool>();
     pool->templateName = name;
@@ -144,10 +146,11 @@ BoardRig BuildBoardRig(int poolCells) {
     for (int c = 0; c < 6; ++c) {
         const auto color = static_cast<CandyColor>(c);
         const std::string name = ColorNames[c];
-        *candy[c] = MakePool(tileRoot, name + "Candy",
-                             TileTemplate<Common::Candy>(SpriteNames::Candies[static_cast<size_t>(c)], candyFlag,
-                                                         [color](Common::Candy& t) { t.color = color; }),
-                             perColor);
+        *candy[c] =
+            MakePool(tileRoot, name + "Candy",
+                     TileTemplate<Common::Candy>(SpriteNames::Candies[static_cast<size_t>(c)], candyFlag,
+                                                 [color](Common::Candy& t) { t.color = color; }),
+                     perColor);
         *horizontal[c] = MakePool(tileRoot, name + "CandyHorizontalStriped",
                                   TileTemplate<Common::StripedCandy>(
                                       SpriteNames::HorizontalStriped[static_cast<size_t>(c)], candyFlag,
@@ -164,55 +167,56 @@ BoardRig BuildBoardRig(int poolCells) {
                                         t.direction = StripeDirection::Vertical;
                                     }),
                                 perSpecial);
-        *wrapped[c] = MakePool(tileRoot, name + "CandyWrapped",
-                               TileTemplate<Common::WrappedCandy>(SpriteNames::Wrapped[static_cast<size_t>(c)],
-                                                                  candyFlag,
-                                                                  [color](Common::WrappedCandy& t) { t.color = color; }),
-                               perSpecial);
+        *wrapped[c] = MakePool(
+            tileRoot, name + "CandyWrapped",
+            TileTemplate<Common::WrappedCandy>(SpriteNames::Wrapped[static_cast<size_t>(c)], candyFlag,
+                                               [color](Common::WrappedCandy& t) { t.color = color; }),
+            perSpecial);
     }
     const auto noSetup = [](auto&) {};
-    tp->colorBombCandyPool =
-        MakePool(tileRoot, "ColorBomb", TileTemplate<Common::ColorBomb>(SpriteNames::ColorBomb, candyFlag, noSetup),
-                 std::max(4, cells / 8));
+    tp->colorBombCandyPool = MakePool(
+        tileRoot, "ColorBomb", TileTemplate<Common::ColorBomb>(SpriteNames::ColorBomb, candyFlag, noSetup),
+        std::max(4, cells / 8));
     tp->honeyPool = MakePool(tileRoot, "Honey", SpriteTemplate(SpriteNames::Honey, -1), cells);
     tp->icePool = MakePool(tileRoot, "Ice", SpriteTemplate(SpriteNames::Ice, 1), cells);
     tp->syrup1Pool = MakePool(tileRoot, "Syrup1", SpriteTemplate(SpriteNames::Syrup1, -1), cells);
     tp->syrup2Pool = MakePool(tileRoot, "Syrup2", SpriteTemplate(SpriteNames::Syrup2, -1), cells);
-    tp->marshmallowPool = MakePool(
-        tileRoot, "Marshmallow",
-        TileTemplate<Common::Marshmallow>(SpriteNames::Marshmallow, TileRules::MarshmallowDestructable, noSetup),
-        cells / 2);
+    tp->marshmallowPool = MakePool(tileRoot, "Marshmallow",
+                                   TileTemplate<Common::Marshmallow>(
+                                       SpriteNames::Marshmallow, TileRules::MarshmallowDestructable, noSetup),
+                                   cells / 2);
     tp->chocolatePool = MakePool(
         tileRoot, "Chocolate",
-        TileTemplate<Common::Chocolate>(SpriteNames::Chocolate, TileRules::ChocolateDestructable, noSetup), cells);
-    tp->unbreakablePool = MakePool(
-        tileRoot, "Unbreakable",
-        TileTemplate<Common::Unbreakable>(SpriteNames::Unbreakable, TileRules::UnbreakableDestructable, noSetup),
-        cells / 2);
-    tp->cherryPool = MakePool(tileRoot, "Cherry",
-                              TileTemplate<Common::Collectable>(SpriteNames::Cherry, TileRules::CollectableDestructable,
-                                                                [](Common::Collectable& t) {
-                                                                    t.type = CollectableType::Cherry;
-                                                                }),
-                              std::max(4, cells / 8));
-    tp->watermelonPool = MakePool(
-        tileRoot, "Watermelon",
-        TileTemplate<Common::Collectable>(SpriteNames::Watermelon, TileRules::CollectableDestructable,
-                                          [](Common::Collectable& t) { t.type = CollectableType::Watermelon; }),
+        TileTemplate<Common::Chocolate>(SpriteNames::Chocolate, TileRules::ChocolateDestructable, noSetup),
+        cells);
+    tp->unbreakablePool = MakePool(tileRoot, "Unbreakable",
+                                   TileTemplate<Common::Unbreakable>(
+                                       SpriteNames::Unbreakable, TileRules::UnbreakableDestructable, noSetup),
+                                   cells / 2);
+    tp->cherryPool = MakePool(
+        tileRoot, "Cherry",
+        TileTemplate<Common::Collectable>(SpriteNames::Cherry, TileRules::CollectableDestructable,
+                                          [](Common::Collectable& t) { t.type = CollectableType::Cherry; }),
         std::max(4, cells / 8));
+    tp->watermelonPool = MakePool(tileRoot, "Watermelon",
+                                  TileTemplate<Common::Collectable>(
+                                      SpriteNames::Watermelon, TileRules::CollectableDestructable,
+                                      [](Common::Collectable& t) { t.type = CollectableType::Watermelon; }),
+                                  std::max(4, cells / 8));
     tp->lightBgTilePool =
-        MakePool(tileRoot, "CellBackgroundLight", SpriteTemplate(SpriteNames::CellBackgroundLight, BackgroundOrder),
-                 cells / 2 + 1);
+        MakePool(tileRoot, "CellBackgroundLight",
+                 SpriteTemplate(SpriteNames::CellBackgroundLight, BackgroundOrder), cells / 2 + 1);
     tp->darkBgTilePool =
-        MakePool(tileRoot, "CellBackgroundDark", SpriteTemplate(SpriteNames::CellBackgroundDark, BackgroundOrder),
-                 cells / 2 + 1);
+        MakePool(tileRoot, "CellBackgroundDark",
+                 SpriteTemplate(SpriteNames::CellBackgroundDark, BackgroundOrder), cells / 2 + 1);
     tp->BuildLookupLists();
     rig.tilePool = tp;
 
     Lumo::Object* fxRoot = Lumo::Object::Create("FxPool", rig.root);
     Core::FxPool* fx = fxRoot->AddComponent<Core::FxPool>();
     const Lumo::Color white = Lumo::Color::White();
-    fx->spawnParticlesPool = MakePool(fxRoot, "SpawnParticles", EffectTemplate(SpriteNames::Sparkle, white, 0.5f), perEffect);
+    fx->spawnParticlesPool =
+        MakePool(fxRoot, "SpawnParticles", EffectTemplate(SpriteNames::Sparkle, white, 0.5f), perEffect);
     Core::ObjectPool** explosions[6] = {&fx->blueCandyExplosionPool,   &fx->greenCandyExplosionPool,
                                         &fx->orangeCandyExplosionPool, &fx->purpleCandyExplosionPool,
                                         &fx->redCandyExplosionPool,    &fx->yellowCandyExplosionPool};
@@ -221,27 +225,32 @@ BoardRig BuildBoardRig(int poolCells) {
                                   EffectTemplate(SpriteNames::ExplosionRing, CandyTints[c], 0.5f), perColor);
     }
     fx->horizontalStripedExplosionPool =
-        MakePool(fxRoot, "HorizontalStripedExplosion", EffectTemplate(SpriteNames::StripeBeam, white, 0.5f, {1, 0.4f}),
-                 cells);
+        MakePool(fxRoot, "HorizontalStripedExplosion",
+                 EffectTemplate(SpriteNames::StripeBeam, white, 0.5f, {1, 0.4f}), cells);
     fx->verticalStripedExplosionPool =
-        MakePool(fxRoot, "VerticalStripedExplosion", EffectTemplate(SpriteNames::StripeBeam, white, 0.5f, {0.4f, 1}),
-                 cells);
-    fx->wrappedExplosionPool =
-        MakePool(fxRoot, "WrappedExplosion", EffectTemplate(SpriteNames::Glow, white, 0.6f, {3, 3}), perSpecial);
+        MakePool(fxRoot, "VerticalStripedExplosion",
+                 EffectTemplate(SpriteNames::StripeBeam, white, 0.5f, {0.4f, 1}), cells);
+    fx->wrappedExplosionPool = MakePool(fxRoot, "WrappedExplosion",
+                                        EffectTemplate(SpriteNames::Glow, white, 0.6f, {3, 3}), perSpecial);
     fx->colorBombExplosionPool =
         MakePool(fxRoot, "ColorBombExplosion", EffectTemplate(SpriteNames::Glow, white, 0.8f, {4, 4}), 4);
-    fx->honeyExplosionPool = MakePool(fxRoot, "HoneyExplosion",
-                                      EffectTemplate(SpriteNames::ExplosionRing, {1, 0.75f, 0.2f, 1}, 0.5f), perEffect);
-    fx->iceExplosionPool = MakePool(fxRoot, "IceExplosion",
-                                    EffectTemplate(SpriteNames::ExplosionRing, {0.7f, 0.9f, 1, 1}, 0.5f), perEffect);
-    fx->syrupExplosionPool = MakePool(fxRoot, "SyrupExplosion",
-                                      EffectTemplate(SpriteNames::ExplosionRing, {0.8f, 0.4f, 0.3f, 1}, 0.5f), perEffect);
-    fx->marshmallowExplosionPool = MakePool(
-        fxRoot, "MarshmallowExplosion", EffectTemplate(SpriteNames::ExplosionRing, {1, 0.9f, 0.95f, 1}, 0.5f), perEffect);
-    fx->chocolateExplosionPool = MakePool(
-        fxRoot, "ChocolateExplosion", EffectTemplate(SpriteNames::ExplosionRing, {0.5f, 0.3f, 0.2f, 1}, 0.5f), perEffect);
-    fx->collectableExplosionPool =
-        MakePool(fxRoot, "CollectableExplosion", EffectTemplate(SpriteNames::Sparkle, {1, 0.4f, 0.5f, 1}, 0.6f), 8);
+    fx->honeyExplosionPool =
+        MakePool(fxRoot, "HoneyExplosion",
+                 EffectTemplate(SpriteNames::ExplosionRing, {1, 0.75f, 0.2f, 1}, 0.5f), perEffect);
+    fx->iceExplosionPool =
+        MakePool(fxRoot, "IceExplosion", EffectTemplate(SpriteNames::ExplosionRing, {0.7f, 0.9f, 1, 1}, 0.5f),
+                 perEffect);
+    fx->syrupExplosionPool =
+        MakePool(fxRoot, "SyrupExplosion",
+                 EffectTemplate(SpriteNames::ExplosionRing, {0.8f, 0.4f, 0.3f, 1}, 0.5f), perEffect);
+    fx->marshmallowExplosionPool =
+        MakePool(fxRoot, "MarshmallowExplosion",
+                 EffectTemplate(SpriteNames::ExplosionRing, {1, 0.9f, 0.95f, 1}, 0.5f), perEffect);
+    fx->chocolateExplosionPool =
+        MakePool(fxRoot, "ChocolateExplosion",
+                 EffectTemplate(SpriteNames::ExplosionRing, {0.5f, 0.3f, 0.2f, 1}, 0.5f), perEffect);
+    fx->collectableExplosionPool = MakePool(
+        fxRoot, "CollectableExplosion", EffectTemplate(SpriteNames::Sparkle, {1, 0.4f, 0.5f, 1}, 0.6f), 8);
     fx->complimentTextPool = MakePool(fxRoot, "ComplimentText", ComplimentTemplate(), 4);
     fx->BuildLookupLists();
     rig.fxPool = fx;
@@ -251,9 +260,10 @@ BoardRig BuildBoardRig(int poolCells) {
     rig.board->tilePool = tp;
     rig.board->fxPool = fx;
     rig.board->boardCenter = rig.boardCenter;
-    rig.board->gameSounds = {"CandyMatch",  "CandyFalling", "CandyWrap", "LineVerticalHorizontal", "ColorBomb",
-                             "Error",       "Honey",        "Syrup",     "Ice",                    "Chocolate",
-                             "Marshmallow", "ChocolateExpand", "Collectable", "BoosterAward", "Swap"};
+    rig.board->gameSounds = {"CandyMatch",  "CandyFalling", "CandyWrap",   "LineVerticalHorizontal",
+                             "ColorBomb",   "Error",        "Honey",       "Syrup",
+                             "Ice",         "Chocolate",    "Marshmallow", "ChocolateExpand",
+                             "Collectable", "BoosterAward", "Swap"};
     return rig;
 }
 

@@ -7,7 +7,7 @@ namespace Fondant::Game::Scenes::SpriteNames {
 
 // By CandyColor: Blue, Green, Orange, Purple, Red, Yellow.
 inline constexpr std::array<const char*, 6> Candies = {"BlueCandy",   "GreenCandy", "OrangeCandy",
-                                                      "PurpleCandy", "RedCandy",   "YellowCandy"};
+                                                       "PurpleCandy", "RedCandy",   "YellowCandy"};
 inline constexpr std::array<const char*, 6> HorizontalStriped = {
     "BlueCandyHorizontalStriped",   "GreenCandyHorizontalStriped", "OrangeCandyHorizontalStriped",
     "PurpleCandyHorizontalStriped", "RedCandyHorizontalStriped",   "YellowCandyHorizontalStriped"};
@@ -15,8 +15,8 @@ inline constexpr std::array<const char*, 6> VerticalStriped = {
     "BlueCandyVerticalStriped",   "GreenCandyVerticalStriped", "OrangeCandyVerticalStriped",
     "PurpleCandyVerticalStriped", "RedCandyVerticalStriped",   "YellowCandyVerticalStriped"};
 inline constexpr std::array<const char*, 6> Wrapped = {"BlueCandyWrapped",   "GreenCandyWrapped",
-                                                      "OrangeCandyWrapped", "PurpleCandyWrapped",
-                                                      "RedCandyWrapped",    "YellowCandyWrapped"};
+                                                       "OrangeCandyWrapped", "PurpleCandyWrapped",
+                                                       "RedCandyWrapped",    "YellowCandyWrapped"};
 inline constexpr const char* ColorBomb = "ColorBomb";
 
 inline constexpr const char* Marshmallow = "Marshmallow";

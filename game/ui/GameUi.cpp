@@ -77,9 +77,9 @@ GameUi* GameUi::Build(Lumo::Object* canvas) {
     ui->progressBarFill->raycastTarget = false;
     Place(ui->progressBarFill->GetRectTransform(), {0, 0.5f}, {0, 0}, {0, 36});
     for (int i = 0; i < 3; ++i) {
-        Lumo::UI::Image* star = Lumo::UI::Controls::CreateImage(("Star" + std::to_string(i + 1)).c_str(),
-                                                                ui->progressBarBack->GetObject(),
-                                                                Scenes::SpriteNames::StarEmpty);
+        Lumo::UI::Image* star =
+            Lumo::UI::Controls::CreateImage(("Star" + std::to_string(i + 1)).c_str(),
+                                            ui->progressBarBack->GetObject(), Scenes::SpriteNames::StarEmpty);
         star->raycastTarget = false;
         Place(star->GetRectTransform(), {0, 0.5f}, {BarWidth - 36, 0}, {64, 64});
         ui->starImages.push_back(star);
@@ -137,7 +137,7 @@ void GameUi::SetProgressBar(int score) {
     }
     for (size_t i = 0; i < starImages.size() && i < 3; ++i) {
         starImages[i]->sprite = score >= thresholds[i] && thresholds[i] > 0 ? Scenes::SpriteNames::Star
-                                                                             : Scenes::SpriteNames::StarEmpty;
+                                                                            : Scenes::SpriteNames::StarEmpty;
     }
 }
 
@@ -166,7 +166,8 @@ void GameUi::SetGoals(const std::vector<std::unique_ptr<Common::Goal>>& goals, b
         Place(row, {1, 1}, {0, -y}, {360, GoalRowHeight});
         row->GetObject()->SetLocalScale({rowScale, rowScale, 1});
         entry.row = row->GetObject();
-        entry.label = MakeText("Label", entry.row, 28, Lumo::UI::TextAnchor::MiddleRight, {0.35f, 0.15f, 0.1f, 1});
+        entry.label =
+            MakeText("Label", entry.row, 28, Lumo::UI::TextAnchor::MiddleRight, {0.35f, 0.15f, 0.1f, 1});
         entry.label->text = goal->ToString();
         entry.label->GetRectTransform()->StretchToParent(0, 0, 60, 0);
         entry.tick = Lumo::UI::Controls::CreateImage("Tick", entry.row, Scenes::SpriteNames::Star);

@@ -33,7 +33,7 @@ public:
     Lumo::UI::RectTransform* progressBarBack = nullptr;
     Lumo::UI::Image* progressBarFill = nullptr;
     std::vector<Lumo::UI::Image*> starImages;  // three, in threshold order
-    Lumo::Object* goalGroup = nullptr;           // holds one row per goal
+    Lumo::Object* goalGroup = nullptr;         // holds one row per goal
 
     // One shown goal: the goal it shows (owned by the level) and its row.
     struct GoalEntry {

@@ -1,8 +1,8 @@
 // Elements under tiles, special blocks, chocolate spread and collectables at the bottom.
 #include <gtest/gtest.h>
 
-#include "BoardFixture.h"
 #include <algorithm>
+#include "BoardFixture.h"
 
 #include "core/PooledObject.h"
 
@@ -26,8 +26,8 @@ using BoardBlockersTest = BoardFixture;
 TEST_F(BoardBlockersTest, EachRemovalTakesOneElementLayer) {
     struct Case {
         const char* token;
-        ElementType first;   // counted by the first removal
-        ElementType after;   // left on the cell
+        ElementType first;  // counted by the first removal
+        ElementType after;  // left on the cell
         const char* sound;
     };
     const std::vector<Case> cases = {

@@ -78,11 +78,11 @@ inline std::unique_ptr<LevelTile> CellFromToken(const std::string& token) {
     if (const auto colon = token.find(':'); colon != std::string::npos) {
         body = token.substr(0, colon);
         const std::string e = token.substr(colon + 1);
-        element = e == "h" ? ElementType::Honey
-                : e == "i" ? ElementType::Ice
-                : e == "s" ? ElementType::Syrup1
-                : e == "S" ? ElementType::Syrup2
-                           : ElementType::None;
+        element = e == "h"   ? ElementType::Honey
+                  : e == "i" ? ElementType::Ice
+                  : e == "s" ? ElementType::Syrup1
+                  : e == "S" ? ElementType::Syrup2
+                             : ElementType::None;
         EXPECT_NE(element, ElementType::None) << "unknown element in token " << token;
     }
     std::unique_ptr<LevelTile> cell;
@@ -102,9 +102,9 @@ inline std::unique_ptr<LevelTile> CellFromToken(const std::string& token) {
         cell = std::move(special);
     } else if (body == "M" || body == "C" || body == "U") {
         auto block = std::make_unique<SpecialBlockTile>();
-        block->type = body == "M" ? SpecialBlockType::Marshmallow
-                    : body == "C" ? SpecialBlockType::Chocolate
-                                  : SpecialBlockType::Unbreakable;
+        block->type = body == "M"   ? SpecialBlockType::Marshmallow
+                      : body == "C" ? SpecialBlockType::Chocolate
+                                    : SpecialBlockType::Unbreakable;
         cell = std::move(block);
     } else if (body == "c" || body == "w") {
         auto collectable = std::make_unique<CollectableTile>();
@@ -148,7 +148,8 @@ inline Level LevelFromRows(const std::vector<std::string>& rows, const std::stri
     level.score1 = 1000;
     level.score2 = 2000;
     level.score3 = 3000;
-    for (auto type : {BoosterType::Lollipop, BoosterType::Bomb, BoosterType::Switch, BoosterType::ColorBomb}) {
+    for (auto type :
+         {BoosterType::Lollipop, BoosterType::Bomb, BoosterType::Switch, BoosterType::ColorBomb}) {
         level.availableBoosters[type] = true;
     }
     return level;
@@ -160,11 +161,12 @@ inline std::string TokenOf(const GameBoard& board, int x, int y) {
     if (!tile) {
         return board.IsHole(x, y) ? "#" : ".";
     }
-    if (tile->GetComponent<ColorBomb>()) return "@";
+    if (tile->GetComponent<ColorBomb>())
+        return "@";
     if (const auto* block = tile->GetComponent<SpecialBlock>()) {
         return block->type == SpecialBlockType::Marshmallow ? "M"
-             : block->type == SpecialBlockType::Chocolate   ? "C"
-                                                             : "U";
+               : block->type == SpecialBlockType::Chocolate ? "C"
+                                                            : "U";
     }
     if (const auto* collectable = tile->GetComponent<Collectable>()) {
         return collectable->type == CollectableType::Cherry ? "c" : "w";
@@ -231,7 +233,8 @@ protected:
     }
 
     // Lays out the rows as a fresh level on a new board. Scores: every tile and element 10.
-    Fondant::Game::Common::GameBoard& Build(const std::vector<std::string>& rows, const std::string& colors = "BGORY") {
+    Fondant::Game::Common::GameBoard& Build(const std::vector<std::string>& rows,
+                                            const std::string& colors = "BGORY") {
         return Build(BoardTesting::LevelFromRows(rows, colors));
     }
 
@@ -269,7 +272,9 @@ protected:
     // Runs (skipping idle time) until no swap animation and no settle routine are running.
     bool Settle(double maxSeconds = 60) {
         return host->FastForwardUntil(
-            [this] { return !board->currentlySwapping && !board->inputLocked && Lumo::Tween::RunningCount() == 0; },
+            [this] {
+                return !board->currentlySwapping && !board->inputLocked && Lumo::Tween::RunningCount() == 0;
+            },
             maxSeconds);
     }
 

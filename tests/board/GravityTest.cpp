@@ -23,9 +23,9 @@ TEST_F(BoardGravityTest, TilesFallThroughHolesAndNewCandiesDropFromAboveTheTopRo
     Lumo::Object* red = At(0, 0);
     board->ApplyGravityInternal();
 
-    EXPECT_EQ(At(0, 3), red);       // through the hole, onto the last row
-    EXPECT_EQ(At(0, 1), nullptr);   // the hole stays empty
-    ASSERT_NE(At(0, 0), nullptr);   // refilled
+    EXPECT_EQ(At(0, 3), red);      // through the hole, onto the last row
+    EXPECT_EQ(At(0, 1), nullptr);  // the hole stays empty
+    ASSERT_NE(At(0, 0), nullptr);  // refilled
     ASSERT_NE(At(0, 2), nullptr);
     // Two empty cells: the new tile for the top starts two cell heights above the top cell,
     // the one for row 2 one height above.
@@ -63,8 +63,8 @@ TEST_F(BoardGravityTest, ASpecialBlockClosesItsColumn) {
     EXPECT_EQ(At(0, 4), chocolate);  // never moves
     EXPECT_EQ(At(0, 5), nullptr);    // below it nothing falls in and nothing is refilled
     EXPECT_EQ(At(0, 6), nullptr);
-    EXPECT_EQ(At(0, 1), red);        // above it the column is full: nothing moves
-    ASSERT_NE(At(0, 0), nullptr);    // the empty cell above the block is refilled
+    EXPECT_EQ(At(0, 1), red);      // above it the column is full: nothing moves
+    ASSERT_NE(At(0, 0), nullptr);  // the empty cell above the block is refilled
     EXPECT_EQ(At(0, 0)->Position().y, Centre(0, 0).y + 1);
 }
 
@@ -114,7 +114,8 @@ TEST_F(BoardGravityTest, NewCandiesNeverCompleteALineToTheLeftOrAbove) {
             EXPECT_EQ(seen[excluded], 0) << c.name;
         }
         const size_t allowed = c.colors.size() - c.excluded.size();
-        const auto drawn = std::count_if(seen.begin(), seen.end(), [](const auto& entry) { return entry.second > 0; });
+        const auto drawn =
+            std::count_if(seen.begin(), seen.end(), [](const auto& entry) { return entry.second > 0; });
         EXPECT_EQ(static_cast<size_t>(drawn), allowed) << c.name;  // every other available colour turns up
         Lumo::Object::Destroy(rig.root);
         host->Step();

@@ -158,7 +158,8 @@ TEST_F(BoardInputTest, APressOnAnUnselectableTileKeepsTheEarlierSelection) {
 }
 
 TEST_F(BoardInputTest, NoInputIsTakenWhileTheBoardIsBusy) {
-    for (auto flag : {&GameBoard::currentlySwapping, &GameBoard::inputLocked, &GameBoard::currentlyAwarding}) {
+    for (auto flag :
+         {&GameBoard::currentlySwapping, &GameBoard::inputLocked, &GameBoard::currentlyAwarding}) {
         Build(OneMove);
         board->*flag = true;
         Drag(0, 1, 0, 0);

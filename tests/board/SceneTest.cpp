@@ -207,7 +207,8 @@ TEST_F(GameSceneTest, AMoveThroughThePointerResolvesAndRefillsTheBoard) {
     ASSERT_TRUE(DragAPossibleSwap());
     EXPECT_EQ(board->currentLimit, limit - 1);
     ASSERT_TRUE(host->FastForwardUntil([&] { return board->inputLocked; }, 5));
-    ASSERT_TRUE(host->FastForwardUntil([&] { return !board->inputLocked && !board->currentlySwapping; }, 120));
+    ASSERT_TRUE(
+        host->FastForwardUntil([&] { return !board->inputLocked && !board->currentlySwapping; }, 120));
     EXPECT_GT(board->gameState.score, 0);
     EXPECT_EQ(scene->gameUi->scoreText->text, std::to_string(board->gameState.score));
     for (int i = 0; i < board->level.width * board->level.height; ++i) {

@@ -62,7 +62,7 @@ TEST_F(BoardSetupTest, BackgroundsAlternateAndHolesGetNone) {
     };
     EXPECT_EQ(backgroundAt(Centre(0, 0)), "dark");
     EXPECT_EQ(backgroundAt(Centre(1, 0)), "light");
-    EXPECT_EQ(backgroundAt(Centre(1, 1)), "none");  // hole
+    EXPECT_EQ(backgroundAt(Centre(1, 1)), "none");   // hole
     EXPECT_EQ(backgroundAt(Centre(1, 2)), "light");  // null cell: background, no tile
     EXPECT_EQ(At(1, 1), nullptr);
     EXPECT_EQ(At(1, 2), nullptr);
@@ -121,11 +121,13 @@ TEST_F(BoardSetupTest, RandomCandiesStartWithoutALine) {
             for (int x = 0; x < 9; ++x) {
                 const std::string t = BoardTesting::TokenOf(*board, x, y);
                 if (x >= 2) {
-                    const bool row = BoardTesting::TokenOf(*board, x - 1, y) == t && BoardTesting::TokenOf(*board, x - 2, y) == t;
+                    const bool row = BoardTesting::TokenOf(*board, x - 1, y) == t &&
+                                     BoardTesting::TokenOf(*board, x - 2, y) == t;
                     EXPECT_FALSE(row) << "seed " << seed << " row line ending at " << x << "," << y;
                 }
                 if (y >= 2) {
-                    const bool column = BoardTesting::TokenOf(*board, x, y - 1) == t && BoardTesting::TokenOf(*board, x, y - 2) == t;
+                    const bool column = BoardTesting::TokenOf(*board, x, y - 1) == t &&
+                                        BoardTesting::TokenOf(*board, x, y - 2) == t;
                     EXPECT_FALSE(column) << "seed " << seed << " column line ending at " << x << "," << y;
                 }
             }
@@ -285,8 +287,10 @@ TEST_F(BoardSetupTest, PoolLookupsFollowTheEnumerations) {
     Build({"?"});
     const auto& tp = *rig.tilePool;
     EXPECT_EQ(tp.GetCandyPool(CandyColor::Orange), tp.orangeCandyPool);
-    EXPECT_EQ(tp.GetStripedCandyPool(StripeDirection::Horizontal, CandyColor::Red), tp.redCandyHorizontalStripedPool);
-    EXPECT_EQ(tp.GetStripedCandyPool(StripeDirection::Vertical, CandyColor::Blue), tp.blueCandyVerticalStripedPool);
+    EXPECT_EQ(tp.GetStripedCandyPool(StripeDirection::Horizontal, CandyColor::Red),
+              tp.redCandyHorizontalStripedPool);
+    EXPECT_EQ(tp.GetStripedCandyPool(StripeDirection::Vertical, CandyColor::Blue),
+              tp.blueCandyVerticalStripedPool);
     EXPECT_EQ(tp.GetWrappedCandyPool(CandyColor::Yellow), tp.yellowCandyWrappedPool);
     EXPECT_EQ(tp.GetSpecialBlockPool(SpecialBlockType::Unbreakable), tp.unbreakablePool);
     EXPECT_EQ(tp.GetCollectablePool(CollectableType::Watermelon), tp.watermelonPool);

@@ -97,10 +97,12 @@ TEST_F(BoardSwapsTest, AgreesWithExchangingTilesAndAskingTheLineTest) {
         for (int y = 0; y < 7; ++y) {
             for (int x = 0; x < 7; ++x) {
                 Lumo::Object* t = At(x, y);
-                if (!t) continue;
+                if (!t)
+                    continue;
                 for (auto [nx, ny] : {std::pair{x + 1, y}, {x, y + 1}}) {
                     Lumo::Object* u = board->GetTile(nx, ny);
-                    if (!u) continue;
+                    if (!u)
+                        continue;
                     board->SetTile(u, x, y);
                     board->SetTile(t, nx, ny);
                     if (board->HasMatch(x, y) || board->HasMatch(nx, ny)) {
