@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include <unistd.h>
+
 #include "common/GameConfiguration.h"
 #include "common/Level.h"
 #include "core/FileUtils.h"
@@ -299,7 +301,10 @@ class FileUtilsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         previous = Lumo::Paths::AssetsPath();
-        root = std::filesystem::temp_directory_path() / "fondant-model-files";
+        // Each test runs in a process of its own, possibly beside the others: a folder each.
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root = std::filesystem::temp_directory_path() /
+               ("fondant-model-files-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root / "Resources/Levels");
         Lumo::Paths::SetAssetsPath(root);
