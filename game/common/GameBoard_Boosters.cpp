@@ -58,11 +58,6 @@ void GameBoard::HandleBoosterInput(UI::BuyBoosterButton* button) {
     if (!Lumo::Input::GetMouseButtonDown(0)) {
         return;
     }
-    // A booster lands on a settled board only: a press while a move still resolves waits
-    // for the player to press again.
-    if (inputLocked || currentlySwapping) {
-        return;
-    }
     Lumo::Object* hit = ObjectUnderPointer();
     if (!hit || !hit->CompareTag("Tile")) {
         if (gameScene) {
@@ -71,6 +66,11 @@ void GameBoard::HandleBoosterInput(UI::BuyBoosterButton* button) {
         return;
     }
     if (hit->GetComponent<Unbreakable>() || hit->GetComponent<Collectable>()) {
+        return;
+    }
+    // A booster lands on a settled board only: while a move still resolves, the press is
+    // let go and booster mode stays on for the next one.
+    if (inputLocked || currentlySwapping) {
         return;
     }
     if (button) {
@@ -87,9 +87,6 @@ void GameBoard::HandleBoosterInput(UI::BuyBoosterButton* button) {
 }
 
 void GameBoard::HandleSwitchBoosterInput(UI::BuyBoosterButton* button) {
-    if (inputLocked || currentlySwapping) {
-        return;
-    }
     if (Lumo::Input::GetMouseButtonDown(0)) {
         drag = true;
         Lumo::Object* hit = ObjectUnderPointer();
@@ -128,6 +125,10 @@ void GameBoard::HandleSwitchBoosterInput(UI::BuyBoosterButton* button) {
     const Tile* otherComponent = TileOf(other);
     if (selectedComponent && otherComponent && selectedComponent->x != otherComponent->x &&
         selectedComponent->y != otherComponent->y) {
+        return;
+    }
+    // The switch, too, waits for a settled board.
+    if (inputLocked || currentlySwapping) {
         return;
     }
 

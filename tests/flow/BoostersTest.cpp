@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "FlowFixture.h"
+#include "common/Goal.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "popups/BuyBoostersPopup.h"
@@ -262,4 +264,38 @@ TEST_F(FlowFixture, SwitchThatMakesALineResolvesIt) {
     EXPECT_TRUE(board->inputLocked);  // the line is resolving
     ASSERT_TRUE(Settle());
     EXPECT_EQ(board->currentLimit, 20);
+}
+
+TEST_F(FlowFixture, BoosterWaitsForASettledBoardButCanStillBeCancelled) {
+    SetStock(BoosterType::Lollipop, 2);
+    Level level = BoardTesting::LevelFromRows(QuietBoard);
+    // A goal this board never meets, so that the level goes on after the first booster.
+    auto goal = std::make_unique<Common::ReachScoreGoal>();
+    goal->score = 1000000;
+    level.goals.push_back(std::move(goal));
+    Open(std::move(level));
+    Play();
+    Button(BoosterType::Lollipop)->OnButtonPressed();
+    board->inputLocked = true;  // a move is still resolving
+    Tap(2, 2);
+    EXPECT_TRUE(scene->boosterMode);
+    EXPECT_EQ(Stock(BoosterType::Lollipop), 2);
+    EXPECT_EQ(EmptyCells(*board), 0);
+
+    board->inputLocked = false;
+    host->PointerDownAtWorld(Centre(2, 2));
+    Frames();
+    EXPECT_FALSE(scene->boosterMode);
+    EXPECT_EQ(Stock(BoosterType::Lollipop), 1);
+    EXPECT_EQ(At(2, 2), nullptr);
+    host->PointerUpAtWorld(Centre(2, 2));
+    ASSERT_TRUE(Settle());
+
+    // A press off the board leaves booster mode even on a busy board.
+    Button(BoosterType::Lollipop)->OnButtonPressed();
+    board->inputLocked = true;
+    host->PointerDown({540, 1880});
+    Frames();
+    EXPECT_FALSE(scene->boosterMode);
+    board->inputLocked = false;
 }

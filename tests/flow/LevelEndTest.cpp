@@ -20,16 +20,23 @@ using Common::LimitType;
 
 namespace {
 
+std::unique_ptr<Common::Goal> ChocolateGoal() {
+    return std::make_unique<Common::DestroyAllChocolateGoal>();
+}
+
+// A goal no test plays long enough to meet.
+std::unique_ptr<Common::Goal> UnreachableGoal() {
+    auto goal = std::make_unique<Common::ReachScoreGoal>();
+    goal->score = 1000000;
+    return goal;
+}
+
 Common::Level TimedLevel(int seconds) {
     Common::Level level = BoardTesting::LevelFromRows(QuietBoard);
     level.limitType = LimitType::Time;
     level.limit = seconds;
-    level.goals.push_back(std::make_unique<Common::DestroyAllChocolateGoal>());  // never met here
+    level.goals.push_back(UnreachableGoal());
     return level;
-}
-
-std::unique_ptr<Common::Goal> ChocolateGoal() {
-    return std::make_unique<Common::DestroyAllChocolateGoal>();
 }
 
 }  // namespace
@@ -100,7 +107,7 @@ TEST_P(ContinueTest, PayingReplacesTheLimitAndPlayResumesElseNothingIsSpent) {
                                                       "BGOPRY");
     level.limitType = c.limitType;
     level.limit = 30;
-    level.goals.push_back(ChocolateGoal());  // a board without chocolate never meets it
+    level.goals.push_back(UnreachableGoal());
     Open(std::move(level));
     Play();
     board->currentLimit = 0;
@@ -147,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ContinueTest,
 
 TEST_F(FlowFixture, GivingUpOpensTheLoseScreenAndCostsALife) {
     Common::Level level = BoardTesting::LevelFromRows(QuietBoard);
-    level.goals.push_back(ChocolateGoal());
+    level.goals.push_back(UnreachableGoal());
     Open(std::move(level));
     Play();
     const int lives = Lives();
