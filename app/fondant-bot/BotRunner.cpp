@@ -361,8 +361,16 @@ RunResult BotRunner::Run(const RunRequest& request) {
         result.failures.push_back("unknown strategy '" + request.strategy + "'");
         return result;
     }
+    const Lumo::LogCapture log;
     Play play(*host, request, *strategy, result);
     play.Run();
+    // An error the game logs during play is a fault even when the board looks right.
+    for (const Lumo::LogEntry& entry : log.Entries()) {
+        if (entry.level == Lumo::LogLevel::Error && entry.message.rfind("The level cannot start", 0) != 0) {
+            result.failures.push_back("the game logged an error: " + entry.message);
+            break;
+        }
+    }
     totalMoves += result.movesMade;
     return result;
 }

@@ -29,6 +29,10 @@ void LevelSummary::Add(const RunResult& result) {
     for (const auto& failure : result.failures) {
         failures.push_back({result.seed, failure});
     }
+    if (result.failures.empty()) {
+        ++cleanRuns;
+        cleanWins += result.won ? 1 : 0;
+    }
     if (!result.won) {
         for (const auto& goal : result.openGoals) {
             auto it = std::find_if(openGoals.begin(), openGoals.end(), [&](const auto& entry) { return entry.first == goal; });
@@ -62,6 +66,9 @@ std::string LevelSummary::JsonLine(size_t maxFailures) const {
         open[goal] = count;
     }
     line["openGoalsWhenLost"] = open;
+    // Runs that met a fault of the game are in the totals above; this is the rate without them.
+    line["cleanRuns"] = cleanRuns;
+    line["cleanWinRate"] = Rounded(cleanRuns ? static_cast<double>(cleanWins) / cleanRuns : 0, 4);
     line["failureCount"] = failures.size();
     nlohmann::ordered_json listed = nlohmann::ordered_json::array();
     for (size_t i = 0; i < failures.size() && i < maxFailures; ++i) {
@@ -76,8 +83,8 @@ std::string LevelSummary::JsonLine(size_t maxFailures) const {
     return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-std::string LevelSummary::DifficultyTable(const std::vector<LevelSummary>& levels) {
-    std::string table =
+std::string LevelSummary::DifficultyTable(const std::vector<LevelSummary>& levels, const std::string& caption) {
+    std::string table = caption + "\n\n" +
         "| Level | Limit | Runs | Win rate | 0★ | 1★ | 2★ | 3★ | Mean score | Mean left (won) | Failures |\n"
         "|---:|:---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
     char row[256];

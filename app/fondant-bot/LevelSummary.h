@@ -26,6 +26,8 @@ public:
     double scoreTotal = 0;
     double limitLeftTotal = 0;  // over the won runs
     double movesTotal = 0;
+    int cleanRuns = 0;  // runs without any failure, and the wins among them
+    int cleanWins = 0;
     std::vector<RunFailure> failures;
     // Lost runs per goal still open at the end, in the order the goals first showed up open.
     std::vector<std::pair<std::string, int>> openGoals;
@@ -35,12 +37,12 @@ public:
 
     // {"level":..,"strategy":..,"runs":..,"wins":..,"winRate":..,"stars":[..],"meanScore":..,
     //  "meanMovesLeft" or "meanSecondsLeft" (won runs),"meanMovesMade":..,
-    //  "openGoalsWhenLost":{"goal text":runs,..},"failureCount":..,
+    //  "openGoalsWhenLost":{"goal text":runs,..},"cleanRuns":..,"cleanWinRate":..,"failureCount":..,
     //  "failures":[{"seed":..,"what":..,"replay":..}]} on one line; at most `maxFailures` listed.
     std::string JsonLine(size_t maxFailures = 20) const;
 
-    // A Markdown table with one row per level, for the README.
-    static std::string DifficultyTable(const std::vector<LevelSummary>& levels);
+    // A Markdown table with one row per level, for the README, under `caption`.
+    static std::string DifficultyTable(const std::vector<LevelSummary>& levels, const std::string& caption);
 };
 
 }  // namespace Fondant::Bot

@@ -158,7 +158,15 @@ int main(int argc, char** argv) {
 
     if (!tablePath.empty()) {
         std::ofstream table(tablePath, std::ios::trunc);
-        table << LevelSummary::DifficultyTable(summaries);
+        char think[32];
+        std::snprintf(think, sizeof think, "%g", settings.thinkSeconds);
+        const std::string caption =
+            "The " + settings.strategy + " bot's results, " + std::to_string(runs) + " runs per level (seeds " +
+            std::to_string(seed) + " to " + std::to_string(seed + runs - 1) + ", " + think +
+            " s of thought per move on timed levels), made by `fondant-bot --levels ... --runs " + std::to_string(runs) +
+            " --strategy " + settings.strategy + " --table FILE`. Stars count every run, a lost run as 0 stars; "
+            "what is left is the mean over the won runs.";
+        table << LevelSummary::DifficultyTable(summaries, caption);
         if (!table.flush()) {
             std::cerr << "fondant-bot: cannot write " << tablePath << "\n";
             return 1;
