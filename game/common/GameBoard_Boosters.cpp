@@ -29,10 +29,14 @@ constexpr float SwitchSeconds = 0.25f;
 
 std::unique_ptr<Booster> MakeBooster(BoosterType type) {
     switch (type) {
-        case BoosterType::Lollipop: return std::make_unique<LollipopBooster>();
-        case BoosterType::Bomb: return std::make_unique<BombBooster>();
-        case BoosterType::ColorBomb: return std::make_unique<ColorBombBooster>();
-        case BoosterType::Switch: break;
+        case BoosterType::Lollipop:
+            return std::make_unique<LollipopBooster>();
+        case BoosterType::Bomb:
+            return std::make_unique<BombBooster>();
+        case BoosterType::ColorBomb:
+            return std::make_unique<ColorBombBooster>();
+        case BoosterType::Switch:
+            break;
     }
     return nullptr;
 }

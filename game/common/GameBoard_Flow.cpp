@@ -89,7 +89,8 @@ Lumo::Routine GameBoard::AwardSpecialCandiesAsync() {
     while (currentLimit > 0) {
         // The random search needs a plain candy to land on; without one the rest of the
         // moves turn into nothing and the explosions follow.
-        const bool anyCandy = std::any_of(tiles.begin(), tiles.end(), [](const Lumo::Object* t) { return IsNormalCandy(t); });
+        const bool anyCandy =
+            std::any_of(tiles.begin(), tiles.end(), [](const Lumo::Object* t) { return IsNormalCandy(t); });
         if (!anyCandy) {
             break;
         }

@@ -19,10 +19,14 @@ namespace {
 
 const char* BoosterName(Common::BoosterType type) {
     switch (type) {
-        case Common::BoosterType::Lollipop: return "Lollipop";
-        case Common::BoosterType::Bomb: return "Bomb";
-        case Common::BoosterType::Switch: return "Switch";
-        case Common::BoosterType::ColorBomb: return "Color bomb";
+        case Common::BoosterType::Lollipop:
+            return "Lollipop";
+        case Common::BoosterType::Bomb:
+            return "Bomb";
+        case Common::BoosterType::Switch:
+            return "Switch";
+        case Common::BoosterType::ColorBomb:
+            return "Color bomb";
     }
     return "Booster";
 }
@@ -61,7 +65,8 @@ void BuyBoostersPopup::SetButton(UI::BuyBoosterButton* button) {
     }
     const auto amount = manager->gameConfig.ingameBoosterAmount.find(type);
     const auto cost = manager->gameConfig.ingameBoosterCost.find(type);
-    if (amount == manager->gameConfig.ingameBoosterAmount.end() || cost == manager->gameConfig.ingameBoosterCost.end()) {
+    if (amount == manager->gameConfig.ingameBoosterAmount.end() ||
+        cost == manager->gameConfig.ingameBoosterCost.end()) {
         return;
     }
     if (Lumo::UI::Text* offer = TextNamed(GetObject(), "Offer")) {
@@ -81,11 +86,14 @@ Common::CoinSinkResult BuyBoostersPopup::Buy() {
     const Common::CoinSinkPopup::OpenPopup open = sink.openPopup;
     sink.openPopup = [open, owner, button](std::string_view path, std::function<void()> onClosed) {
         if (path == Common::CoinSinkPopup::BuyBoostersPath && owner) {
-            owner->OpenPopup(std::string(path), [button](Lumo::Object* popup) {
-                if (auto* shop = popup->GetComponent<BuyBoostersPopup>()) {
-                    shop->SetButton(button);
-                }
-            }, true);
+            owner->OpenPopup(
+                std::string(path),
+                [button](Lumo::Object* popup) {
+                    if (auto* shop = popup->GetComponent<BuyBoostersPopup>()) {
+                        shop->SetButton(button);
+                    }
+                },
+                true);
             return;
         }
         open(path, std::move(onClosed));

@@ -22,7 +22,8 @@ Common::CoinSinkPopup CoinSinkWiring::For(Popup& popup, Scenes::GameScene* scene
     };
     sink.playParticles = [self] {
         if (Lumo::Object* object = self.Get()) {
-            for (Lumo::ParticleSystem* particles : object->GetComponentsInChildren<Lumo::ParticleSystem>(true)) {
+            for (Lumo::ParticleSystem* particles :
+                 object->GetComponentsInChildren<Lumo::ParticleSystem>(true)) {
                 particles->Play();
             }
         }

@@ -52,8 +52,9 @@ void NoMovesOrTimePopup::Setup() {
         title->GetComponent<Lumo::UI::Text>()->text = timed ? "Out of time" : "Out of moves";
     }
     if (Lumo::Object* offer = panel->FindChild("Offer")) {
-        offer->GetComponent<Lumo::UI::Text>()->text =
-            "+" + std::to_string(extra) + (timed ? " seconds" : " moves") + " for " + std::to_string(cost) + " coins";
+        offer->GetComponent<Lumo::UI::Text>()->text = "+" + std::to_string(extra) +
+                                                      (timed ? " seconds" : " moves") + " for " +
+                                                      std::to_string(cost) + " coins";
     }
 }
 
@@ -66,13 +67,15 @@ Common::CoinSinkResult NoMovesOrTimePopup::BuyMore() {
         Setup();
     }
     Scenes::GameScene* owner = scene;
-    return Common::ContinuePurchase::Press(*manager, limitType, CoinSinkWiring::For(*this, owner), [this, owner] {
-        // Closed first, so that the board takes input again as play resumes.
-        Close();
-        if (owner) {
-            owner->Continue();
-        }
-    });
+    return Common::ContinuePurchase::Press(*manager, limitType, CoinSinkWiring::For(*this, owner),
+                                           [this, owner] {
+                                               // Closed first, so that the board takes input again as play
+                                               // resumes.
+                                               Close();
+                                               if (owner) {
+                                                   owner->Continue();
+                                               }
+                                           });
 }
 
 void NoMovesOrTimePopup::GiveUp() {

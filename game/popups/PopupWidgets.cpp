@@ -26,8 +26,8 @@ Lumo::Object* PopupWidgets::Frame(Lumo::Object& object, Lumo::Vec2 panelSize) {
     return panel->GetObject();
 }
 
-Lumo::UI::Text* PopupWidgets::Line(Lumo::Object* panel, const std::string& name, const std::string& text, float y,
-                                   int fontSize) {
+Lumo::UI::Text* PopupWidgets::Line(Lumo::Object* panel, const std::string& name, const std::string& text,
+                                   float y, int fontSize) {
     Lumo::UI::Text* line = Lumo::UI::Controls::CreateText(name, panel, text, fontSize);
     line->alignment = Lumo::UI::TextAnchor::MiddleCenter;
     line->color = Ink;
@@ -41,8 +41,9 @@ Lumo::UI::Text* PopupWidgets::Line(Lumo::Object* panel, const std::string& name,
     return line;
 }
 
-Lumo::UI::Button* PopupWidgets::ActionButton(Lumo::Object* panel, const std::string& name, const std::string& label,
-                                             const char* sprite, Lumo::Vec2 position, std::function<void()> onClick) {
+Lumo::UI::Button* PopupWidgets::ActionButton(Lumo::Object* panel, const std::string& name,
+                                             const std::string& label, const char* sprite,
+                                             Lumo::Vec2 position, std::function<void()> onClick) {
     Lumo::UI::Button* button = Lumo::UI::Controls::CreateButton(name, panel, label, sprite);
     Lumo::UI::RectTransform* rect = button->GetObject()->GetComponent<Lumo::UI::RectTransform>();
     rect->anchorMin = {0.5f, 0};

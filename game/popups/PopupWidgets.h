@@ -23,11 +23,12 @@ public:
     // Stretches `object` over its parent with a clear backdrop and returns the panel.
     static Lumo::Object* Frame(Lumo::Object& object, Lumo::Vec2 panelSize);
     // A centred line of text `y` units below the panel's top edge.
-    static Lumo::UI::Text* Line(Lumo::Object* panel, const std::string& name, const std::string& text, float y,
-                                int fontSize);
+    static Lumo::UI::Text* Line(Lumo::Object* panel, const std::string& name, const std::string& text,
+                                float y, int fontSize);
     // A button centred `y` units above the panel's bottom edge (x offset from the centre).
-    static Lumo::UI::Button* ActionButton(Lumo::Object* panel, const std::string& name, const std::string& label,
-                                          const char* sprite, Lumo::Vec2 position, std::function<void()> onClick);
+    static Lumo::UI::Button* ActionButton(Lumo::Object* panel, const std::string& name,
+                                          const std::string& label, const char* sprite, Lumo::Vec2 position,
+                                          std::function<void()> onClick);
     // The label of a button built by ActionButton.
     static Lumo::UI::Text* LabelOf(const Lumo::UI::Button* button);
 };

@@ -18,8 +18,8 @@ void WinPopup::Build(Lumo::Object& object) {
     Lumo::Object* panel = BuildFrame(object, "Level complete!");
     auto* popup = object.AddComponent<WinPopup>();
     for (int i = 0; i < 3; ++i) {
-        Lumo::UI::Image* star = Lumo::UI::Controls::CreateImage("Star" + std::to_string(i + 1), panel,
-                                                                Scenes::SpriteNames::Star);
+        Lumo::UI::Image* star =
+            Lumo::UI::Controls::CreateImage("Star" + std::to_string(i + 1), panel, Scenes::SpriteNames::Star);
         star->raycastTarget = false;
         Lumo::UI::RectTransform* rect = star->GetRectTransform();
         rect->anchorMin = {0.5f, 1};

@@ -95,16 +95,19 @@ void GameScene::OpenWinPopup() {
     }
     const int id = level->id;
     Lumo::Object* goals = gameUi ? gameUi->goalGroup : nullptr;
-    OpenPopup(Popups::WinPopup::Name, [id, stars, score, goals](Lumo::Object* popup) {
-        if (auto* win = popup->GetComponent<Popups::WinPopup>()) {
-            if (stars < 3) {
-                win->SetStars(stars);
+    OpenPopup(
+        Popups::WinPopup::Name,
+        [id, stars, score, goals](Lumo::Object* popup) {
+            if (auto* win = popup->GetComponent<Popups::WinPopup>()) {
+                if (stars < 3) {
+                    win->SetStars(stars);
+                }
+                win->SetLevel(id);
+                win->SetScore(score);
+                win->SetGoals(goals);
             }
-            win->SetLevel(id);
-            win->SetScore(score);
-            win->SetGoals(goals);
-        }
-    }, true);
+        },
+        true);
 }
 
 void GameScene::OpenLosePopup() {
@@ -118,13 +121,16 @@ void GameScene::OpenLosePopup() {
     const int id = level ? level->id : 0;
     const int score = gameBoard ? gameBoard->gameState.score : 0;
     Lumo::Object* goals = gameUi ? gameUi->goalGroup : nullptr;
-    OpenPopup(Popups::LosePopup::Name, [id, score, goals](Lumo::Object* popup) {
-        if (auto* lose = popup->GetComponent<Popups::LosePopup>()) {
-            lose->SetLevel(id);
-            lose->SetScore(score);
-            lose->SetGoals(goals);
-        }
-    }, true);
+    OpenPopup(
+        Popups::LosePopup::Name,
+        [id, score, goals](Lumo::Object* popup) {
+            if (auto* lose = popup->GetComponent<Popups::LosePopup>()) {
+                lose->SetLevel(id);
+                lose->SetScore(score);
+                lose->SetGoals(goals);
+            }
+        },
+        true);
 }
 
 void GameScene::Continue() {
@@ -188,9 +194,10 @@ void GameScene::EnableBoosterMode(UI::BuyBoosterButton* button) {
     Lumo::UI::Image* panel = ingameBoosterPanel;
     Lumo::UI::Text* text = ingameBoosterText;
     ingameBoosterBgTweenId = static_cast<int64_t>(
-        Lumo::Tween::Value(0, 1, UI::BoosterOverlay::FadeInSeconds,
-                           [panel, text](float alpha) { UI::BoosterOverlay::SetOpacity(panel, text, alpha); },
-                           Lumo::Ease::Linear, panel ? panel->GetObject() : nullptr)
+        Lumo::Tween::Value(
+            0, 1, UI::BoosterOverlay::FadeInSeconds,
+            [panel, text](float alpha) { UI::BoosterOverlay::SetOpacity(panel, text, alpha); },
+            Lumo::Ease::Linear, panel ? panel->GetObject() : nullptr)
             .OnComplete([panel] { UI::BoosterOverlay::SetTakesTouches(panel, true); })
             .Id());
     if (gameBoard) {
@@ -206,9 +213,10 @@ void GameScene::DisableBoosterMode() {
     Lumo::Tween::Cancel(static_cast<uint64_t>(ingameBoosterBgTweenId));
     Lumo::UI::Image* panel = ingameBoosterPanel;
     Lumo::UI::Text* text = ingameBoosterText;
-    Lumo::Tween::Value(1, 0, UI::BoosterOverlay::FadeOutSeconds,
-                       [panel, text](float alpha) { UI::BoosterOverlay::SetOpacity(panel, text, alpha); },
-                       Lumo::Ease::Linear, panel ? panel->GetObject() : nullptr)
+    Lumo::Tween::Value(
+        1, 0, UI::BoosterOverlay::FadeOutSeconds,
+        [panel, text](float alpha) { UI::BoosterOverlay::SetOpacity(panel, text, alpha); },
+        Lumo::Ease::Linear, panel ? panel->GetObject() : nullptr)
         .OnComplete([panel] { UI::BoosterOverlay::SetTakesTouches(panel, false); });
     if (gameBoard) {
         gameBoard->OnBoosterModeDisabled();

@@ -10,11 +10,16 @@ namespace Fondant::Game::UI {
 
 BuyBoosterButton* BoosterBar::ButtonAt(int index) const {
     switch (index) {
-        case 0: return button1;
-        case 1: return button2;
-        case 2: return button3;
-        case 3: return button4;
-        default: return nullptr;
+        case 0:
+            return button1;
+        case 1:
+            return button2;
+        case 2:
+            return button3;
+        case 3:
+            return button4;
+        default:
+            return nullptr;
     }
 }
 
@@ -43,7 +48,8 @@ BoosterBar* BoosterBar::Build(Lumo::Object* canvas, Scenes::GameScene* scene) {
     auto* bar = rect->GetObject()->AddComponent<BoosterBar>();
     BuyBoosterButton** slots[4] = {&bar->button1, &bar->button2, &bar->button3, &bar->button4};
     for (int i = 0; i < 4; ++i) {
-        BuyBoosterButton* button = BuyBoosterButton::Build(rect->GetObject(), static_cast<Common::BoosterType>(i), scene);
+        BuyBoosterButton* button =
+            BuyBoosterButton::Build(rect->GetObject(), static_cast<Common::BoosterType>(i), scene);
         auto* place = button->GetObject()->GetComponent<Lumo::UI::RectTransform>();
         place->anchorMin = {0.2f * static_cast<float>(i + 1), 0.5f};
         place->anchorMax = place->anchorMin;

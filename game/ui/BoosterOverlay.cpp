@@ -11,7 +11,8 @@ namespace Fondant::Game::UI {
 
 BoosterOverlay::Parts BoosterOverlay::Build(Lumo::Object* canvas) {
     Parts parts;
-    parts.panel = Lumo::UI::Controls::CreateImage("IngameBoosterPanel", canvas, {}, {0.05f, 0.02f, 0.1f, 0.8f});
+    parts.panel =
+        Lumo::UI::Controls::CreateImage("IngameBoosterPanel", canvas, {}, {0.05f, 0.02f, 0.1f, 0.8f});
     Lumo::UI::RectTransform* rect = parts.panel->GetRectTransform();
     rect->anchorMin = {0, 1};
     rect->anchorMax = {1, 1};
@@ -34,16 +35,21 @@ BoosterOverlay::Parts BoosterOverlay::Build(Lumo::Object* canvas) {
 
 std::string BoosterOverlay::Instruction(Common::BoosterType type) {
     switch (type) {
-        case Common::BoosterType::Lollipop: return "Select a tile for the lollipop:";
-        case Common::BoosterType::Bomb: return "Select a tile for the bomb:";
-        case Common::BoosterType::Switch: return "Swap two tiles:";
-        case Common::BoosterType::ColorBomb: return "Select a tile for the color bomb:";
+        case Common::BoosterType::Lollipop:
+            return "Select a tile for the lollipop:";
+        case Common::BoosterType::Bomb:
+            return "Select a tile for the bomb:";
+        case Common::BoosterType::Switch:
+            return "Swap two tiles:";
+        case Common::BoosterType::ColorBomb:
+            return "Select a tile for the color bomb:";
     }
     return {};
 }
 
 void BoosterOverlay::SetOpacity(Lumo::UI::Image* panel, Lumo::UI::Text* text, float alpha) {
-    for (Lumo::Component* part : {static_cast<Lumo::Component*>(panel), static_cast<Lumo::Component*>(text)}) {
+    for (Lumo::Component* part :
+         {static_cast<Lumo::Component*>(panel), static_cast<Lumo::Component*>(text)}) {
         if (!part) {
             continue;
         }

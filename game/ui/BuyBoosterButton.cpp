@@ -21,10 +21,14 @@ namespace {
 
 const char* IconOf(Common::BoosterType type) {
     switch (type) {
-        case Common::BoosterType::Lollipop: return Scenes::SpriteNames::Lollipop;
-        case Common::BoosterType::Bomb: return Scenes::SpriteNames::Bomb;
-        case Common::BoosterType::Switch: return Scenes::SpriteNames::Switch;
-        case Common::BoosterType::ColorBomb: return Scenes::SpriteNames::ColorBomb;
+        case Common::BoosterType::Lollipop:
+            return Scenes::SpriteNames::Lollipop;
+        case Common::BoosterType::Bomb:
+            return Scenes::SpriteNames::Bomb;
+        case Common::BoosterType::Switch:
+            return Scenes::SpriteNames::Switch;
+        case Common::BoosterType::ColorBomb:
+            return Scenes::SpriteNames::ColorBomb;
     }
     return Scenes::SpriteNames::White;
 }
@@ -71,14 +75,18 @@ void BuyBoosterButton::OnButtonPressed() {
         gameScene->EnableBoosterMode(this);
         return;
     }
-    gameScene->OpenPopup(Popups::BuyBoostersPopup::Name, [this](Lumo::Object* popup) {
-        if (auto* shop = popup->GetComponent<Popups::BuyBoostersPopup>()) {
-            shop->SetButton(this);
-        }
-    }, true);
+    gameScene->OpenPopup(
+        Popups::BuyBoostersPopup::Name,
+        [this](Lumo::Object* popup) {
+            if (auto* shop = popup->GetComponent<Popups::BuyBoostersPopup>()) {
+                shop->SetButton(this);
+            }
+        },
+        true);
 }
 
-BuyBoosterButton* BuyBoosterButton::Build(Lumo::Object* parent, Common::BoosterType type, Scenes::GameScene* scene) {
+BuyBoosterButton* BuyBoosterButton::Build(Lumo::Object* parent, Common::BoosterType type,
+                                          Scenes::GameScene* scene) {
     static const char* const Names[4] = {"Lollipop", "Bomb", "Switch", "ColorBomb"};
     const std::string name = std::string(Names[static_cast<int>(type)]) + "Button";
     Lumo::UI::Button* button = Lumo::UI::Controls::CreateButton(name, parent, "", Scenes::SpriteNames::Panel);
@@ -101,7 +109,8 @@ BuyBoosterButton* BuyBoosterButton::Build(Lumo::Object* parent, Common::BoosterT
     self->amountText->GetRectTransform()->StretchToParent();
 
     self->moreGroup = Badge("More", object, {0.25f, 0.7f, 0.3f, 1});
-    Lumo::UI::Image* plus = Lumo::UI::Controls::CreateImage("Plus", self->moreGroup, Scenes::SpriteNames::Plus);
+    Lumo::UI::Image* plus =
+        Lumo::UI::Controls::CreateImage("Plus", self->moreGroup, Scenes::SpriteNames::Plus);
     plus->raycastTarget = false;
     plus->GetRectTransform()->StretchToParent(12, 12, 12, 12);
     self->moreGroup->SetActive(false);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -75,11 +75,12 @@ TEST_P(BoosterButtonTest, StockEntersBoosterModeWithItsInstructionAndZeroOpensTh
     EXPECT_EQ(Find<Popups::BuyBoostersPopup>()->Button(), button);
 }
 
-INSTANTIATE_TEST_SUITE_P(EachBooster, BoosterButtonTest,
-                         ::testing::Values(ButtonCase{BoosterType::Lollipop, "Select a tile for the lollipop:"},
-                                           ButtonCase{BoosterType::Bomb, "Select a tile for the bomb:"},
-                                           ButtonCase{BoosterType::Switch, "Swap two tiles:"},
-                                           ButtonCase{BoosterType::ColorBomb, "Select a tile for the color bomb:"}));
+INSTANTIATE_TEST_SUITE_P(
+    EachBooster, BoosterButtonTest,
+    ::testing::Values(ButtonCase{BoosterType::Lollipop, "Select a tile for the lollipop:"},
+                      ButtonCase{BoosterType::Bomb, "Select a tile for the bomb:"},
+                      ButtonCase{BoosterType::Switch, "Swap two tiles:"},
+                      ButtonCase{BoosterType::ColorBomb, "Select a tile for the color bomb:"}));
 
 TEST_F(FlowFixture, BoosterButtonsDoNothingDuringTheAward) {
     SetStock(BoosterType::Bomb, 2);
@@ -138,12 +139,14 @@ struct PlacementCase {
     const char* name;
     BoosterType type;
     std::vector<std::string> rows;
-    int x, y;            // the press
-    int emptiedCells;    // cells left empty on the frame of the press
-    bool used;           // the stock went down and booster mode ended
+    int x, y;                            // the press
+    int emptiedCells;                    // cells left empty on the frame of the press
+    bool used;                           // the stock went down and booster mode ended
     std::vector<std::string> rowsAfter;  // the board on that frame; empty: not checked
 };
-inline void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
+inline void PrintTo(const PlacementCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BoosterPlacementTest : public FlowFixture, public ::testing::WithParamInterface<PlacementCase> {};
 
@@ -174,21 +177,55 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BoosterPlacementTest,
     ::testing::Values(
         PlacementCase{"LollipopTakesOneTile", BoosterType::Lollipop, QuietBoard, 2, 2, 1, true, {}},
-        PlacementCase{"BombOnACornerTakesFour", BoosterType::Bomb, QuietBoard, 0, 0, 4, true,
+        PlacementCase{"BombOnACornerTakesFour",
+                      BoosterType::Bomb,
+                      QuietBoard,
+                      0,
+                      0,
+                      4,
+                      true,
                       {". . O R Y", ". . R Y B", "O R Y B G", "R Y B G O", "Y B G O R"}},
         PlacementCase{"BombOnAnEdgeTakesSix", BoosterType::Bomb, QuietBoard, 2, 4, 6, true, {}},
         PlacementCase{"BombInTheMiddleTakesNine", BoosterType::Bomb, QuietBoard, 2, 2, 9, true, {}},
-        PlacementCase{"BombLeavesTilesThatCannotBreak", BoosterType::Bomb,
-                      {"B G O R Y", "G U c Y B", "O R Y B G", "R Y B G O", "Y B G O R"}, 1, 0, 4, true,
+        PlacementCase{"BombLeavesTilesThatCannotBreak",
+                      BoosterType::Bomb,
+                      {"B G O R Y", "G U c Y B", "O R Y B G", "R Y B G O", "Y B G O R"},
+                      1,
+                      0,
+                      4,
+                      true,
                       {". . . R Y", ". U c Y B", "O R Y B G", "R Y B G O", "Y B G O R"}},
-        PlacementCase{"BombCanGoOnAMarshmallow", BoosterType::Bomb,
-                      {"M G O R Y", "G O R Y B", "O R Y B G", "R Y B G O", "Y B G O R"}, 0, 0, 4, true, {}},
-        PlacementCase{"BombCannotGoOnAnUnbreakableBlock", BoosterType::Bomb,
-                      {"B G O R Y", "G U R Y B", "O R Y B G", "R Y B G O", "Y B G O R"}, 1, 1, 0, false, {}},
-        PlacementCase{"LollipopCannotGoOnACollectable", BoosterType::Lollipop,
-                      {"B G O R Y", "G c R Y B", "O R Y B G", "R Y B G O", "Y B G O R"}, 1, 1, 0, false, {}},
-        PlacementCase{"ColorBombOnAStripedCandyFiresItAndLeavesABomb", BoosterType::ColorBomb,
-                      {"B G O R Y", "G O R Y B", "O R Y- B G", "R Y B G O", "Y B G O R"}, 2, 2, 4, true,
+        PlacementCase{"BombCanGoOnAMarshmallow",
+                      BoosterType::Bomb,
+                      {"M G O R Y", "G O R Y B", "O R Y B G", "R Y B G O", "Y B G O R"},
+                      0,
+                      0,
+                      4,
+                      true,
+                      {}},
+        PlacementCase{"BombCannotGoOnAnUnbreakableBlock",
+                      BoosterType::Bomb,
+                      {"B G O R Y", "G U R Y B", "O R Y B G", "R Y B G O", "Y B G O R"},
+                      1,
+                      1,
+                      0,
+                      false,
+                      {}},
+        PlacementCase{"LollipopCannotGoOnACollectable",
+                      BoosterType::Lollipop,
+                      {"B G O R Y", "G c R Y B", "O R Y B G", "R Y B G O", "Y B G O R"},
+                      1,
+                      1,
+                      0,
+                      false,
+                      {}},
+        PlacementCase{"ColorBombOnAStripedCandyFiresItAndLeavesABomb",
+                      BoosterType::ColorBomb,
+                      {"B G O R Y", "G O R Y B", "O R Y- B G", "R Y B G O", "Y B G O R"},
+                      2,
+                      2,
+                      4,
+                      true,
                       {"B G O R Y", "G O R Y B", ". . @ . .", "R Y B G O", "Y B G O R"}}),
     [](const ::testing::TestParamInfo<PlacementCase>& info) { return std::string(info.param.name); });
 
@@ -214,7 +251,9 @@ struct SwitchCase {
     int toX, toY;
     bool performed;
 };
-inline void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.name; }
+inline void PrintTo(const SwitchCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SwitchBoosterTest : public FlowFixture, public ::testing::WithParamInterface<SwitchCase> {};
 
@@ -249,7 +288,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, SwitchBoosterTest,
                          ::testing::Values(SwitchCase{"Right", 2, 1, true}, SwitchCase{"Below", 1, 2, true},
                                            SwitchCase{"Diagonal", 2, 2, false},
                                            SwitchCase{"TwoAway", 3, 1, false}),
-                         [](const ::testing::TestParamInfo<SwitchCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<SwitchCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(FlowFixture, SwitchThatMakesALineResolvesIt) {
     SetStock(BoosterType::Switch, 1);

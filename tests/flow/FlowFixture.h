@@ -93,6 +93,7 @@ protected:
 };
 
 // Five colours on a 5 x 5 board with no line and no possible swap.
+// clang-format off
 inline const std::vector<std::string> QuietBoard = {
     "B G O R Y",
     "G O R Y B",
@@ -100,3 +101,4 @@ inline const std::vector<std::string> QuietBoard = {
     "R Y B G O",
     "Y B G O R",
 };
+// clang-format on

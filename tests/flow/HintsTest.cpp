@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <set>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,7 +34,9 @@ struct HintCase {
     std::vector<Cell> highlighted;  // cells (before the hinted move) of the tiles that light up
     bool reshuffles;
 };
-inline void PrintTo(const HintCase& c, std::ostream* os) { *os << c.name; }
+inline void PrintTo(const HintCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HintTest : public FlowFixture, public ::testing::WithParamInterface<HintCase> {};
 
@@ -168,8 +170,11 @@ TEST_F(FlowFixture, ReshuffleDealsNewPlainCandiesAndKeepsEverythingElse) {
             EXPECT_EQ(board->tiles[index]->Position(), positions[index]);
             // No new line with the plain candies to the left or above.
             const auto plainAt = [&](int px, int py) -> char {
-                if (px < 0 || py < 0) return 0;
-                const std::string t = BoardTesting::Tokens(after[static_cast<size_t>(py)])[static_cast<size_t>(px)];
+                if (px < 0 || py < 0) {
+                    return 0;
+                }
+                const std::string t =
+                    BoardTesting::Tokens(after[static_cast<size_t>(py)])[static_cast<size_t>(px)];
                 return t.size() == 1 && BoardTesting::ColorIndex(t[0]) >= 0 ? t[0] : 0;
             };
             EXPECT_FALSE(plainAt(x - 1, y) == is[0] && plainAt(x - 2, y) == is[0]) << "at " << x << "," << y;
@@ -192,8 +197,8 @@ TEST_F(FlowFixture, ReshufflePopupCountsDotsAndClosesItselfAfterTheDeal) {
         host->RunFor(Popups::RegenLevelPopup::DotSeconds);
         shown.push_back(popup->Shown());
     }
-    EXPECT_EQ(shown, (std::vector<std::string>{"Regenerating level.", "Regenerating level..", "Regenerating level...",
-                                               "Regenerating level."}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"Regenerating level.", "Regenerating level..",
+                                               "Regenerating level...", "Regenerating level."}));
     host->RunFor(0.9);  // 2.1 s after opening: dealt, still showing
     EXPECT_NE(board->tiles, objects);
     EXPECT_NE(Find<Popups::RegenLevelPopup>(), nullptr);

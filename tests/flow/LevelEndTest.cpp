@@ -62,7 +62,8 @@ TEST_P(CountdownDisplayTest, ShowsTheNumberUntilPlayThenMinutesAndSeconds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CountdownDisplayTest,
-                         ::testing::Values(CountdownCase{75, "75", "01:14"}, CountdownCase{3700, "3700", "01:39"},
+                         ::testing::Values(CountdownCase{75, "75", "01:14"},
+                                           CountdownCase{3700, "3700", "01:39"},
                                            CountdownCase{10, "10", "00:09"}));
 
 TEST_F(FlowFixture, RunningOutOfTimeChecksOneSecondAfterZeroAndOffersMoreTime) {
@@ -97,14 +98,16 @@ struct ContinueCase {
     LimitType limitType;
     int coinsShort;  // 0: exactly the price
 };
-inline void PrintTo(const ContinueCase& c, std::ostream* os) { *os << c.name; }
+inline void PrintTo(const ContinueCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ContinueTest : public FlowFixture, public ::testing::WithParamInterface<ContinueCase> {};
 
 TEST_P(ContinueTest, PayingReplacesTheLimitAndPlayResumesElseNothingIsSpent) {
     const ContinueCase& c = GetParam();
-    Common::Level level = BoardTesting::LevelFromRows({"B B G B Y", "G O R Y O", "O R Y P G", "R Y B G O", "Y B G O R"},
-                                                      "BGOPRY");
+    Common::Level level = BoardTesting::LevelFromRows(
+        {"B B G B Y", "G O R Y O", "O R Y P G", "R Y B G O", "Y B G O R"}, "BGOPRY");
     level.limitType = c.limitType;
     level.limit = 30;
     level.goals.push_back(UnreachableGoal());
@@ -150,7 +153,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ContinueTest,
                                            ContinueCase{"Time", LimitType::Time, 0},
                                            ContinueCase{"MovesShortOfCoins", LimitType::Moves, 1},
                                            ContinueCase{"TimeShortOfCoins", LimitType::Time, 1}),
-                         [](const ::testing::TestParamInfo<ContinueCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ContinueCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(FlowFixture, GivingUpOpensTheLoseScreenAndCostsALife) {
     Common::Level level = BoardTesting::LevelFromRows(QuietBoard);
@@ -185,7 +190,9 @@ struct LastMoveCase {
     std::vector<std::string> rows;
     const char* popup;
 };
-inline void PrintTo(const LastMoveCase& c, std::ostream* os) { *os << c.name; }
+inline void PrintTo(const LastMoveCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LastMoveTest : public FlowFixture, public ::testing::WithParamInterface<LastMoveCase> {};
 
@@ -205,9 +212,10 @@ TEST_P(LastMoveTest, GoalsAreJudgedAfterTheMoveThatUsesTheLastMove) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LastMoveTest,
-    ::testing::Values(LastMoveCase{"ChocolateCleared", {"C R G O Y", "B B G B R", "Y O Y R G"}, Popups::WinPopup::Name},
-                      LastMoveCase{"ChocolateLeft", {"G R G O Y", "B B G B R", "Y O Y R C"},
-                                   Popups::NoMovesOrTimePopup::Name}),
+    ::testing::Values(
+        LastMoveCase{"ChocolateCleared", {"C R G O Y", "B B G B R", "Y O Y R G"}, Popups::WinPopup::Name},
+        LastMoveCase{
+            "ChocolateLeft", {"G R G O Y", "B B G B R", "Y O Y R C"}, Popups::NoMovesOrTimePopup::Name}),
     [](const ::testing::TestParamInfo<LastMoveCase>& info) { return std::string(info.param.name); });
 
 // ---- What a win stores ----
@@ -221,20 +229,25 @@ struct WinCase {
     int score;
     int expectNext;
     bool expectUnlocked;
-    int expectStars;        // stored afterwards
+    int expectStars;  // stored afterwards
     int expectShownStars;
-    int expectScore;        // stored afterwards
+    int expectScore;  // stored afterwards
 };
-inline void PrintTo(const WinCase& c, std::ostream* os) { *os << c.name; }
+inline void PrintTo(const WinCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WinRecordTest : public FlowFixture, public ::testing::WithParamInterface<WinCase> {};
 
 TEST_P(WinRecordTest, StoresTheNextLevelTheBestStarsAndTheBestScore) {
     const WinCase& c = GetParam();
     const std::string id = std::to_string(c.levelId);
-    if (c.storedNext) PlayerProgress::SetInt("next_level", c.storedNext);
-    if (c.storedStars) PlayerProgress::SetInt("level_stars_" + id, c.storedStars);
-    if (c.storedScore) PlayerProgress::SetInt("level_score_" + id, c.storedScore);
+    if (c.storedNext)
+        PlayerProgress::SetInt("next_level", c.storedNext);
+    if (c.storedStars)
+        PlayerProgress::SetInt("level_stars_" + id, c.storedStars);
+    if (c.storedScore)
+        PlayerProgress::SetInt("level_score_" + id, c.storedScore);
     Common::Level level = BoardTesting::LevelFromRows(QuietBoard);  // scores 1000 / 2000 / 3000, no goals
     level.id = c.levelId;
     Open(std::move(level));
@@ -261,15 +274,14 @@ TEST_P(WinRecordTest, StoresTheNextLevelTheBestStarsAndTheBestScore) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WinRecordTest,
-    ::testing::Values(
-        WinCase{"FirstWinOfLevelOne", 1, 0, 0, 0, 3200, 2, true, 3, 3, 3200},
-        WinCase{"HighestUnlockedLevel", 5, 5, 0, 0, 1500, 6, true, 1, 1, 1500},
-        WinCase{"OlderLevelUnlocksNothing", 3, 5, 0, 0, 2500, 5, false, 2, 2, 2500},
-        WinCase{"FewerStarsKeepTheStoredThree", 3, 5, 3, 0, 2500, 5, false, 3, 2, 2500},
-        WinCase{"MoreStarsReplaceFewer", 3, 5, 1, 0, 2500, 5, false, 2, 2, 2500},
-        WinCase{"NoStarsWriteNone", 3, 5, 0, 0, 500, 5, false, 0, 0, 500},
-        WinCase{"LowerScoreKeepsTheBest", 3, 5, 0, 4000, 3500, 5, false, 3, 3, 4000},
-        WinCase{"EqualScoreKeepsTheBest", 3, 5, 0, 2500, 2500, 5, false, 2, 2, 2500}),
+    ::testing::Values(WinCase{"FirstWinOfLevelOne", 1, 0, 0, 0, 3200, 2, true, 3, 3, 3200},
+                      WinCase{"HighestUnlockedLevel", 5, 5, 0, 0, 1500, 6, true, 1, 1, 1500},
+                      WinCase{"OlderLevelUnlocksNothing", 3, 5, 0, 0, 2500, 5, false, 2, 2, 2500},
+                      WinCase{"FewerStarsKeepTheStoredThree", 3, 5, 3, 0, 2500, 5, false, 3, 2, 2500},
+                      WinCase{"MoreStarsReplaceFewer", 3, 5, 1, 0, 2500, 5, false, 2, 2, 2500},
+                      WinCase{"NoStarsWriteNone", 3, 5, 0, 0, 500, 5, false, 0, 0, 500},
+                      WinCase{"LowerScoreKeepsTheBest", 3, 5, 0, 4000, 3500, 5, false, 3, 3, 4000},
+                      WinCase{"EqualScoreKeepsTheBest", 3, 5, 0, 2500, 2500, 5, false, 2, 2, 2500}),
     [](const ::testing::TestParamInfo<WinCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FlowFixture, NextLevelOpensTheFollowingLevelFile) {
@@ -297,7 +309,9 @@ struct AwardCase {
     Common::AwardedSpecialCandyType kind;
     int left;
 };
-inline void PrintTo(const AwardCase& c, std::ostream* os) { *os << c.name; }
+inline void PrintTo(const AwardCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AwardTest : public FlowFixture, public ::testing::WithParamInterface<AwardCase> {};
 
@@ -359,12 +373,12 @@ TEST_P(AwardTest, MovesLeftBecomeSpecialCandiesThatExplodeBeforeTheWin) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AwardTest,
-    ::testing::Values(AwardCase{"Wrapped", LimitType::Moves, true, Common::AwardedSpecialCandyType::Wrapped, 3},
-                      AwardCase{"Striped", LimitType::Moves, true, Common::AwardedSpecialCandyType::Striped, 2},
-                      AwardCase{"NoMovesLeft", LimitType::Moves, true, Common::AwardedSpecialCandyType::Wrapped, 0},
-                      AwardCase{"LevelWithoutAward", LimitType::Moves, false,
-                                Common::AwardedSpecialCandyType::Wrapped, 3},
-                      AwardCase{"TimeLimited", LimitType::Time, true, Common::AwardedSpecialCandyType::Wrapped, 3}),
+    ::testing::Values(
+        AwardCase{"Wrapped", LimitType::Moves, true, Common::AwardedSpecialCandyType::Wrapped, 3},
+        AwardCase{"Striped", LimitType::Moves, true, Common::AwardedSpecialCandyType::Striped, 2},
+        AwardCase{"NoMovesLeft", LimitType::Moves, true, Common::AwardedSpecialCandyType::Wrapped, 0},
+        AwardCase{"LevelWithoutAward", LimitType::Moves, false, Common::AwardedSpecialCandyType::Wrapped, 3},
+        AwardCase{"TimeLimited", LimitType::Time, true, Common::AwardedSpecialCandyType::Wrapped, 3}),
     [](const ::testing::TestParamInfo<AwardCase>& info) { return std::string(info.param.name); });
 
 // ---- Progress is settled with the account services at the level end ----
@@ -372,10 +386,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FlowFixture, WinAndLoseFlushProgressAtOnceWhenTheServicesRun) {
     std::vector<bool> flushes;
     const int owner = 0;
-    Common::GameServicesHook::Attach(&owner, nullptr, [&flushes](bool immediate) { flushes.push_back(immediate); });
-    const std::unique_ptr<const int, void (*)(const int*)> detach(&owner, [](const int* o) {
-        Common::GameServicesHook::Detach(o);
-    });
+    Common::GameServicesHook::Attach(&owner, nullptr,
+                                     [&flushes](bool immediate) { flushes.push_back(immediate); });
+    const std::unique_ptr<const int, void (*)(const int*)> detach(
+        &owner, [](const int* o) { Common::GameServicesHook::Detach(o); });
     Open(QuietBoard);
     Play();
     scene->CheckEndGame();
