@@ -189,6 +189,10 @@ void GameBoard::ExplodeGeneratedTiles(std::vector<Lumo::Object*> genTiles) {
 }
 
 Lumo::Routine GameBoard::ExplodeGeneratedTilesAsync(std::vector<Lumo::Object*> genTiles) {
+    // The board is not at rest until the new candies have fired and the fall after them has
+    // ended: a swap in the meantime would move tiles that are about to explode and run two
+    // falls at once. The settle routine started below clears the lock when the board is stable.
+    inputLocked = true;
     co_await Lumo::WaitForSeconds{1.5f};
     for (Lumo::Object* tile : genTiles) {
         ExplodeTile(tile, false);

@@ -195,7 +195,7 @@ TEST_F(ComboTest, AColourBombTurnsEveryCandyOfTheSpecialsColourIntoOneThatFiresL
         }
         EXPECT_EQ(made, 4) << c.special << ": every blue candy became one";
         EXPECT_EQ(BoardTesting::TokenOf(*board, 1, 1), ".") << "the bomb is gone";
-        EXPECT_FALSE(board->inputLocked) << "the fall waits for the new candies";
+        EXPECT_TRUE(board->inputLocked) << "no swap while the new candies wait to fire";
 
         host->RunFor(1.4);
         made = 0;
@@ -211,5 +211,6 @@ TEST_F(ComboTest, AColourBombTurnsEveryCandyOfTheSpecialsColourIntoOneThatFiresL
         EXPECT_TRUE(board->inputLocked);
         EXPECT_GE(board->gameState.collectedCandies[CandyColor::Blue], 8)
             << "each blue counts as it goes and again as it fires";
+        EXPECT_TRUE(Settle()) << c.special << ": the fall after them releases the board";
     }
 }
