@@ -9,6 +9,7 @@
 #include "common/Goal.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "popups/BuyBoostersPopup.h"
 #include "ui/BoosterOverlay.h"
 
@@ -339,4 +340,24 @@ TEST_F(FlowFixture, BoosterWaitsForASettledBoardButCanStillBeCancelled) {
     Frames();
     EXPECT_FALSE(scene->boosterMode);
     board->inputLocked = false;
+}
+
+TEST_F(FlowFixture, TappingABoosterButtonOnScreenEntersBoosterModeAndTheBoardTakesTheNextPress) {
+    SetStock(BoosterType::Bomb, 1);
+    Open(QuietBoard);
+    Play();
+    auto* rect = Button(BoosterType::Bomb)->GetObject()->GetComponent<Lumo::UI::RectTransform>();
+    const Lumo::Vec2 centre = rect->ScreenRect().Center();
+    host->PointerDown(centre);
+    Frames();
+    host->PointerUp(centre);
+    Frames();
+    ASSERT_TRUE(scene->boosterMode);
+    EXPECT_EQ(scene->currentBoosterButton, Button(BoosterType::Bomb));
+
+    host->PointerDownAtWorld(Centre(0, 0));
+    Frames();
+    EXPECT_EQ(Stock(BoosterType::Bomb), 0);
+    EXPECT_TRUE(Button(BoosterType::Bomb)->moreGroup->ActiveSelf());
+    EXPECT_FALSE(scene->boosterMode);
 }
