@@ -9,6 +9,7 @@
 #include "common/GameServicesHook.h"
 #include "common/Goal.h"
 #include "engine/Audio.h"
+#include "engine/ui/RectTransform.h"
 #include "popups/LosePopup.h"
 #include "popups/NoMovesOrTimePopup.h"
 #include "popups/SpecialCandiesAwardPopup.h"
@@ -400,4 +401,47 @@ TEST_F(FlowFixture, WinAndLoseFlushProgressAtOnceWhenTheServicesRun) {
 
     scene->OpenLosePopup();
     EXPECT_EQ(flushes, (std::vector<bool>{true, true}));
+}
+
+// ---- The screens' own buttons, tapped on screen ----
+
+TEST_F(FlowFixture, TappingContinueAndThenGiveUpOnTheOutOfMovesScreen) {
+    Common::Level level = BoardTesting::LevelFromRows(QuietBoard);
+    level.goals.push_back(UnreachableGoal());
+    Open(std::move(level));
+    Play();
+    const auto tap = [this](const char* popupName, const char* buttonName) {
+        Lumo::Object* popup = nullptr;
+        for (auto* base : Lumo::Object::FindObjectsOfType<Popups::Popup>()) {
+            if (base->GetObject()->Name() == popupName) {
+                popup = base->GetObject();
+            }
+        }
+        ASSERT_NE(popup, nullptr) << popupName;
+        Lumo::Object* button = popup->FindChild("Panel")->FindChild(buttonName);
+        ASSERT_NE(button, nullptr) << buttonName;
+        const Lumo::Vec2 centre = button->GetComponent<Lumo::UI::RectTransform>()->ScreenRect().Center();
+        host->PointerDown(centre);
+        Frames();
+        host->PointerUp(centre);
+        Frames();
+    };
+
+    SetCoins(manager->gameConfig.extraMovesCost);
+    board->currentLimit = 0;
+    scene->CheckEndGame();
+    host->RunFor(0.8);
+    tap(Popups::NoMovesOrTimePopup::Name, "Buy");
+    EXPECT_FALSE(scene->gameFinished);
+    EXPECT_EQ(board->currentLimit, manager->gameConfig.numExtraMoves);
+    EXPECT_EQ(Coins(), 0);
+
+    board->currentLimit = 0;
+    scene->CheckEndGame();
+    host->RunFor(0.8);
+    tap(Popups::NoMovesOrTimePopup::Name, "Exit");
+    EXPECT_EQ(OpenPopup(), Popups::LosePopup::Name);
+    tap(Popups::LosePopup::Name, "Replay");
+    EXPECT_EQ(OpenPopup(), Popups::LevelGoalsPopup::Name);
+    EXPECT_FALSE(scene->gameFinished);
 }
