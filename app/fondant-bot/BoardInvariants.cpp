@@ -23,8 +23,9 @@ std::string Cell(int index, int width) {
 // backgrounds are not tiles, effects come and go on their own.
 std::vector<ObjectPool*> TilePools(const Core::TilePool& pools) {
     std::vector<ObjectPool*> result;
-    for (const auto* list : {&pools.candyPools, &pools.horizontalStripedCandyPools, &pools.verticalStripedCandyPools,
-                             &pools.wrappedCandyPools, &pools.specialBlockPools, &pools.collectablePools}) {
+    for (const auto* list :
+         {&pools.candyPools, &pools.horizontalStripedCandyPools, &pools.verticalStripedCandyPools,
+          &pools.wrappedCandyPools, &pools.specialBlockPools, &pools.collectablePools}) {
         result.insert(result.end(), list->begin(), list->end());
     }
     result.push_back(pools.colorBombCandyPool);
@@ -63,13 +64,16 @@ std::vector<std::string> BoardInvariants::CheckStableBoard(const GameBoard& boar
         placed.emplace_back(object, i);
         const auto* tile = GameBoard::TileOf(object);
         if (!tile) {
-            problems.push_back("object '" + object->Name() + "' in cell " + Cell(i, width) + " is not a tile");
+            problems.push_back("object '" + object->Name() + "' in cell " + Cell(i, width) +
+                               " is not a tile");
         } else if (tile->x != i % width || tile->y != i / width) {
-            problems.push_back("tile '" + object->Name() + "' in cell " + Cell(i, width) + " says it is at (" +
-                               std::to_string(tile->x) + "," + std::to_string(tile->y) + ")");
+            problems.push_back("tile '" + object->Name() + "' in cell " + Cell(i, width) +
+                               " says it is at (" + std::to_string(tile->x) + "," + std::to_string(tile->y) +
+                               ")");
         }
         if (!object->ActiveSelf() || object->IsDestroyed()) {
-            problems.push_back("tile '" + object->Name() + "' in cell " + Cell(i, width) + " is inactive or destroyed");
+            problems.push_back("tile '" + object->Name() + "' in cell " + Cell(i, width) +
+                               " is inactive or destroyed");
         }
     }
     std::sort(placed.begin(), placed.end());

@@ -64,7 +64,8 @@ GoalNeeds NeedsOf(const GameBoard& board) {
     const GameState& state = board.gameState;
     for (const auto& goal : board.level.goals) {
         if (const auto* g = dynamic_cast<const CollectCandyGoal*>(goal.get())) {
-            needs.candies[static_cast<size_t>(g->candyType)] += Missing(g->amount, state.collectedCandies, g->candyType);
+            needs.candies[static_cast<size_t>(g->candyType)] +=
+                Missing(g->amount, state.collectedCandies, g->candyType);
         } else if (const auto* e = dynamic_cast<const CollectElementGoal*>(goal.get())) {
             needs.elements[static_cast<size_t>(e->elementType)] +=
                 Missing(e->amount, state.collectedElements, e->elementType);
@@ -106,9 +107,10 @@ BoardView BoardView::Of(const GameBoard& board) {
     view.needs = NeedsOf(board);
 
     const auto listed = [&board](const Lumo::Object* a, const Lumo::Object* b) {
-        return std::any_of(board.possibleSwaps.begin(), board.possibleSwaps.end(), [&](const GameBoard::Swap& swap) {
-            return (swap.tileA == a && swap.tileB == b) || (swap.tileA == b && swap.tileB == a);
-        });
+        return std::any_of(
+            board.possibleSwaps.begin(), board.possibleSwaps.end(), [&](const GameBoard::Swap& swap) {
+                return (swap.tileA == a && swap.tileB == b) || (swap.tileA == b && swap.tileB == a);
+            });
     };
     const auto consider = [&](int a, int b) {
         if (!Pickable(view.cells[static_cast<size_t>(a)]) || !Pickable(view.cells[static_cast<size_t>(b)])) {
@@ -117,8 +119,8 @@ BoardView BoardView::Of(const GameBoard& board) {
         Lumo::Object* first = board.tiles[static_cast<size_t>(a)];
         Lumo::Object* second = board.tiles[static_cast<size_t>(b)];
         // The input asks the detector with the target first; a combo is symmetric either way.
-        const bool combo =
-            board.comboDetector && board.comboDetector->GetCombo(GameBoard::TileOf(second), GameBoard::TileOf(first));
+        const bool combo = board.comboDetector &&
+                           board.comboDetector->GetCombo(GameBoard::TileOf(second), GameBoard::TileOf(first));
         if (combo || listed(first, second)) {
             view.moves.push_back({a, b, combo});
         }

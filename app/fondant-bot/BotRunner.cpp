@@ -30,7 +30,7 @@ namespace {
 
 constexpr int ScreenWidth = 1080;
 constexpr int ScreenHeight = 1920;
-constexpr double PopupSeconds = 10;     // for the goals popup to go once tapped
+constexpr double PopupSeconds = 10;      // for the goals popup to go once tapped
 constexpr double EndPopupSeconds = 180;  // the award of a long level takes a while
 constexpr double StuckSeconds = 30;      // a hint and a reshuffle fit well inside this
 constexpr int MaxMoves = 1000;
@@ -46,7 +46,10 @@ bool IsPassingPopup(const std::string& name) {
 class Play {
 public:
     Play(Lumo::HeadlessEngine& host, const RunRequest& request, const Strategy& strategy, RunResult& result)
-        : host(host), request(request), strategy(strategy), result(result),
+        : host(host),
+          request(request),
+          strategy(strategy),
+          result(result),
           rng(request.seed * 0x9E3779B97F4A7C15ull + 0x2545F4914F6CDD1Dull) {}
 
     void Run() {
@@ -159,7 +162,8 @@ private:
                              std::to_string(pool->Misses() - before);
                 }
             }
-            Fail("pool miss after the first load: " + std::to_string(misses) + " copies made by " + AfterMove() + (which.empty() ? "" : " (" + which + ")"));
+            Fail("pool miss after the first load: " + std::to_string(misses) + " copies made by " +
+                 AfterMove() + (which.empty() ? "" : " (" + which + ")"));
         }
     }
 
@@ -176,7 +180,8 @@ private:
 
     void PlayMoves() {
         while (true) {
-            if (!host.FastForwardUntil([this] { return Idle() || Finished(); }, BotRunner::LockedLimitSeconds)) {
+            if (!host.FastForwardUntil([this] { return Idle() || Finished(); },
+                                       BotRunner::LockedLimitSeconds)) {
                 Fail("input still locked " + std::to_string(static_cast<int>(BotRunner::LockedLimitSeconds)) +
                      " s after " + AfterMove() + " (" + BusyFlags() + ")");
                 return;
@@ -218,8 +223,8 @@ private:
                     },
                     StuckSeconds);
                 if (!moved) {
-                    Fail("no usable swap and no reshuffle within " + std::to_string(static_cast<int>(StuckSeconds)) +
-                         " s after " + AfterMove());
+                    Fail("no usable swap and no reshuffle within " +
+                         std::to_string(static_cast<int>(StuckSeconds)) + " s after " + AfterMove());
                     ownVerdict = true;
                     return;
                 }
@@ -289,7 +294,8 @@ private:
         result.limitLeft = board->currentLimit;
         if (!ownVerdict && Finished()) {
             const bool ended = host.FastForwardUntil(
-                [this] { return scene->HasOpenPopup() && !IsPassingPopup(scene->LastPopupName()); }, EndPopupSeconds);
+                [this] { return scene->HasOpenPopup() && !IsPassingPopup(scene->LastPopupName()); },
+                EndPopupSeconds);
             if (!ended) {
                 Fail("no end-of-level screen within " + std::to_string(static_cast<int>(EndPopupSeconds)) +
                      " s after the level ended");
@@ -317,9 +323,10 @@ private:
         }
         if (result.won) {
             const auto& level = board->level;
-            result.stars = result.score >= level.score3 ? 3 : result.score >= level.score2 ? 2
-                                                          : result.score >= level.score1 ? 1
-                                                                                         : 0;
+            result.stars = result.score >= level.score3   ? 3
+                           : result.score >= level.score2 ? 2
+                           : result.score >= level.score1 ? 1
+                                                          : 0;
         }
         result.gameSeconds = Lumo::Time::RealtimeSinceStartup() - startSeconds;
         result.frames = Lumo::Time::FrameCount() - firstFrame;
@@ -346,7 +353,8 @@ private:
 
 }  // namespace
 
-BotRunner::BotRunner(const std::filesystem::path& dataDir) : host(std::make_unique<Lumo::HeadlessEngine>(dataDir)) {
+BotRunner::BotRunner(const std::filesystem::path& dataDir)
+    : host(std::make_unique<Lumo::HeadlessEngine>(dataDir)) {
     Lumo::Screen::SetSize(ScreenWidth, ScreenHeight);
 }
 

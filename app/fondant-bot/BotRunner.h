@@ -29,8 +29,8 @@ struct RunResult {
     bool timed = false;
     int limitLeft = 0;  // moves or seconds left when the level ended
     int movesMade = 0;
-    double gameSeconds = 0;  // virtual time the run took
-    int64_t frames = 0;      // engine frames the run took, loading included
+    double gameSeconds = 0;              // virtual time the run took
+    int64_t frames = 0;                  // engine frames the run took, loading included
     std::vector<std::string> openGoals;  // the goals not complete when the level ended
     std::vector<std::string> failures;
 };

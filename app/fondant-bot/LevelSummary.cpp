@@ -35,7 +35,8 @@ void LevelSummary::Add(const RunResult& result) {
     }
     if (!result.won) {
         for (const auto& goal : result.openGoals) {
-            auto it = std::find_if(openGoals.begin(), openGoals.end(), [&](const auto& entry) { return entry.first == goal; });
+            auto it = std::find_if(openGoals.begin(), openGoals.end(),
+                                   [&](const auto& entry) { return entry.first == goal; });
             if (it == openGoals.end()) {
                 openGoals.emplace_back(goal, 1);
             } else {
@@ -83,19 +84,23 @@ std::string LevelSummary::JsonLine(size_t maxFailures) const {
     return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-std::string LevelSummary::DifficultyTable(const std::vector<LevelSummary>& levels, const std::string& caption) {
-    std::string table = caption + "\n\n" +
+std::string LevelSummary::DifficultyTable(const std::vector<LevelSummary>& levels,
+                                          const std::string& caption) {
+    std::string table =
+        caption + "\n\n" +
         "| Level | Limit | Runs | Win rate | 0★ | 1★ | 2★ | 3★ | Mean score | Mean left (won) | Failures |\n"
         "|---:|:---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
     char row[256];
     for (const LevelSummary& s : levels) {
         const double left = s.wins ? s.limitLeftTotal / s.wins : 0;
-        std::snprintf(row, sizeof row, "| %d | %s | %d | %.1f %% | %d | %d | %d | %d | %.0f | %s | %zu |\n", s.level,
-                      s.timed ? "time" : "moves", s.runs, 100 * s.WinRate(), s.stars[0], s.stars[1], s.stars[2],
-                      s.stars[3], s.runs ? s.scoreTotal / s.runs : 0,
-                      s.wins ? (std::to_string(static_cast<int>(std::lround(left))) + (s.timed ? " s" : " moves")).c_str()
-                             : "-",
-                      s.failures.size());
+        std::snprintf(
+            row, sizeof row, "| %d | %s | %d | %.1f %% | %d | %d | %d | %d | %.0f | %s | %zu |\n", s.level,
+            s.timed ? "time" : "moves", s.runs, 100 * s.WinRate(), s.stars[0], s.stars[1], s.stars[2],
+            s.stars[3], s.runs ? s.scoreTotal / s.runs : 0,
+            s.wins
+                ? (std::to_string(static_cast<int>(std::lround(left))) + (s.timed ? " s" : " moves")).c_str()
+                : "-",
+            s.failures.size());
         table += row;
     }
     return table;

@@ -55,7 +55,8 @@ bool WriteAll(int fd, const std::string& text) {
     const char* made = ::mkdtemp(buffer.data());
     int status = 0;
     if (!made) {
-        WriteAll(fd, "E\tcannot make a scratch directory under " + Clean(settings.scratchRoot.string()) + "\n");
+        WriteAll(fd,
+                 "E\tcannot make a scratch directory under " + Clean(settings.scratchRoot.string()) + "\n");
         ::_exit(3);
     }
     const std::filesystem::path scratch = made;
@@ -106,9 +107,9 @@ struct Worker {
 
 std::string WorkerPool::EncodeResult(size_t jobIndex, const RunResult& r) {
     std::ostringstream out;
-    out << "R\t" << jobIndex << '\t' << r.level << '\t' << r.seed << '\t' << (r.won ? 1 : 0) << '\t' << r.stars << '\t'
-        << r.score << '\t' << (r.timed ? 1 : 0) << '\t' << r.limitLeft << '\t' << r.movesMade << '\t' << r.gameSeconds
-        << '\t' << r.openGoals.size();
+    out << "R\t" << jobIndex << '\t' << r.level << '\t' << r.seed << '\t' << (r.won ? 1 : 0) << '\t'
+        << r.stars << '\t' << r.score << '\t' << (r.timed ? 1 : 0) << '\t' << r.limitLeft << '\t'
+        << r.movesMade << '\t' << r.gameSeconds << '\t' << r.openGoals.size();
     for (const auto& goal : r.openGoals) {
         out << '\t' << Clean(goal);
     }
@@ -157,11 +158,13 @@ bool WorkerPool::DecodeResult(const std::string& line, size_t& jobIndex, RunResu
     return true;
 }
 
-void WorkerPool::Run(const std::vector<Job>& jobs, const PoolSettings& settings, const ResultHandler& onResult) {
+void WorkerPool::Run(const std::vector<Job>& jobs, const PoolSettings& settings,
+                     const ResultHandler& onResult) {
     if (jobs.empty()) {
         return;
     }
-    void* shared = ::mmap(nullptr, sizeof(std::atomic<size_t>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    void* shared = ::mmap(nullptr, sizeof(std::atomic<size_t>), PROT_READ | PROT_WRITE,
+                          MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (shared == MAP_FAILED) {
         throw std::system_error(errno, std::generic_category(), "cannot share the job counter");
     }
@@ -224,7 +227,8 @@ void WorkerPool::Run(const std::vector<Job>& jobs, const PoolSettings& settings,
                 onResult(index, result);
             }
         } else if (line.rfind("E\t", 0) == 0) {
-            std::fprintf(stderr, "fondant-bot: worker %d: %s\n", static_cast<int>(worker.pid), line.c_str() + 2);
+            std::fprintf(stderr, "fondant-bot: worker %d: %s\n", static_cast<int>(worker.pid),
+                         line.c_str() + 2);
         }
     };
 
@@ -262,7 +266,8 @@ void WorkerPool::Run(const std::vector<Job>& jobs, const PoolSettings& settings,
                 }
             }
             if (worker.current >= 0 && !worker.killed &&
-                std::chrono::duration<double>(Clock::now() - worker.since).count() > settings.runTimeoutSeconds) {
+                std::chrono::duration<double>(Clock::now() - worker.since).count() >
+                    settings.runTimeoutSeconds) {
                 worker.killed = true;
                 ::kill(worker.pid, SIGKILL);
             }
@@ -276,12 +281,14 @@ void WorkerPool::Run(const std::vector<Job>& jobs, const PoolSettings& settings,
             if (worker.current >= 0) {
                 std::string why;
                 if (worker.killed) {
-                    why = "the run did not finish within " + std::to_string(static_cast<int>(settings.runTimeoutSeconds)) +
+                    why = "the run did not finish within " +
+                          std::to_string(static_cast<int>(settings.runTimeoutSeconds)) +
                           " s of real time (killed)";
                 } else if (WIFSIGNALED(status)) {
                     why = std::string("the run crashed: ") + ::strsignal(WTERMSIG(status));
                 } else {
-                    why = "the worker exited during the run with status " + std::to_string(WEXITSTATUS(status));
+                    why =
+                        "the worker exited during the run with status " + std::to_string(WEXITSTATUS(status));
                 }
                 lost(worker, why);
             }

@@ -32,7 +32,8 @@ struct PoolSettings {
 class WorkerPool {
 public:
     using ResultHandler = std::function<void(size_t jobIndex, const RunResult& result)>;
-    static void Run(const std::vector<Job>& jobs, const PoolSettings& settings, const ResultHandler& onResult);
+    static void Run(const std::vector<Job>& jobs, const PoolSettings& settings,
+                    const ResultHandler& onResult);
 
     // The line format between a worker and the pool (public for tests).
     static std::string EncodeResult(size_t jobIndex, const RunResult& result);

@@ -47,7 +47,8 @@ bool ParseLevels(const std::string& text, std::vector<int>& levels) {
     size_t start = 0;
     while (start <= text.size()) {
         const size_t comma = text.find(',', start);
-        const std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const std::string part =
+            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         const size_t dash = part.find('-');
         long long first = 0;
         long long last = 0;
@@ -161,10 +162,12 @@ int main(int argc, char** argv) {
         char think[32];
         std::snprintf(think, sizeof think, "%g", settings.thinkSeconds);
         const std::string caption =
-            "The " + settings.strategy + " bot's results, " + std::to_string(runs) + " runs per level (seeds " +
-            std::to_string(seed) + " to " + std::to_string(seed + runs - 1) + ", " + think +
-            " s of thought per move on timed levels), made by `fondant-bot --levels ... --runs " + std::to_string(runs) +
-            " --strategy " + settings.strategy + " --table FILE`. Stars count every run, a lost run as 0 stars; "
+            "The " + settings.strategy + " bot's results, " + std::to_string(runs) +
+            " runs per level (seeds " + std::to_string(seed) + " to " + std::to_string(seed + runs - 1) +
+            ", " + think +
+            " s of thought per move on timed levels), made by `fondant-bot --levels ... --runs " +
+            std::to_string(runs) + " --strategy " + settings.strategy +
+            " --table FILE`. Stars count every run, a lost run as 0 stars; "
             "what is left is the mean over the won runs.";
         table << LevelSummary::DifficultyTable(summaries, caption);
         if (!table.flush()) {

@@ -43,12 +43,16 @@ void LevelRuns(benchmark::State& state, const char* strategy) {
     state.counters["frames/run"] = static_cast<double>(frames) / static_cast<double>(runs);
     state.counters["failures"] = static_cast<double>(failures);
     // Seconds per move, the load included in the run's share.
-    state.counters["time/move"] = benchmark::Counter(static_cast<double>(moves),
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["time/move"] = benchmark::Counter(
+        static_cast<double>(moves), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_GreedyLevelRun(benchmark::State& state) { LevelRuns(state, "greedy"); }
-void BM_RandomLevelRun(benchmark::State& state) { LevelRuns(state, "random"); }
+void BM_GreedyLevelRun(benchmark::State& state) {
+    LevelRuns(state, "greedy");
+}
+void BM_RandomLevelRun(benchmark::State& state) {
+    LevelRuns(state, "random");
+}
 
 // The fixed part of every run: building the scene, filling its pools, laying out the level.
 void BM_SceneLoad(benchmark::State& state) {

@@ -46,7 +46,8 @@ TEST_F(BoardInvariantsTest, EachBrokenBoardIsCaught) {
         {"a tile in two cells", [](GameBoard& b) { b.tiles[1] = b.tiles[0]; }, "stands in two cells"},
         {"a tile whose Tile.y is stale", [](GameBoard& b) { GameBoard::TileOf(b.tiles[4])->y = 0; },
          "says it is at (1,0)"},
-        {"an active tile taken off its cell", [](GameBoard& b) { b.tiles[8] = nullptr; }, "stands in no cell"},
+        {"an active tile taken off its cell", [](GameBoard& b) { b.tiles[8] = nullptr; },
+         "stands in no cell"},
     };
     for (const Case& c : cases) {
         GameBoard& board = Build({"R G B", "Y M c", "G:h B:i R"});
@@ -72,11 +73,14 @@ TEST_F(BoardInvariantsTest, NegativeLimitScoreOrGoalCounterIsCaught) {
     const std::vector<Case> cases = {
         {"limit", [](GameBoard& b) { b.currentLimit = -1; }, "negative limit: -1"},
         {"score", [](GameBoard& b) { b.gameState.score = -5; }, "negative score: -5"},
-        {"candies", [](GameBoard& b) { b.gameState.collectedCandies[CandyColor::Red] = -1; }, "candies of colour 4"},
-        {"elements", [](GameBoard& b) { b.gameState.collectedElements[ElementType::Ice] = -2; }, "elements of type 2"},
+        {"candies", [](GameBoard& b) { b.gameState.collectedCandies[CandyColor::Red] = -1; },
+         "candies of colour 4"},
+        {"elements", [](GameBoard& b) { b.gameState.collectedElements[ElementType::Ice] = -2; },
+         "elements of type 2"},
         {"blocks", [](GameBoard& b) { b.gameState.collectedSpecialBlocks[SpecialBlockType::Chocolate] = -1; },
          "blocks of type 1"},
-        {"collectables", [](GameBoard& b) { b.gameState.collectedCollectables[CollectableType::Cherry] = -3; },
+        {"collectables",
+         [](GameBoard& b) { b.gameState.collectedCollectables[CollectableType::Cherry] = -3; },
          "collectables of type 0"},
     };
     GameBoard& board = Build({"R G B", "Y O R"});

@@ -25,7 +25,8 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 // The engine is one per process and a worker is a fork of this one, so this process never
 // makes an engine: every run goes through the worker pool.
-std::vector<RunResult> Play(const std::vector<Job>& jobs, const std::string& strategy = "greedy", int workers = 2) {
+std::vector<RunResult> Play(const std::vector<Job>& jobs, const std::string& strategy = "greedy",
+                            int workers = 2) {
     PoolSettings settings;
     settings.workers = workers;
     settings.strategy = strategy;
@@ -55,8 +56,8 @@ TEST(BotSmoke, FewRunsOfFewLevelsFindNoBrokenBoard) {
         const std::vector<RunResult> results = Play(jobs, strategy);
         for (size_t i = 0; i < jobs.size(); ++i) {
             const RunResult& result = results[i];
-            EXPECT_TRUE(result.failures.empty()) << "level " << jobs[i].level << " seed " << jobs[i].seed << " "
-                                                 << strategy << ":" << Joined(result.failures);
+            EXPECT_TRUE(result.failures.empty()) << "level " << jobs[i].level << " seed " << jobs[i].seed
+                                                 << " " << strategy << ":" << Joined(result.failures);
             EXPECT_EQ(result.level, jobs[i].level);
             EXPECT_EQ(result.seed, jobs[i].seed);
             EXPECT_GT(result.movesMade, 0) << "level " << jobs[i].level << " seed " << jobs[i].seed;
@@ -124,7 +125,8 @@ TEST(BotStrategy, GreedyPrefersSpecialsAndCombosOverPlainLines) {
     };
     // R R G R R
     // B B R B G
-    view.cells = {candy(4), candy(4), candy(1), candy(4), candy(4), candy(0), candy(0), candy(4), candy(0), candy(1)};
+    view.cells = {candy(4), candy(4), candy(1), candy(4), candy(4),
+                  candy(0), candy(0), candy(4), candy(0), candy(1)};
     const BotMove five{2, 7, false};   // R up into the gap: five in a row, a colour bomb
     const BotMove plain{6, 7, false};  // no line of four or more
     EXPECT_GT(GreedyStrategy::Value(view, five), GreedyStrategy::Value(view, plain));
@@ -156,5 +158,6 @@ TEST(BotReport, OneJsonLinePerLevelWithSeedsThatReplay) {
     EXPECT_NE(line.find("\"winRate\":0.5"), std::string::npos) << line;
     EXPECT_NE(line.find("\"stars\":[1,0,0,1]"), std::string::npos) << line;
     EXPECT_NE(line.find("\"meanMovesLeft\":6.0"), std::string::npos) << line;
-    EXPECT_NE(line.find("\"replay\":\"--level 4 --seed 42 --runs 1 --strategy greedy\""), std::string::npos) << line;
+    EXPECT_NE(line.find("\"replay\":\"--level 4 --seed 42 --runs 1 --strategy greedy\""), std::string::npos)
+        << line;
 }
