@@ -15,7 +15,6 @@
 #include "popups/BuyBoostersPopup.h"
 #include "popups/LevelGoalsPopup.h"
 #include "popups/LosePopup.h"
-#include "popups/MessagePopup.h"
 #include "popups/NoMovesOrTimePopup.h"
 #include "popups/RegenLevelPopup.h"
 #include "popups/SpecialCandiesAwardPopup.h"
@@ -29,7 +28,6 @@ namespace Fondant::Game::Scenes {
 
 void RegisterGamePopups() {
     Lumo::Prefabs::Register(Popups::LevelGoalsPopup::Name, &Popups::LevelGoalsPopup::Build);
-    Lumo::Prefabs::Register(Popups::MessagePopup::Name, &Popups::MessagePopup::Build);
     Lumo::Prefabs::Register(Popups::WinPopup::Name, &Popups::WinPopup::Build);
     Lumo::Prefabs::Register(Popups::LosePopup::Name, &Popups::LosePopup::Build);
     Lumo::Prefabs::Register(Popups::NoMovesOrTimePopup::Name, &Popups::NoMovesOrTimePopup::Build);
