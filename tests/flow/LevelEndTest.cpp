@@ -7,8 +7,10 @@
 
 #include "FlowFixture.h"
 #include "common/GameServicesHook.h"
+#include "common/GameplayConstants.h"
 #include "common/Goal.h"
 #include "engine/Audio.h"
+#include "engine/Time.h"
 #include "engine/ui/RectTransform.h"
 #include "popups/LosePopup.h"
 #include "popups/NoMovesOrTimePopup.h"
@@ -346,6 +348,7 @@ TEST_P(AwardTest, MovesLeftBecomeSpecialCandiesThatExplodeBeforeTheWin) {
     // The limit counts down once per converted candy, then the specials go one by one.
     std::vector<std::string> shown{Limit()};
     int mostSpecials = 0;
+    double lastSpecialGone = -1;
     ASSERT_TRUE(host->FastForwardUntil(
         [&] {
             if (Limit() != shown.back()) {
@@ -356,6 +359,9 @@ TEST_P(AwardTest, MovesLeftBecomeSpecialCandiesThatExplodeBeforeTheWin) {
                 specials += Common::GameBoard::IsSpecialCandy(tile) ? 1 : 0;
             }
             mostSpecials = std::max(mostSpecials, specials);
+            if (specials == 0 && mostSpecials > 0 && lastSpecialGone < 0) {
+                lastSpecialGone = Lumo::Time::Now();
+            }
             return OpenPopup() == Popups::WinPopup::Name;
         },
         120));
@@ -365,6 +371,9 @@ TEST_P(AwardTest, MovesLeftBecomeSpecialCandiesThatExplodeBeforeTheWin) {
     }
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(mostSpecials, c.left);
+    // After the last explosion only its own pause passes, not the end-of-level delay on top.
+    EXPECT_NEAR(Lumo::Time::Now() - lastSpecialGone,
+                Common::GameplayConstants::TimeBetweenRewardedCandiesExplosion, 0.05);
     EXPECT_EQ(Lumo::Audio::PlayCount("BoosterAward"), c.left);
     for (const Lumo::Object* tile : board->tiles) {
         EXPECT_FALSE(Common::GameBoard::IsSpecialCandy(tile));
