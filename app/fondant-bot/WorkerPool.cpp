@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <new>
 #include <sstream>
 #include <system_error>
@@ -48,20 +49,13 @@ bool WriteAll(int fd, const std::string& text) {
 }
 
 [[noreturn]] void WorkerMain(int fd, std::atomic<size_t>* next, const std::vector<Job>& jobs,
-                             const PoolSettings& settings) {
-    std::string pattern = (settings.scratchRoot / "fondant-bot-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const char* made = ::mkdtemp(buffer.data());
+                             const PoolSettings& settings, const std::filesystem::path& scratch) {
     int status = 0;
-    if (!made) {
-        WriteAll(fd,
-                 "E\tcannot make a scratch directory under " + Clean(settings.scratchRoot.string()) + "\n");
-        ::_exit(3);
-    }
-    const std::filesystem::path scratch = made;
     try {
-        BotRunner runner(scratch);
+        std::unique_ptr<BotRunner> runner;
+        if (!settings.play) {
+            runner = std::make_unique<BotRunner>(scratch);
+        }
         while (true) {
             const size_t index = next->fetch_add(1);
             if (index >= jobs.size()) {
@@ -73,7 +67,7 @@ bool WriteAll(int fd, const std::string& text) {
             RunRequest request{jobs[index].level, jobs[index].seed, settings.strategy, settings.thinkSeconds};
             RunResult result;
             try {
-                result = runner.Run(request);
+                result = runner ? runner->Run(request) : settings.play(request);
             } catch (const std::exception& error) {
                 result.level = request.level;
                 result.seed = request.seed;
@@ -87,15 +81,27 @@ bool WriteAll(int fd, const std::string& text) {
         WriteAll(fd, "E\t" + Clean(error.what()) + "\n");
         status = 3;
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(scratch, ignored);
     ::close(fd);
     // No exit handlers: they belong to the parent's copy of the process.
     ::_exit(status);
 }
 
+// A scratch directory of its own for each worker, made and removed by the pool, so that even
+// a killed worker leaves nothing behind.
+std::filesystem::path MakeScratch(const std::filesystem::path& root) {
+    std::string pattern = (root / "fondant-bot-XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (!::mkdtemp(buffer.data())) {
+        throw std::system_error(errno, std::generic_category(),
+                                "cannot make a scratch directory under " + root.string());
+    }
+    return buffer.data();
+}
+
 struct Worker {
     pid_t pid = -1;
+    std::filesystem::path scratch;
     int fd = -1;
     std::string pending;
     long current = -1;  // the job it is on
@@ -175,8 +181,10 @@ void WorkerPool::Run(const std::vector<Job>& jobs, const PoolSettings& settings,
     int spawnsLeft = static_cast<int>(jobs.size()) + std::max(settings.workers, 1) * 2;
 
     const auto spawn = [&] {
+        const std::filesystem::path scratch = MakeScratch(settings.scratchRoot);
         int fds[2];
         if (::pipe(fds) != 0) {
+            std::filesystem::remove_all(scratch);
             throw std::system_error(errno, std::generic_category(), "cannot make a worker pipe");
         }
         std::fflush(nullptr);
@@ -184,6 +192,7 @@ void WorkerPool::Run(const std::vector<Job>& jobs, const PoolSettings& settings,
         if (pid < 0) {
             ::close(fds[0]);
             ::close(fds[1]);
+            std::filesystem::remove_all(scratch);
             throw std::system_error(errno, std::generic_category(), "cannot start a worker");
         }
         if (pid == 0) {
@@ -193,12 +202,13 @@ void WorkerPool::Run(const std::vector<Job>& jobs, const PoolSettings& settings,
                     ::close(other.fd);
                 }
             }
-            WorkerMain(fds[1], next, jobs, settings);
+            WorkerMain(fds[1], next, jobs, settings, scratch);
         }
         ::close(fds[1]);
         Worker worker;
         worker.pid = pid;
         worker.fd = fds[0];
+        worker.scratch = scratch;
         workers.push_back(worker);
         --spawnsLeft;
     };
@@ -278,6 +288,8 @@ void WorkerPool::Run(const std::vector<Job>& jobs, const PoolSettings& settings,
             ::close(worker.fd);
             int status = 0;
             ::waitpid(worker.pid, &status, 0);
+            std::error_code ignored;
+            std::filesystem::remove_all(worker.scratch, ignored);
             if (worker.current >= 0) {
                 std::string why;
                 if (worker.killed) {

@@ -23,6 +23,8 @@ struct PoolSettings {
     double runTimeoutSeconds = 300;
     // Each worker keeps the player's files in a scratch directory of its own under here.
     std::filesystem::path scratchRoot = std::filesystem::temp_directory_path();
+    // Plays one run in the worker instead of the bot (tests of the pool itself).
+    std::function<RunResult(const RunRequest&)> play;
 };
 
 // Runs jobs in worker processes: the engine is one per process, so parallel runs need

@@ -1,7 +1,9 @@
 // The bot plays a few runs of a few levels without finding a broken board, and a run replays
 // from its seed.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -83,6 +85,55 @@ TEST(BotSmoke, AnUnknownStrategyOrLevelIsAFailureNotACrash) {
     const std::vector<RunResult> missing = Play({{9999, 1}}, "greedy", 1);
     ASSERT_FALSE(missing[0].failures.empty());
     EXPECT_NE(missing[0].failures[0].find("cannot start"), std::string::npos) << missing[0].failures[0];
+}
+
+TEST(BotPool, ACrashedOrHungRunIsReportedAndItsWorkerReplaced) {
+    std::vector<Job> jobs;
+    for (uint64_t seed = 1; seed <= 6; ++seed) {
+        jobs.push_back({1, seed});
+    }
+    PoolSettings settings;
+    settings.workers = 2;
+    settings.runTimeoutSeconds = 1;
+    settings.scratchRoot = std::filesystem::temp_directory_path() / "fondant-test-bot-scratch";
+    std::filesystem::remove_all(settings.scratchRoot);
+    std::filesystem::create_directories(settings.scratchRoot);
+    settings.play = [](const RunRequest& request) {
+        if (request.seed == 2) {
+            std::abort();
+        }
+        if (request.seed == 4) {
+            ::sleep(60);
+        }
+        RunResult result;
+        result.level = request.level;
+        result.seed = request.seed;
+        result.won = true;
+        return result;
+    };
+    std::vector<RunResult> results(jobs.size());
+    std::vector<int> reported(jobs.size(), 0);
+    WorkerPool::Run(jobs, settings, [&](size_t index, const RunResult& result) {
+        results[index] = result;
+        ++reported[index];
+    });
+    EXPECT_EQ(reported, std::vector<int>(jobs.size(), 1));
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        const uint64_t seed = jobs[i].seed;
+        EXPECT_EQ(results[i].seed, seed);
+        if (seed == 2) {
+            ASSERT_EQ(results[i].failures.size(), 1u);
+            EXPECT_NE(results[i].failures[0].find("crashed"), std::string::npos) << results[i].failures[0];
+        } else if (seed == 4) {
+            ASSERT_EQ(results[i].failures.size(), 1u);
+            EXPECT_NE(results[i].failures[0].find("did not finish within 1 s"), std::string::npos)
+                << results[i].failures[0];
+        } else {
+            EXPECT_TRUE(results[i].won && results[i].failures.empty()) << "seed " << seed;
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(settings.scratchRoot)) << "the killed worker's files are gone too";
+    std::filesystem::remove_all(settings.scratchRoot);
 }
 
 TEST(BotPool, ResultLinesSurviveTheTrip) {
