@@ -1,5 +1,7 @@
 #include "ui/BoosterBar.h"
 
+#include <vector>
+
 #include "common/Level.h"
 #include "engine/Object.h"
 #include "engine/ui/Controls.h"
@@ -24,6 +26,7 @@ BuyBoosterButton* BoosterBar::ButtonAt(int index) const {
 }
 
 void BoosterBar::SetData(const Common::Level& level) {
+    std::vector<BuyBoosterButton*> shownButtons;
     for (int i = 0; i < 4; ++i) {
         BuyBoosterButton* button = ButtonAt(i);
         if (!button) {
@@ -35,7 +38,15 @@ void BoosterBar::SetData(const Common::Level& level) {
         button->GetObject()->SetActive(shown);
         if (shown) {
             button->UpdateAmount(BuyBoosterButton::Stock(type));
+            shownButtons.push_back(button);
         }
+    }
+    // The boosters a level offers share the bar evenly, in their usual order.
+    const float slots = static_cast<float>(shownButtons.size() + 1);
+    for (size_t k = 0; k < shownButtons.size(); ++k) {
+        auto* place = shownButtons[k]->GetObject()->GetComponent<Lumo::UI::RectTransform>();
+        place->anchorMin = {static_cast<float>(k + 1) / slots, 0.5f};
+        place->anchorMax = place->anchorMin;
     }
 }
 
