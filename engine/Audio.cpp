@@ -45,8 +45,9 @@ void Audio::PlaySound(std::string_view name, bool loop) {
     }
     AudioState& s = State();
     s.history.push_back({std::string(name), loop});
-    if (s.history.size() > MaxHistory) {
-        s.history.erase(s.history.begin());
+    // Trim in halves so a long session costs amortised constant time per sound.
+    if (s.history.size() >= 2 * MaxHistory) {
+        s.history.erase(s.history.begin(), s.history.begin() + MaxHistory);
     }
     if (s.output && !s.muted) {
         s.output(std::string(name), loop, false);

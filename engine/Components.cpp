@@ -118,8 +118,8 @@ void Animator::SetTrigger(const std::string& trigger) {
     lastTrigger = trigger;
     lastTriggerTime = Time::Now();
     history.push_back(trigger);
-    if (history.size() > MaxTriggerHistory) {
-        history.erase(history.begin());
+    if (history.size() >= 2 * MaxTriggerHistory) {  // trimmed in halves: amortised constant time
+        history.erase(history.begin(), history.begin() + MaxTriggerHistory);
     }
 }
 

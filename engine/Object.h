@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -89,6 +90,14 @@ private:
     void AttachComponent(Component* component);
     void CollectInChildren(std::vector<Object*>& out, bool includeInactive) const;
 
+    // GetComponent answers by type, found or not; a component added later clears it. Components
+    // leave only with their object, so nothing else can make an entry stale.
+    struct LookupEntry {
+        const std::type_info* type;
+        void* found;
+    };
+    mutable std::vector<LookupEntry> lookupCache;
+
     std::string name;
     std::string tag = "Untagged";
     bool activeSelf = true;
@@ -153,18 +162,28 @@ T* Object::AddComponent(Args&&... args) {
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = component.get();
     components.push_back(std::move(component));
+    lookupCache.clear();
     AttachComponent(raw);
     return raw;
 }
 
 template <class T>
 T* Object::GetComponent() const {
-    for (const auto& component : components) {
-        if (auto* found = dynamic_cast<T*>(component.get())) {
-            return found;
+    const std::type_info* type = &typeid(T);
+    for (const LookupEntry& entry : lookupCache) {
+        if (entry.type == type) {
+            return static_cast<T*>(entry.found);
         }
     }
-    return nullptr;
+    T* result = nullptr;
+    for (const auto& component : components) {
+        if (auto* found = dynamic_cast<T*>(component.get())) {
+            result = found;
+            break;
+        }
+    }
+    lookupCache.push_back({type, result});
+    return result;
 }
 
 template <class T>
