@@ -206,3 +206,28 @@ TEST_F(FlowFixture, ReshufflePopupCountsDotsAndClosesItselfAfterTheDeal) {
     EXPECT_EQ(Find<Popups::RegenLevelPopup>(), nullptr);
     EXPECT_FALSE(scene->HasOpenPopup());
 }
+
+TEST_F(FlowFixture, TheHintPicksAmongTheUsableMovesAtRandom) {
+    Open({"B B G B Y", "G O R Y O", "O R Y P G", "R Y P G O", "Y P G P R"}, "BGOPRY");
+    Play();
+    ASSERT_EQ(board->possibleSwaps.size(), 3u);
+    const auto cellsOf = [this](std::vector<Cell> cells) {
+        std::set<const Lumo::Object*> objects;
+        for (const Cell& cell : cells) {
+            objects.insert(At(cell.x, cell.y));
+        }
+        return objects;
+    };
+    const std::set<std::set<const Lumo::Object*>> expected = {
+        cellsOf({{3, 0}, {0, 0}, {1, 0}}),  // blue left along the top
+        cellsOf({{2, 3}, {3, 2}, {3, 4}}),  // purple right into the column
+        cellsOf({{2, 3}, {1, 4}, {3, 4}}),  // purple down into the bottom row
+    };
+    std::set<std::set<const Lumo::Object*>> seen;
+    for (int i = 0; i < 40; ++i) {
+        board->HighlightRandomMatch();
+        seen.insert(
+            std::set<const Lumo::Object*>(board->suggestedMatch.begin(), board->suggestedMatch.end()));
+    }
+    EXPECT_EQ(seen, expected);
+}
