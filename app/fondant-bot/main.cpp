@@ -2,9 +2,11 @@
 // processes, and prints one JSON line per level: the level designer's difficulty check.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -14,6 +16,7 @@
 #include "LevelSummary.h"
 #include "Strategy.h"
 #include "WorkerPool.h"
+#include "engine/Paths.h"
 
 namespace {
 
@@ -22,7 +25,8 @@ using namespace Fondant::Bot;
 int Usage(std::ostream& out, int status) {
     out << "usage: fondant-bot [--levels LIST | --level N] [--runs R] [--seed S] [--strategy greedy|random]\n"
            "                   [--jobs J] [--think SECONDS] [--timeout SECONDS] [--table FILE]\n"
-           "  --levels LIST   levels to play, e.g. 1-30 or 1,4,8-10 (default 1)\n"
+           "  --levels LIST   levels to play, e.g. 1-30 or 1,4,8-10, or all (every shipped level; default "
+           "1)\n"
            "  --runs R        runs per level (default 100); run i of a level uses seed S + i\n"
            "  --seed S        first seed (default 1); --level N --seed S --runs 1 replays one run\n"
            "  --strategy      greedy (default) or random\n"
@@ -43,7 +47,29 @@ bool ParseInt(const std::string& text, long long& value) {
     return end && *end == '\0';
 }
 
+// Every level file the game ships ("Levels/<n>.json"), in number order.
+std::vector<int> ShippedLevels() {
+    std::vector<int> levels;
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(Lumo::Paths::ResourcesPath() / "Levels", error)) {
+        const std::string stem = entry.path().stem().string();
+        long long number = 0;
+        if (entry.path().extension() == ".json" && ParseInt(stem, number) && number >= 1 &&
+            number <= 100000 && std::to_string(number) == stem) {
+            levels.push_back(static_cast<int>(number));
+        }
+    }
+    std::sort(levels.begin(), levels.end());
+    return levels;
+}
+
 bool ParseLevels(const std::string& text, std::vector<int>& levels) {
+    if (text == "all") {
+        const std::vector<int> shipped = ShippedLevels();
+        levels.insert(levels.end(), shipped.begin(), shipped.end());
+        return !shipped.empty();
+    }
     size_t start = 0;
     while (start <= text.size()) {
         const size_t comma = text.find(',', start);
@@ -158,7 +184,6 @@ int main(int argc, char** argv) {
     }
 
     if (!tablePath.empty()) {
-        std::ofstream table(tablePath, std::ios::trunc);
         char think[32];
         std::snprintf(think, sizeof think, "%g", settings.thinkSeconds);
         const std::string caption =
@@ -167,11 +192,27 @@ int main(int argc, char** argv) {
             ", " + think +
             " s of thought per move on timed levels), made by `fondant-bot --levels ... --runs " +
             std::to_string(runs) + " --strategy " + settings.strategy +
-            " --table FILE`. Stars count every run, a lost run as 0 stars; "
-            "what is left is the mean over the won runs.";
-        table << LevelSummary::DifficultyTable(summaries, caption);
-        if (!table.flush()) {
-            std::cerr << "fondant-bot: cannot write " << tablePath << "\n";
+            " --table FILE`. Stars count every run, a lost run as 0 stars; what is left is the mean over the "
+            "won "
+            "runs.";
+        // Written aside and moved into place, so a failed write leaves the old table whole.
+        const std::filesystem::path target = tablePath;
+        const std::filesystem::path aside = target.string() + ".tmp";
+        std::error_code ignored;
+        {
+            std::ofstream table(aside, std::ios::trunc);
+            table << LevelSummary::DifficultyTable(summaries, caption);
+            if (!table.flush()) {
+                std::cerr << "fondant-bot: cannot write " << aside.string() << "\n";
+                std::filesystem::remove(aside, ignored);
+                return 1;
+            }
+        }
+        std::error_code error;
+        std::filesystem::rename(aside, target, error);
+        if (error) {
+            std::cerr << "fondant-bot: cannot write " << tablePath << ": " << error.message() << "\n";
+            std::filesystem::remove(aside, ignored);
             return 1;
         }
     }
