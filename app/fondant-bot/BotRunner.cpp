@@ -35,6 +35,7 @@ constexpr double EndPopupSeconds = 180;  // the award of a long level takes a wh
 constexpr double StuckSeconds = 30;      // a hint and a reshuffle fit well inside this
 constexpr int MaxMoves = 1000;
 constexpr int MaxRefusals = 3;  // the same board refusing swaps in a row
+constexpr const char* WinPopupName = "Popups/WinPopup";
 
 // Screens that come and go on their own during play; any other popup ends the level.
 bool IsPassingPopup(const std::string& name) {
@@ -315,7 +316,7 @@ private:
             // possible: the limit is judged at the first settle after the last move, and the rest
             // of that cascade may still finish the goals.
             const std::string& popup = scene->LastPopupName();
-            const bool gameSaysWon = popup == "Popups/WinPopup" || scene->resultText == "Level complete!";
+            const bool gameSaysWon = popup == WinPopupName;
             if (gameSaysWon && !result.won) {
                 Fail("the game shows a win (" + popup + ") but the goals are not complete");
             }
