@@ -8,6 +8,7 @@
 #include "common/PuzzleMatchManager.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
+#include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -217,4 +218,31 @@ TEST_F(GameSceneTest, AMoveThroughThePointerResolvesAndRefillsTheBoard) {
         }
     }
     EXPECT_EQ(board->possibleSwaps, board->DetectPossibleSwaps());
+}
+
+TEST_F(GameSceneTest, EveryShippedLevelLaysOutAndTakesMoves) {
+    const auto names = Lumo::Resources::List("Levels");
+    ASSERT_FALSE(names.empty());
+    for (const std::string& name : names) {
+        const int number = std::stoi(name);
+        Lumo::SceneManager::ClearRegistry();
+        Open(number);
+        ASSERT_TRUE(scene->loadError.empty()) << name << ": " << scene->loadError;
+        EXPECT_EQ(board->tiles.size(), static_cast<size_t>(board->level.width * board->level.height)) << name;
+        Tap();
+        for (int move = 0; move < 2 && !scene->gameFinished; ++move) {
+            if (!DragAPossibleSwap()) {
+                break;
+            }
+            EXPECT_TRUE(host->FastForwardUntil(
+                [&] { return scene->gameFinished || (!board->inputLocked && !board->currentlySwapping); },
+                120))
+                << name;
+        }
+        for (size_t i = 0; i < board->tiles.size(); ++i) {
+            if (const Lumo::Object* tile = board->tiles[i]) {
+                EXPECT_TRUE(tile->ActiveSelf()) << name << " cell " << i;
+            }
+        }
+    }
 }
