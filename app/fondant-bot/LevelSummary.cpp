@@ -86,21 +86,21 @@ std::string LevelSummary::JsonLine(size_t maxFailures) const {
 
 std::string LevelSummary::DifficultyTable(const std::vector<LevelSummary>& levels,
                                           const std::string& caption) {
-    std::string table =
-        caption + "\n\n" +
-        "| Level | Limit | Runs | Win rate | 0★ | 1★ | 2★ | 3★ | Mean score | Mean left (won) | Failures |\n"
-        "|---:|:---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+    std::string table = caption + "\n\n" +
+                        "| Level | Limit | Runs | Win rate | Won with 0★ / 1★ / 2★ / 3★ | Mean score | "
+                        "Mean left (won) | Runs with faults |\n"
+                        "|---:|:---|---:|---:|:---:|---:|---:|---:|\n";
     char row[256];
     for (const LevelSummary& s : levels) {
-        const double left = s.wins ? s.limitLeftTotal / s.wins : 0;
-        std::snprintf(
-            row, sizeof row, "| %d | %s | %d | %.1f %% | %d | %d | %d | %d | %.0f | %s | %zu |\n", s.level,
-            s.timed ? "time" : "moves", s.runs, 100 * s.WinRate(), s.stars[0], s.stars[1], s.stars[2],
-            s.stars[3], s.runs ? s.scoreTotal / s.runs : 0,
-            s.wins
-                ? (std::to_string(static_cast<int>(std::lround(left))) + (s.timed ? " s" : " moves")).c_str()
-                : "-",
-            s.failures.size());
+        const std::string left =
+            s.wins ? std::to_string(std::lround(s.limitLeftTotal / s.wins)) + (s.timed ? " s" : " moves")
+                   : "-";
+        // stars[0] holds the lost runs as well.
+        const int wonWithNoStar = s.stars[0] - (s.runs - s.wins);
+        std::snprintf(row, sizeof row, "| %d | %s | %d | %.1f %% | %d / %d / %d / %d | %.0f | %s | %d |\n",
+                      s.level, s.timed ? "time" : "moves", s.runs, 100 * s.WinRate(), wonWithNoStar,
+                      s.stars[1], s.stars[2], s.stars[3], s.runs ? s.scoreTotal / s.runs : 0, left.c_str(),
+                      s.runs - s.cleanRuns);
         table += row;
     }
     return table;

@@ -192,9 +192,8 @@ int main(int argc, char** argv) {
             ", " + think +
             " s of thought per move on timed levels), made by `fondant-bot --levels ... --runs " +
             std::to_string(runs) + " --strategy " + settings.strategy +
-            " --table FILE`. Stars count every run, a lost run as 0 stars; what is left is the mean over the "
-            "won "
-            "runs.";
+            " --table FILE`. Stars and what is left are over the won runs; a run with faults met a "
+            "broken board (the bot's JSON lines say what and how to replay it) and counts as played.";
         // Written aside and moved into place, so a failed write leaves the old table whole.
         const std::filesystem::path target = tablePath;
         const std::filesystem::path aside = target.string() + ".tmp";
