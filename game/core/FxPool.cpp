@@ -6,19 +6,39 @@ namespace Fondant::Core {
 
 namespace {
 ObjectPool* At(const std::vector<ObjectPool*>& list, int index) {
-    return index >= 0 && static_cast<size_t>(index) < list.size() ? list[static_cast<size_t>(index)] : nullptr;
+    return index >= 0 && static_cast<size_t>(index) < list.size() ? list[static_cast<size_t>(index)]
+                                                                  : nullptr;
 }
 }  // namespace
 
 void FxPool::BuildLookupLists() {
-    candyExplosionPools = {blueCandyExplosionPool, greenCandyExplosionPool, orangeCandyExplosionPool, purpleCandyExplosionPool, redCandyExplosionPool, yellowCandyExplosionPool};
+    candyExplosionPools = {blueCandyExplosionPool,   greenCandyExplosionPool, orangeCandyExplosionPool,
+                           purpleCandyExplosionPool, redCandyExplosionPool,   yellowCandyExplosionPool};
     stripedExplosionPools = {horizontalStripedExplosionPool, verticalStripedExplosionPool};
-    elementExplosionPools = {nullptr, honeyExplosionPool, iceExplosionPool, syrupExplosionPool, syrupExplosionPool};
+    elementExplosionPools = {nullptr, honeyExplosionPool, iceExplosionPool, syrupExplosionPool,
+                             syrupExplosionPool};
     specialBlockExplosionPools = {marshmallowExplosionPool, chocolateExplosionPool, nullptr};
 }
 
 std::vector<ObjectPool*> FxPool::AllPools() const {
-    return {spawnParticlesPool, blueCandyExplosionPool, greenCandyExplosionPool, orangeCandyExplosionPool, purpleCandyExplosionPool, redCandyExplosionPool, yellowCandyExplosionPool, horizontalStripedExplosionPool, verticalStripedExplosionPool, wrappedExplosionPool, colorBombExplosionPool, honeyExplosionPool, iceExplosionPool, syrupExplosionPool, marshmallowExplosionPool, chocolateExplosionPool, collectableExplosionPool, complimentTextPool};
+    return {spawnParticlesPool,
+            blueCandyExplosionPool,
+            greenCandyExplosionPool,
+            orangeCandyExplosionPool,
+            purpleCandyExplosionPool,
+            redCandyExplosionPool,
+            yellowCandyExplosionPool,
+            horizontalStripedExplosionPool,
+            verticalStripedExplosionPool,
+            wrappedExplosionPool,
+            colorBombExplosionPool,
+            honeyExplosionPool,
+            iceExplosionPool,
+            syrupExplosionPool,
+            marshmallowExplosionPool,
+            chocolateExplosionPool,
+            collectableExplosionPool,
+            complimentTextPool};
 }
 
 ObjectPool* FxPool::GetCandyExplosionPool(Game::Common::CandyColor color) const {

@@ -33,9 +33,9 @@ public:
     ObjectPool* complimentTextPool = nullptr;
 
     // Lookup lists in enumeration order, built by BuildLookupLists once the pools are set.
-    std::vector<ObjectPool*> candyExplosionPools;        // by CandyColor
-    std::vector<ObjectPool*> stripedExplosionPools;      // by StripeDirection
-    std::vector<ObjectPool*> elementExplosionPools;      // by ElementType (None has none)
+    std::vector<ObjectPool*> candyExplosionPools;         // by CandyColor
+    std::vector<ObjectPool*> stripedExplosionPools;       // by StripeDirection
+    std::vector<ObjectPool*> elementExplosionPools;       // by ElementType (None has none)
     std::vector<ObjectPool*> specialBlockExplosionPools;  // by SpecialBlockType (null: no effect)
 
     void BuildLookupLists();

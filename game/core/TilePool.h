@@ -63,7 +63,8 @@ public:
 
     ObjectPool* GetCandyPool(Game::Common::CandyColor color) const;
     // The horizontal list for Horizontal, the vertical one otherwise.
-    ObjectPool* GetStripedCandyPool(Game::Common::StripeDirection direction, Game::Common::CandyColor color) const;
+    ObjectPool* GetStripedCandyPool(Game::Common::StripeDirection direction,
+                                    Game::Common::CandyColor color) const;
     ObjectPool* GetWrappedCandyPool(Game::Common::CandyColor color) const;
     ObjectPool* GetSpecialBlockPool(Game::Common::SpecialBlockType type) const;
     ObjectPool* GetCollectablePool(Game::Common::CollectableType type) const;
