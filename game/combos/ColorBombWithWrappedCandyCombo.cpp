@@ -13,25 +13,9 @@ void ColorBombWithWrappedCandyCombo::Resolve(GameBoard& board, std::vector<Lumo:
     std::vector<Lumo::Object*> generated;
     if (special != nullptr) {
         const CandyColor color = special->color;
-        const int width = board.Width();
-        // From the last cell back, so a new candy is never met again by this loop.
-        for (size_t i = tiles.size(); i-- > 0;) {
-            const Candy* other = tiles[i] != nullptr ? tiles[i]->GetComponent<Candy>() : nullptr;
-            if (other == nullptr || other->color != color) {
-                continue;
-            }
-            board.ExplodeTileNonRecursive(tiles[i]);
-            // A candy that refused to go keeps its cell; a new one there would orphan it.
-            if (tiles[i] != nullptr) {
-                continue;
-            }
-            const int x = static_cast<int>(i) % width;
-            const int y = static_cast<int>(i) / width;
-            Lumo::Object* created = board.CreateWrappedTile(x, y, color);
-            if (created != nullptr) {
-                generated.push_back(created);
-            }
-        }
+        generated = CombosLocal::ReplaceColor(board, tiles, color, [&](int x, int y) {
+            return board.CreateWrappedTile(x, y, color);
+        });
     }
     Lumo::Audio::PlaySound("ColorBomb");
     board.StartRoutine(board.ExplodeGeneratedTilesAsync(std::move(generated)));

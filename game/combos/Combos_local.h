@@ -3,12 +3,14 @@
 // Helpers shared by the combo classes.
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "common/GameBoard.h"
 #include "core/FxPool.h"
 #include "core/ObjectPool.h"
 #include "engine/Object.h"
+#include "tiles/Candy.h"
 
 namespace Fondant::Game::Common::CombosLocal {
 
@@ -61,6 +63,30 @@ T* PickCarrying(const Lumo::Weak<Tile>& first, const Lumo::Weak<Tile>& second) {
         return tile->GetObject()->GetComponent<T>();
     }
     return nullptr;
+}
+
+// Turns every candy of `color` into a new special made by `make(x, y)` and returns the new
+// tiles; they go off later, together.
+inline std::vector<Lumo::Object*> ReplaceColor(GameBoard& board, std::vector<Lumo::Object*>& tiles, CandyColor color,
+                                               const std::function<Lumo::Object*(int, int)>& make) {
+    std::vector<Lumo::Object*> generated;
+    const int width = board.Width();
+    // From the last cell back, so a new candy is never met again by this loop.
+    for (size_t i = tiles.size(); i-- > 0;) {
+        const Candy* other = tiles[i] != nullptr ? tiles[i]->GetComponent<Candy>() : nullptr;
+        if (other == nullptr || other->color != color) {
+            continue;
+        }
+        board.ExplodeTileNonRecursive(tiles[i]);
+        // A candy that refused to go keeps its cell; a new one there would orphan it.
+        if (tiles[i] != nullptr) {
+            continue;
+        }
+        if (Lumo::Object* created = make(static_cast<int>(i) % width, static_cast<int>(i) / width)) {
+            generated.push_back(created);
+        }
+    }
+    return generated;
 }
 
 }  // namespace Fondant::Game::Common::CombosLocal
