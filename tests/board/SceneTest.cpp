@@ -114,6 +114,9 @@ TEST_F(GameSceneTest, OpensStraightIntoTheLevelBehindItsGoals) {
     EXPECT_TRUE(scene->gameStarted);
     ASSERT_TRUE(DragAPossibleSwap());
     EXPECT_EQ(board->currentLimit, board->level.limit - 1);
+    // The new count shows at once, while the two candies are still moving.
+    EXPECT_TRUE(board->currentlySwapping || board->inputLocked);
+    EXPECT_EQ(scene->gameUi->limitText->text, std::to_string(board->level.limit - 1));
 }
 
 TEST_F(GameSceneTest, TheHudShowsTheLevelsLimitScoreAndGoals) {
