@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/GameBoard.h"
+#include "core/Errors.h"
 #include "core/FileUtils.h"
 #include "core/FxPool.h"
 #include "core/ObjectPool.h"
@@ -76,6 +77,14 @@ void GameBoard::ResetLevelData() {
 }
 
 void GameBoard::ResetLevelData(Level newLevel) {
+    // The file loader checks this already; a level made in code gets the same check before
+    // anything of the current board changes.
+    if (newLevel.width <= 0 || newLevel.height <= 0 ||
+        newLevel.tiles.size() != static_cast<size_t>(newLevel.width) * static_cast<size_t>(newLevel.height)) {
+        throw Core::ArgumentError("level " + std::to_string(newLevel.id) + ": " +
+                                  std::to_string(newLevel.tiles.size()) + " cells for a board of " +
+                                  std::to_string(newLevel.width) + " x " + std::to_string(newLevel.height));
+    }
     level = std::move(newLevel);
     if (boosterBar) {
         boosterBar->SetData(level);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "BoardFixture.h"
+#include "core/Errors.h"
 #include "core/PooledObject.h"
 #include "engine/Camera.h"
 #include "engine/Log.h"
@@ -311,4 +312,15 @@ TEST_F(BoardSetupTest, PoolLookupsFollowTheEnumerations) {
     Lumo::Object* striped = tp.GetStripedCandyPool(StripeDirection::Vertical, CandyColor::Green)->GetObject();
     EXPECT_EQ(striped->GetComponent<StripedCandy>()->direction, StripeDirection::Vertical);
     EXPECT_EQ(striped->GetComponent<StripedCandy>()->color, CandyColor::Green);
+}
+
+TEST_F(BoardSetupTest, ALevelWhoseCellsDoNotFillTheBoardIsRefusedBeforeAnythingChanges) {
+    Build({"R G", "B Y"});
+    Level shortLevel = BoardTesting::LevelFromRows({"R G", "B Y"});
+    shortLevel.tiles.pop_back();
+    EXPECT_THROW(board->ResetLevelData(std::move(shortLevel)), Fondant::Core::ArgumentError);
+    Level empty = BoardTesting::LevelFromRows({"R G"});
+    empty.width = 0;
+    EXPECT_THROW(board->ResetLevelData(std::move(empty)), Fondant::Core::ArgumentError);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"R G", "B Y"}));  // the old board stands
 }
