@@ -6,6 +6,7 @@
 
 #include "BoardFixture.h"
 #include "common/PuzzleMatchManager.h"
+#include "core/ObjectPool.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/Resources.h"
@@ -226,6 +227,7 @@ TEST_F(GameSceneTest, AMoveThroughThePointerResolvesAndRefillsTheBoard) {
 TEST_F(GameSceneTest, EveryShippedLevelLaysOutAndTakesMoves) {
     const auto names = Lumo::Resources::List("Levels");
     ASSERT_FALSE(names.empty());
+    const int64_t missesBefore = Fondant::Core::ObjectPool::TotalMisses();
     for (const std::string& name : names) {
         const int number = std::stoi(name);
         Lumo::SceneManager::ClearRegistry();
@@ -248,4 +250,6 @@ TEST_F(GameSceneTest, EveryShippedLevelLaysOutAndTakesMoves) {
             }
         }
     }
+    // The pools are sized so that play never has to make an object.
+    EXPECT_EQ(Fondant::Core::ObjectPool::TotalMisses(), missesBefore);
 }
