@@ -1,16 +1,15 @@
 #include "scenes/Launch.h"
 
-#include "engine/Scene.h"
-#include "scenes/GameSceneBuilder.h"
+#include "scenes/KitScenes.h"
+#include "scenes/KitNavigation.h"
 
 namespace Fondant::Game::Scenes {
 
 std::string RegisterScenes(const LaunchOptions& options) {
-    RegisterGamePopups();
-    // Until the home scene exists, the normal start opens level 1.
-    const int level = options.level > 0 ? options.level : 1;
-    Lumo::SceneManager::Register("GameScene", [level] { BuildGameScene(level); });
-    return "GameScene";
+    // The home scene, the level map and the gameplay scene; "GameScene" opens the level picked
+    // on the map, or the one asked for on the command line.
+    RegisterKitScenes(options.level);
+    return options.level > 0 ? KitNavigation::GameSceneName : KitNavigation::HomeSceneName;
 }
 
 }  // namespace Fondant::Game::Scenes

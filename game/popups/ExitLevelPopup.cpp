@@ -1,0 +1,52 @@
+#include "popups/ExitLevelPopup.h"
+
+#include "common/GameServicesHook.h"
+#include "common/LivesSystem.h"
+#include "common/PuzzleMatchManager.h"
+#include "engine/Audio.h"
+#include "popups/PopupWidgets.h"
+#include "popups/SettingsPopup.h"
+#include "scenes/GameScene.h"
+#include "scenes/KitNavigation.h"
+#include "scenes/KitSpriteNames.h"
+
+namespace Fondant::Game::Popups {
+
+namespace {
+namespace Sprites = Scenes::KitSpriteNames;
+}
+
+void ExitLevelPopup::Build(Lumo::Object& object) {
+    Lumo::Object* panel = PopupWidgets::Frame(object, {800, 820});
+    auto* popup = object.AddComponent<ExitLevelPopup>();
+    PopupWidgets::Line(panel, "Title", "Paused", 60, 72);
+    PopupWidgets::Line(panel, "Warning", "Leaving the level costs a life.", 190, 40);
+    PopupWidgets::ActionButton(panel, "Resume", "Resume", Sprites::ButtonGreen, {0, 380},
+                               [popup] { popup->Resume(); });
+    PopupWidgets::ActionButton(panel, "Settings", "Settings", Sprites::ButtonYellow, {0, 220}, [popup] {
+        Scenes::GameScene* owner = popup->scene;
+        popup->Close();
+        if (owner) {
+            owner->OpenPopup(SettingsPopup::Name, {}, true);
+        }
+    });
+    PopupWidgets::ActionButton(panel, "Leave", "Leave level", Sprites::ButtonRed, {0, 60}, [popup] { popup->Leave(); });
+}
+
+void ExitLevelPopup::Resume() {
+    Lumo::Audio::PlaySound("Button");
+    Close();
+}
+
+void ExitLevelPopup::Leave() {
+    Lumo::Audio::PlaySound("Button");
+    Common::PuzzleMatchManager* manager = Common::PuzzleMatchManager::instance;
+    if (manager && manager->livesSystem) {
+        manager->livesSystem->RemoveLife();
+    }
+    Common::GameServicesHook::FlushProgress(true);
+    Close();
+    Scenes::KitNavigation::GoToLevelMap();
+}
+
+}  // namespace Fondant::Game::Popups

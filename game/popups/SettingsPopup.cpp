@@ -1,0 +1,53 @@
+#include "popups/SettingsPopup.h"
+
+#include <string>
+
+#include "engine/Audio.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "popups/PopupWidgets.h"
+#include "scenes/KitSettings.h"
+#include "scenes/KitSpriteNames.h"
+
+namespace Fondant::Game::Popups {
+
+namespace {
+namespace Sprites = Scenes::KitSpriteNames;
+
+void ShowSwitch(Lumo::UI::Button* button, const std::string& what, bool on) {
+    if (Lumo::UI::Text* label = PopupWidgets::LabelOf(button)) {
+        label->text = what + (on ? ": On" : ": Off");
+    }
+}
+}  // namespace
+
+void SettingsPopup::Build(Lumo::Object& object) {
+    Lumo::Object* panel = PopupWidgets::Frame(object, {760, 760});
+    auto* popup = object.AddComponent<SettingsPopup>();
+    PopupWidgets::Line(panel, "Title", "Settings", 60, 72);
+    popup->soundButton = PopupWidgets::ActionButton(panel, "Sound", "", Sprites::ButtonYellow, {0, 420},
+                                                    [popup] { popup->ToggleSound(); });
+    popup->musicButton = PopupWidgets::ActionButton(panel, "Music", "", Sprites::ButtonYellow, {0, 260},
+                                                    [popup] { popup->ToggleMusic(); });
+    PopupWidgets::ActionButton(panel, "Close", "Close", Sprites::ButtonBlue, {0, 60}, [popup] { popup->Close(); });
+    popup->ShowSwitches();
+}
+
+void SettingsPopup::ToggleSound() {
+    Scenes::KitSettings::SetSoundEnabled(!Scenes::KitSettings::SoundEnabled());
+    Lumo::Audio::PlaySound("Button");
+    ShowSwitches();
+}
+
+void SettingsPopup::ToggleMusic() {
+    Scenes::KitSettings::SetMusicEnabled(!Scenes::KitSettings::MusicEnabled());
+    Lumo::Audio::PlaySound("Button");
+    ShowSwitches();
+}
+
+void SettingsPopup::ShowSwitches() {
+    ShowSwitch(soundButton, "Sound", Scenes::KitSettings::SoundEnabled());
+    ShowSwitch(musicButton, "Music", Scenes::KitSettings::MusicEnabled());
+}
+
+}  // namespace Fondant::Game::Popups

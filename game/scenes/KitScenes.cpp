@@ -1,0 +1,138 @@
+#include "scenes/KitScenes.h"
+
+#include <string>
+
+#include "engine/Audio.h"
+#include "engine/Object.h"
+#include "engine/Prefab.h"
+#include "engine/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/RectTransform.h"
+#include "popups/BuyLivesPopup.h"
+#include "popups/ExitLevelPopup.h"
+#include "popups/LosePopup.h"
+#include "popups/PopupWidgets.h"
+#include "popups/SettingsPopup.h"
+#include "popups/WinPopup.h"
+#include "scenes/GameScene.h"
+#include "scenes/HomeScene.h"
+#include "scenes/KitNavigation.h"
+#include "scenes/KitSettings.h"
+#include "scenes/KitSpriteNames.h"
+#include "scenes/KitWidgets.h"
+#include "scenes/LevelMapScene.h"
+
+namespace Fondant::Game::Scenes {
+
+namespace {
+
+Lumo::UI::Button* PanelButton(Lumo::Object& popup, const char* name) {
+    Lumo::Object* panel = popup.FindChild("Panel");
+    Lumo::Object* child = panel ? panel->FindChild(name) : nullptr;
+    return child ? child->GetComponent<Lumo::UI::Button>() : nullptr;
+}
+
+void Place(Lumo::UI::Button* button, Lumo::Vec2 position, float width) {
+    if (auto* rect = button ? button->GetObject()->GetComponent<Lumo::UI::RectTransform>() : nullptr) {
+        rect->anchoredPosition = position;
+        rect->sizeDelta = {width, rect->sizeDelta.y};
+    }
+}
+
+// A button that closes the screen and returns to the level map.
+void AddMapButton(Lumo::Object& popup, Popups::Popup* base, Lumo::Vec2 position, float width) {
+    Lumo::Object* panel = popup.FindChild("Panel");
+    if (!panel) {
+        return;
+    }
+    Lumo::UI::Button* map = Popups::PopupWidgets::ActionButton(panel, "Map", "Map", KitSpriteNames::ButtonBlue,
+                                                                position, [base] {
+                                                                    Lumo::Audio::PlaySound("Button");
+                                                                    base->Close();
+                                                                    KitNavigation::GoToLevelMap();
+                                                                });
+    Place(map, position, width);
+}
+
+void BuildWinPopup(Lumo::Object& object) {
+    Popups::WinPopup::Build(object);
+    auto* win = object.GetComponent<Popups::WinPopup>();
+    Lumo::UI::Button* replay = PanelButton(object, "Replay");
+    Lumo::UI::Button* next = PanelButton(object, "Next");
+    // Three buttons side by side: map, replay, next level.
+    AddMapButton(object, win, {-280, 60}, 250);
+    Place(replay, {0, 60}, 250);
+    Place(next, {280, 60}, 250);
+    if (replay) {
+        replay->onClick.RemoveAllListeners();
+        replay->onClick.AddListener(
+            [win] { KitNavigation::PlayIfLivesLeft(win->scene, win, [win] { win->Replay(); }); });
+    }
+    if (next) {
+        next->onClick.RemoveAllListeners();
+        next->onClick.AddListener([win] {
+            if (!win->HasNextLevel()) {
+                return;
+            }
+            KitNavigation::PlayIfLivesLeft(win->scene, win, [win] { win->NextLevel(); });
+        });
+    }
+}
+
+void BuildLosePopup(Lumo::Object& object) {
+    Popups::LosePopup::Build(object);
+    auto* lose = object.GetComponent<Popups::LosePopup>();
+    Lumo::UI::Button* replay = PanelButton(object, "Replay");
+    AddMapButton(object, lose, {-190, 60}, 340);
+    Place(replay, {190, 60}, 340);
+    if (replay) {
+        replay->onClick.RemoveAllListeners();
+        replay->onClick.AddListener(
+            [lose] { KitNavigation::PlayIfLivesLeft(lose->scene, lose, [lose] { lose->Replay(); }); });
+    }
+}
+
+}  // namespace
+
+void RegisterKitPopups() {
+    Lumo::Prefabs::Register(Popups::BuyLivesPopup::Name, &Popups::BuyLivesPopup::Build);
+    Lumo::Prefabs::Register(Popups::ExitLevelPopup::Name, &Popups::ExitLevelPopup::Build);
+    Lumo::Prefabs::Register(Popups::SettingsPopup::Name, &Popups::SettingsPopup::Build);
+    Lumo::Prefabs::Register(Popups::WinPopup::Name, &BuildWinPopup);
+    Lumo::Prefabs::Register(Popups::LosePopup::Name, &BuildLosePopup);
+}
+
+void RegisterKitScenes(int firstLevel) {
+    RegisterGamePopups();
+    RegisterKitPopups();
+    Lumo::SceneManager::Register(KitNavigation::HomeSceneName, [] { HomeScene::Build(); });
+    Lumo::SceneManager::Register(KitNavigation::LevelMapSceneName, [] { LevelMapScene::Build(); });
+    Lumo::SceneManager::Register(KitNavigation::GameSceneName,
+                                 [firstLevel] { BuildKitGameScene(KitNavigation::LevelToOpen(firstLevel)); });
+}
+
+GameSceneParts BuildKitGameScene(int levelNumber) {
+    GameSceneParts parts = BuildGameScene(levelNumber);
+    KitSettings::Apply();
+    KitWidgets::RegisterSounds();
+    GameScene* scene = parts.scene;
+    Lumo::UI::Button* pause = Lumo::UI::Controls::CreateButton("Pause", parts.canvas, "", KitSpriteNames::Pause);
+    Lumo::UI::RectTransform* rect = pause->GetObject()->GetComponent<Lumo::UI::RectTransform>();
+    rect->anchorMin = {0, 1};
+    rect->anchorMax = {0, 1};
+    rect->pivot = {0, 1};
+    rect->sizeDelta = {100, 100};
+    rect->anchoredPosition = {20, -400};
+    pause->onClick.AddListener([scene] {
+        // Only a level in play can be left; an ended one has its own screens.
+        if (!scene->gameStarted || scene->gameFinished || scene->HasOpenPopup()) {
+            return;
+        }
+        Lumo::Audio::PlaySound("Button");
+        scene->OpenPopup(Popups::ExitLevelPopup::Name, {}, true);
+    });
+    return parts;
+}
+
+}  // namespace Fondant::Game::Scenes

@@ -1,0 +1,84 @@
+#include "scenes/KitWidgets.h"
+
+#include "engine/Audio.h"
+#include "engine/Object.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "scenes/KitSpriteNames.h"
+
+namespace Fondant::Game::Scenes {
+
+namespace {
+
+const Lumo::Color Ink{0.35f, 0.15f, 0.1f, 1};
+
+void PlaceFromTop(Lumo::UI::RectTransform* rect, Lumo::Vec2 position, Lumo::Vec2 size) {
+    rect->anchorMin = {0.5f, 1};
+    rect->anchorMax = {0.5f, 1};
+    rect->pivot = {0.5f, 0.5f};
+    rect->sizeDelta = size;
+    rect->anchoredPosition = {position.x, -position.y};
+}
+
+}  // namespace
+
+Lumo::Object* KitWidgets::Screen(const std::string& name) {
+    Lumo::UI::Canvas* canvas = Lumo::UI::Controls::CreateCanvas(name, 0, {1080, 1920});
+    Lumo::UI::Image* background =
+        Lumo::UI::Controls::CreateImage("Background", canvas->GetObject(), KitSpriteNames::Background);
+    background->GetRectTransform()->StretchToParent();
+    background->raycastTarget = false;
+    return canvas->GetObject();
+}
+
+Lumo::UI::Text* KitWidgets::Label(Lumo::Object* parent, const std::string& name, const std::string& text,
+                                  Lumo::Vec2 position, Lumo::Vec2 size, int fontSize) {
+    Lumo::UI::Text* label = Lumo::UI::Controls::CreateText(name, parent, text, fontSize);
+    label->alignment = Lumo::UI::TextAnchor::MiddleCenter;
+    label->color = Ink;
+    label->raycastTarget = false;
+    PlaceFromTop(label->GetRectTransform(), position, size);
+    return label;
+}
+
+Lumo::UI::Button* KitWidgets::Button(Lumo::Object* parent, const std::string& name, const std::string& label,
+                                     const char* sprite, Lumo::Vec2 position, Lumo::Vec2 size,
+                                     std::function<void()> onClick) {
+    Lumo::UI::Button* button = Lumo::UI::Controls::CreateButton(name, parent, label, sprite);
+    PlaceFromTop(button->GetObject()->GetComponent<Lumo::UI::RectTransform>(), position, size);
+    if (Lumo::Object* textObject = button->GetObject()->FindChild("Text")) {
+        if (auto* text = textObject->GetComponent<Lumo::UI::Text>()) {
+            text->fontSize = static_cast<int>(size.y * 0.4f);
+            text->color = Lumo::Color::White();
+        }
+    }
+    button->onClick.AddListener(std::move(onClick));
+    return button;
+}
+
+Lumo::Object* KitWidgets::CounterStrip(Lumo::Object* parent) {
+    Lumo::UI::Image* strip = Lumo::UI::Controls::CreateImage("Counters", parent, KitSpriteNames::Panel);
+    strip->raycastTarget = false;
+    PlaceFromTop(strip->GetRectTransform(), {0, 110}, {1000, 160});
+    Lumo::Object* object = strip->GetObject();
+
+    Lumo::UI::Image* heart = Lumo::UI::Controls::CreateImage("Heart", object, KitSpriteNames::Heart);
+    heart->raycastTarget = false;
+    PlaceFromTop(heart->GetRectTransform(), {-420, 80}, {100, 100});
+    Label(object, "Lives", "", {-310, 70}, {120, 80}, 60)->alignment = Lumo::UI::TextAnchor::MiddleLeft;
+    Label(object, "Countdown", "", {-300, 130}, {360, 40}, 30);
+
+    Lumo::UI::Image* coin = Lumo::UI::Controls::CreateImage("Coin", object, KitSpriteNames::Coin);
+    coin->raycastTarget = false;
+    PlaceFromTop(coin->GetRectTransform(), {170, 80}, {90, 90});
+    Label(object, "Coins", "", {330, 80}, {220, 70}, 52)->alignment = Lumo::UI::TextAnchor::MiddleLeft;
+    return object;
+}
+
+void KitWidgets::RegisterSounds() { Lumo::Audio::AddSounds({"Button", "BuyPopButton", "CoinsPopButton"}); }
+
+}  // namespace Fondant::Game::Scenes

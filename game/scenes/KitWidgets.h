@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/Math.h"
+
+namespace Lumo {
+class Object;
+namespace UI {
+class Button;
+class Canvas;
+class Text;
+}  // namespace UI
+}  // namespace Lumo
+
+namespace Fondant::Game::Scenes {
+
+// The pieces the home scene and the level map are made of.
+class KitWidgets {
+public:
+    // A canvas with the background image over the whole screen.
+    static Lumo::Object* Screen(const std::string& name);
+    // A text with its centre at `position` from the top-centre of `parent`.
+    static Lumo::UI::Text* Label(Lumo::Object* parent, const std::string& name, const std::string& text,
+                                 Lumo::Vec2 position, Lumo::Vec2 size, int fontSize);
+    // A button with its centre at `position` from the top-centre of `parent`.
+    static Lumo::UI::Button* Button(Lumo::Object* parent, const std::string& name, const std::string& label,
+                                    const char* sprite, Lumo::Vec2 position, Lumo::Vec2 size,
+                                    std::function<void()> onClick);
+    // The lives (with the countdown) and coins strip at the top of a screen. Returns its object;
+    // its "Lives", "Countdown" and "Coins" texts are found by name.
+    static Lumo::Object* CounterStrip(Lumo::Object* parent);
+    // Registers the button and purchase sounds the screens play.
+    static void RegisterSounds();
+};
+
+}  // namespace Fondant::Game::Scenes
