@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/PuzzleMatchManager.h"
 #include "engine/Audio.h"
 #include "engine/Object.h"
 #include "engine/Prefab.h"
@@ -74,6 +75,10 @@ void BuildWinPopup(Lumo::Object& object) {
         next->onClick.AddListener([win] {
             if (!win->HasNextLevel()) {
                 return;
+            }
+            // Picked now, so lives bought first lead straight into the next level.
+            if (Common::PuzzleMatchManager::instance) {
+                Common::PuzzleMatchManager::instance->lastSelectedLevel = win->Level() + 1;
             }
             KitNavigation::PlayIfLivesLeft(win->scene, win, [win] { win->NextLevel(); });
         });

@@ -1,0 +1,153 @@
+// The gameplay scene with the kit's screens around it: leaving a level, the way back to the
+// map from the end-of-level screens, lives checked before playing again, and the start.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "KitFixture.h"
+#include "common/GameBoard.h"
+#include "common/Level.h"
+#include "popups/BuyLivesPopup.h"
+#include "popups/ExitLevelPopup.h"
+#include "popups/LevelGoalsPopup.h"
+#include "popups/LosePopup.h"
+#include "popups/WinPopup.h"
+#include "scenes/GameScene.h"
+#include "scenes/Launch.h"
+
+using namespace Fondant::Game;
+
+class KitGameTest : public KitFixture {
+protected:
+    // From the map into level `level`, with its goals popup tapped away.
+    void Start(int level) {
+        PlayerProgress::SetInt("next_level", level);
+        Load(Navigation::LevelMapSceneName);
+        Tap("LevelMapCanvas/Page1/Level" + std::to_string(level));
+        ASSERT_EQ(Active(), Navigation::GameSceneName);
+        scene = Lumo::Object::FindObjectOfType<Scenes::GameScene>();
+        ASSERT_NE(scene, nullptr);
+        ASSERT_TRUE(scene->loadError.empty()) << scene->loadError;
+        TapGoals();
+        ASSERT_TRUE(scene->gameStarted);
+    }
+    // Any tap on the goals screen closes it and play starts.
+    void TapGoals() {
+        Lumo::Object* goals = Popup(Popups::LevelGoalsPopup::Name);
+        ASSERT_NE(goals, nullptr);
+        TapObject(goals);
+    }
+    std::string ScenePopup() const { return scene->HasOpenPopup() ? scene->LastPopupName() : std::string(); }
+
+    Scenes::GameScene* scene = nullptr;
+};
+
+TEST_F(KitGameTest, LeavingALevelCostsALifeAndReturnsToTheMap) {
+    Start(1);
+    const int lives = Lives();
+    Tap("GameCanvas/Pause");
+    ASSERT_EQ(ScenePopup(), Popups::ExitLevelPopup::Name);
+    // The board takes no input while the pause screen is up.
+    EXPECT_TRUE(scene->HasOpenPopup());
+    TapInPopup(Popups::ExitLevelPopup::Name, "Resume");
+    EXPECT_EQ(ScenePopup(), "");
+    EXPECT_EQ(Lives(), lives);
+
+    Tap("GameCanvas/Pause");
+    TapInPopup(Popups::ExitLevelPopup::Name, "Leave");
+    EXPECT_EQ(Lives(), lives - 1);
+    EXPECT_EQ(Active(), Navigation::LevelMapSceneName);
+    EXPECT_EQ(Lumo::Object::Find("GameScene"), nullptr);
+}
+
+TEST_F(KitGameTest, PauseDoesNothingOnceTheLevelHasEnded) {
+    Start(1);
+    scene->gameFinished = true;
+    Tap("GameCanvas/Pause");
+    EXPECT_EQ(ScenePopup(), "");
+}
+
+TEST_F(KitGameTest, LosingTheLastLifeBlocksTheReplayAndOffersLives) {
+    Start(1);
+    SetLives(1);
+    scene->EndGame();
+    scene->OpenLosePopup();
+    EXPECT_EQ(Lives(), 0);
+    ASSERT_EQ(ScenePopup(), Popups::LosePopup::Name);
+    TapInPopup(Popups::LosePopup::Name, "Replay");
+    ASSERT_EQ(ScenePopup(), Popups::BuyLivesPopup::Name);
+    EXPECT_TRUE(scene->gameFinished);
+    // Closed without buying: back to the map.
+    TapInPopup(Popups::BuyLivesPopup::Name, "Close");
+    EXPECT_EQ(Active(), Navigation::LevelMapSceneName);
+}
+
+TEST_F(KitGameTest, BuyingLivesAfterALossReplaysTheLevel) {
+    Start(1);
+    SetLives(1);
+    SetCoins(manager->gameConfig.livesRefillCost);
+    scene->EndGame();
+    scene->OpenLosePopup();
+    TapInPopup(Popups::LosePopup::Name, "Replay");
+    TapInPopup(Popups::BuyLivesPopup::Name, "Refill");
+    EXPECT_EQ(Lives(), manager->gameConfig.maxLives);
+    TapInPopup(Popups::BuyLivesPopup::Name, "Close");
+    EXPECT_EQ(Active(), Navigation::GameSceneName);
+    EXPECT_EQ(ScenePopup(), Popups::LevelGoalsPopup::Name);
+    EXPECT_FALSE(scene->gameFinished);
+}
+
+TEST_F(KitGameTest, LoseScreenLeadsToTheMapAndReplaysWithLivesLeft) {
+    Start(1);
+    scene->EndGame();
+    scene->OpenLosePopup();
+    TapInPopup(Popups::LosePopup::Name, "Replay");
+    EXPECT_EQ(ScenePopup(), Popups::LevelGoalsPopup::Name);
+
+    TapGoals();
+    scene->EndGame();
+    scene->OpenLosePopup();
+    TapInPopup(Popups::LosePopup::Name, "Map");
+    EXPECT_EQ(Active(), Navigation::LevelMapSceneName);
+}
+
+TEST_F(KitGameTest, WinScreenGoesToTheNextLevelOrTheMap) {
+    Start(1);
+    scene->EndGame();
+    scene->OpenWinPopup();
+    ASSERT_EQ(ScenePopup(), Popups::WinPopup::Name);
+    TapInPopup(Popups::WinPopup::Name, "Next");
+    EXPECT_EQ(manager->lastSelectedLevel, 2);
+    ASSERT_EQ(ScenePopup(), Popups::LevelGoalsPopup::Name);
+    EXPECT_EQ(scene->level->id, 2);
+
+    TapGoals();
+    scene->EndGame();
+    scene->OpenWinPopup();
+    TapInPopup(Popups::WinPopup::Name, "Map");
+    EXPECT_EQ(Active(), Navigation::LevelMapSceneName);
+}
+
+TEST_F(KitGameTest, NextLevelWithNoLivesOffersLivesFirst) {
+    Start(1);
+    scene->EndGame();
+    scene->OpenWinPopup();
+    SetLives(0);
+    SetCoins(manager->gameConfig.livesRefillCost);
+    TapInPopup(Popups::WinPopup::Name, "Next");
+    ASSERT_EQ(ScenePopup(), Popups::BuyLivesPopup::Name);
+    TapInPopup(Popups::BuyLivesPopup::Name, "Refill");
+    TapInPopup(Popups::BuyLivesPopup::Name, "Close");
+    ASSERT_EQ(ScenePopup(), Popups::LevelGoalsPopup::Name);
+    EXPECT_EQ(scene->level->id, 2);
+}
+
+TEST_F(KitFixture, TheNormalStartIsTheHomeSceneAndALevelNumberOpensThatLevel) {
+    EXPECT_EQ(Scenes::RegisterScenes({}), Navigation::HomeSceneName);
+    EXPECT_EQ(Scenes::RegisterScenes({.level = 3}), Navigation::GameSceneName);
+    Load(Navigation::GameSceneName);
+    auto* scene = Lumo::Object::FindObjectOfType<Scenes::GameScene>();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(scene->level, nullptr);
+    EXPECT_EQ(scene->level->id, 3);
+}

@@ -1,0 +1,225 @@
+// The home scene, the level map, and the buy-lives and settings popups, tapped on screen.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "KitFixture.h"
+#include "engine/ui/Image.h"
+#include "popups/BuyLivesPopup.h"
+#include "popups/PopupWidgets.h"
+#include "popups/SettingsPopup.h"
+#include "scenes/GameScene.h"
+#include "common/Level.h"
+#include "scenes/LevelMapScene.h"
+#include "services/GameToast.h"
+
+using namespace Fondant::Game;
+
+namespace {
+
+Scenes::LevelMapScene* Map() { return Lumo::Object::FindObjectOfType<Scenes::LevelMapScene>(); }
+
+}  // namespace
+
+TEST_F(KitFixture, HomeShowsTheStoredLivesCountdownAndCoinsAndFollowsThem) {
+    Load(Navigation::HomeSceneName);
+    EXPECT_EQ(TextAt("HomeCanvas/Counters/Lives"), std::to_string(manager->gameConfig.maxLives));
+    EXPECT_EQ(TextAt("HomeCanvas/Counters/Countdown"), "Full");
+    EXPECT_EQ(TextAt("HomeCanvas/Counters/Coins"), std::to_string(manager->gameConfig.initialCoins));
+
+    // A life lost starts the countdown from a full interval, and it ticks each second.
+    const int perLife = manager->gameConfig.timeToNextLife;
+    ASSERT_GT(perLife, 61);
+    manager->livesSystem->RemoveLife();
+    EXPECT_EQ(TextAt("HomeCanvas/Counters/Lives"), std::to_string(manager->gameConfig.maxLives - 1));
+    EXPECT_EQ(TextAt("HomeCanvas/Counters/Countdown"),
+              "Next life " + Popups::BuyLivesPopup::FormatCountdown(std::chrono::seconds(perLife)));
+    host->RunFor(1.05);
+    EXPECT_EQ(TextAt("HomeCanvas/Counters/Countdown"),
+              "Next life " + Popups::BuyLivesPopup::FormatCountdown(std::chrono::seconds(perLife - 1)));
+
+    manager->coinsSystem->SpendCoins(manager->gameConfig.initialCoins - 7);
+    EXPECT_EQ(TextAt("HomeCanvas/Counters/Coins"), "7");
+
+    Tap("HomeCanvas/Play");
+    EXPECT_EQ(Active(), Navigation::LevelMapSceneName);
+    ASSERT_NE(Map(), nullptr);
+    EXPECT_EQ(TextAt("LevelMapCanvas/Counters/Coins"), "7");
+}
+
+TEST(KitCountdownFormat, MinutesAndSeconds) {
+    struct Case {
+        long long seconds;
+        const char* shown;
+    };
+    for (const Case c : {Case{0, "00:00"}, Case{59, "00:59"}, Case{61, "01:01"}, Case{3600, "60:00"}, Case{-3, "00:00"}}) {
+        EXPECT_EQ(Popups::BuyLivesPopup::FormatCountdown(std::chrono::seconds(c.seconds)), c.shown) << c.seconds;
+    }
+}
+
+TEST_F(KitFixture, LevelMapLocksPastTheNextLevelAndShowsStars) {
+    PlayerProgress::SetInt("next_level", 3);
+    PlayerProgress::SetInt("level_stars_1", 2);
+    PlayerProgress::SetInt("level_stars_2", 3);
+    Load(Navigation::LevelMapSceneName);
+    Scenes::LevelMapScene* map = Map();
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(map->levelButtons.size(), Navigation::ShippedLevels().size());
+    ASSERT_GE(map->levelButtons.size(), 4u);
+
+    struct Case {
+        int level;
+        bool unlocked;
+        int stars;
+    };
+    for (const Case c : {Case{1, true, 2}, Case{2, true, 3}, Case{3, true, 0}, Case{4, false, 0}}) {
+        const auto* entry = map->ButtonFor(c.level);
+        ASSERT_NE(entry, nullptr) << c.level;
+        EXPECT_EQ(entry->unlocked, c.unlocked) << c.level;
+        EXPECT_EQ(entry->stars, c.stars) << c.level;
+        EXPECT_EQ(entry->button->interactable, c.unlocked) << c.level;
+        Lumo::Object* cell = entry->button->GetObject();
+        EXPECT_EQ(cell->FindChild("Lock") != nullptr, !c.unlocked) << c.level;
+        if (c.unlocked) {
+            for (int s = 1; s <= 3; ++s) {
+                EXPECT_EQ(cell->FindChild("Star" + std::to_string(s))->GetComponent<Lumo::UI::Image>()->sprite,
+                          s <= c.stars ? "Star" : "StarEmpty")
+                    << c.level << " star " << s;
+            }
+        }
+    }
+
+    // A tap on a locked level does nothing.
+    Tap("LevelMapCanvas/Page1/Level4");
+    EXPECT_EQ(Active(), Navigation::LevelMapSceneName);
+    EXPECT_EQ(Popup(Popups::BuyLivesPopup::Name), nullptr);
+}
+
+TEST_F(KitFixture, LevelMapOpensOnThePageOfTheNextLevelAndPages) {
+    const auto levels = Navigation::ShippedLevels();
+    if (levels.size() <= static_cast<size_t>(Scenes::LevelMapScene::PerPage)) {
+        GTEST_SKIP() << "one page of levels";
+    }
+    PlayerProgress::SetInt("next_level", Scenes::LevelMapScene::PerPage + 1);
+    Load(Navigation::LevelMapSceneName);
+    Scenes::LevelMapScene* map = Map();
+    EXPECT_EQ(map->currentPage, 1);
+    EXPECT_FALSE(map->pages[0]->ActiveSelf());
+    EXPECT_TRUE(map->pages[1]->ActiveSelf());
+    Tap("LevelMapCanvas/PreviousPage");
+    EXPECT_EQ(map->currentPage, 0);
+    EXPECT_FALSE(map->previousButton->interactable);
+    Tap("LevelMapCanvas/Back");
+    EXPECT_EQ(Active(), Navigation::HomeSceneName);
+}
+
+TEST_F(KitFixture, TappingAnUnlockedLevelStartsIt) {
+    PlayerProgress::SetInt("next_level", 2);
+    Load(Navigation::LevelMapSceneName);
+    Tap("LevelMapCanvas/Page1/Level2");
+    EXPECT_EQ(Active(), Navigation::GameSceneName);
+    EXPECT_EQ(manager->lastSelectedLevel, 2);
+    auto* scene = Lumo::Object::FindObjectOfType<Scenes::GameScene>();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(scene->level, nullptr);
+    EXPECT_EQ(scene->level->id, 2);
+}
+
+TEST_F(KitFixture, WithNoLivesATapOffersLivesInstead) {
+    Load(Navigation::LevelMapSceneName);
+    SetLives(0);
+    Tap("LevelMapCanvas/Page1/Level1");
+    EXPECT_EQ(Active(), Navigation::LevelMapSceneName);
+    Lumo::Object* popup = Popup(Popups::BuyLivesPopup::Name);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->GetComponent<Popups::BuyLivesPopup>()->livesText->text, "Lives: 0");
+    // The popup covers the map: taps under it reach nothing.
+    Tap("LevelMapCanvas/Page1/Level1");
+    EXPECT_EQ(Active(), Navigation::LevelMapSceneName);
+    TapInPopup(Popups::BuyLivesPopup::Name, "Close");
+    EXPECT_EQ(Popup(Popups::BuyLivesPopup::Name), nullptr);
+}
+
+struct RefillCase {
+    int coinsOverCost;  // the balance minus the refill's price
+    bool refilled;
+};
+
+class KitRefillTest : public KitFixture, public ::testing::WithParamInterface<RefillCase> {};
+
+TEST_P(KitRefillTest, RefillWithEnoughOrTooFewCoins) {
+    const RefillCase c = GetParam();
+    Load(Navigation::LevelMapSceneName);
+    const int cost = manager->gameConfig.livesRefillCost;
+    const int coins = cost + c.coinsOverCost;
+    SetCoins(coins);
+    manager->livesSystem->RemoveLife();
+    manager->livesSystem->RemoveLife();
+    SetLives(0);
+    Tap("LevelMapCanvas/Page1/Level1");
+    Lumo::Object* popup = Popup(Popups::BuyLivesPopup::Name);
+    ASSERT_NE(popup, nullptr);
+    auto* buyLives = popup->GetComponent<Popups::BuyLivesPopup>();
+    EXPECT_EQ(buyLives->coinsText->text, "Coins: " + std::to_string(coins));
+    EXPECT_EQ(Popups::PopupWidgets::LabelOf(buyLives->refillButton)->text,
+              "Refill: " + std::to_string(cost) + " coins");
+    Lumo::Audio::ClearHistory();
+
+    TapInPopup(Popups::BuyLivesPopup::Name, "Refill");
+    if (c.refilled) {
+        EXPECT_EQ(Lives(), manager->gameConfig.maxLives);
+        EXPECT_EQ(Coins(), coins - cost);
+        EXPECT_EQ(Lumo::Audio::PlayCount("BuyPopButton"), 1);
+        ASSERT_NE(Popup(Popups::BuyLivesPopup::Name), nullptr);
+        EXPECT_FALSE(buyLives->refillButton->interactable);
+        EXPECT_EQ(buyLives->livesText->text, "Lives: " + std::to_string(manager->gameConfig.maxLives));
+        EXPECT_EQ(buyLives->countdownText->text, "Lives are full");
+        // A second tap on the spent button buys nothing.
+        TapInPopup(Popups::BuyLivesPopup::Name, "Refill");
+        EXPECT_EQ(Coins(), coins - cost);
+    } else {
+        EXPECT_EQ(Lives(), 0);
+        EXPECT_EQ(Coins(), coins);
+        EXPECT_EQ(Lumo::Audio::PlayCount("Button"), 1);
+        EXPECT_EQ(Popup(Popups::BuyLivesPopup::Name), nullptr);
+        ASSERT_NE(GameToast::Active(), nullptr);
+        EXPECT_EQ(GameToast::Active()->Current(), "Not enough coins");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Balances, KitRefillTest,
+                         ::testing::Values(RefillCase{0, true}, RefillCase{25, true}, RefillCase{-1, false}));
+
+TEST_F(KitFixture, SettingsSwitchesMuteTheSoundAndPersist) {
+    Load(Navigation::HomeSceneName);
+    EXPECT_EQ(Lumo::Settings::GetInt("sound_enabled"), 1);
+    EXPECT_EQ(Lumo::Settings::GetInt("music_enabled"), 1);
+    EXPECT_FALSE(Lumo::Audio::Muted());
+    Tap("HomeCanvas/Settings");
+    ASSERT_NE(Popup(Popups::SettingsPopup::Name), nullptr);
+    auto* settings = Popup(Popups::SettingsPopup::Name)->GetComponent<Popups::SettingsPopup>();
+    EXPECT_EQ(Popups::PopupWidgets::LabelOf(settings->soundButton)->text, "Sound: On");
+
+    TapInPopup(Popups::SettingsPopup::Name, "Sound");
+    TapInPopup(Popups::SettingsPopup::Name, "Music");
+    EXPECT_TRUE(Lumo::Audio::Muted());
+    EXPECT_EQ(Popups::PopupWidgets::LabelOf(settings->soundButton)->text, "Sound: Off");
+    EXPECT_EQ(Popups::PopupWidgets::LabelOf(settings->musicButton)->text, "Music: Off");
+
+    // What was switched is on disk: a fresh read of the store, as at the next start, keeps it
+    // and the next screen stays muted.
+    Lumo::Settings::Reload();
+    EXPECT_EQ(Lumo::Settings::GetInt("sound_enabled", 1), 0);
+    EXPECT_EQ(Lumo::Settings::GetInt("music_enabled", 1), 0);
+    Lumo::Audio::SetMuted(false);
+    Load(Navigation::LevelMapSceneName);
+    EXPECT_TRUE(Lumo::Audio::Muted());
+
+    Load(Navigation::HomeSceneName);
+    Tap("HomeCanvas/Settings");
+    TapInPopup(Popups::SettingsPopup::Name, "Sound");
+    EXPECT_FALSE(Lumo::Audio::Muted());
+    EXPECT_EQ(Lumo::Settings::GetInt("sound_enabled"), 1);
+    TapInPopup(Popups::SettingsPopup::Name, "Close");
+    EXPECT_EQ(Popup(Popups::SettingsPopup::Name), nullptr);
+}
