@@ -1,6 +1,7 @@
 #include "BotRunner.h"
 
 #include <algorithm>
+#include <exception>
 #include <random>
 
 #include "BoardInvariants.h"
@@ -8,6 +9,7 @@
 #include "Strategy.h"
 #include "common/GameBoard.h"
 #include "common/Goal.h"
+#include "common/PuzzleMatchManager.h"
 #include "core/ObjectPool.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -86,6 +88,13 @@ private:
         firstFrame = Lumo::Time::FrameCount();
         Lumo::Random::Seed(request.seed);
         Game::Scenes::RegisterScenes({request.level});
+        // The gameplay scene opens the level last picked, as the level map would pick it.
+        try {
+            Game::Common::PuzzleMatchManager::EnsureExists()->lastSelectedLevel = request.level;
+        } catch (const std::exception& error) {
+            Fail(std::string("the game manager cannot start: ") + error.what());
+            return false;
+        }
         if (!Lumo::SceneManager::LoadSceneNow("GameScene")) {
             Fail("the scene GameScene is not registered");
             return false;
@@ -99,6 +108,10 @@ private:
         }
         if (!scene->loadError.empty()) {
             Fail("the level cannot start: " + scene->loadError);
+            return false;
+        }
+        if (board->level.id != request.level) {
+            Fail("the scene opened level " + std::to_string(board->level.id) + " instead");
             return false;
         }
         result.timed = board->level.limitType == LimitType::Time;
