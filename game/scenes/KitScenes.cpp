@@ -127,8 +127,9 @@ GameSceneParts BuildKitGameScene(int levelNumber) {
     rect->anchorMin = {0, 1};
     rect->anchorMax = {0, 1};
     rect->pivot = {0, 1};
-    rect->sizeDelta = {100, 100};
-    rect->anchoredPosition = {20, -400};
+    // In the HUD's lower left corner, clear of the board, which takes no notice of controls.
+    rect->sizeDelta = {90, 90};
+    rect->anchoredPosition = {45, -272};
     pause->onClick.AddListener([scene] {
         // Only a level in play can be left; an ended one has its own screens.
         if (!scene->gameStarted || scene->gameFinished || scene->HasOpenPopup()) {
