@@ -86,7 +86,6 @@ private:
 
     bool Load() {
         firstFrame = Lumo::Time::FrameCount();
-        Lumo::Random::Seed(request.seed);
         Game::Scenes::RegisterScenes({request.level});
         // The gameplay scene opens the level last picked, as the level map would pick it.
         try {
@@ -95,6 +94,8 @@ private:
             Fail(std::string("the game manager cannot start: ") + error.what());
             return false;
         }
+        // Seeded last: whatever the first run of a process sets up once draws nothing from it.
+        Lumo::Random::Seed(request.seed);
         if (!Lumo::SceneManager::LoadSceneNow("GameScene")) {
             Fail("the scene GameScene is not registered");
             return false;
