@@ -115,7 +115,7 @@ std::string WorkerPool::EncodeResult(size_t jobIndex, const RunResult& r) {
     std::ostringstream out;
     out << "R\t" << jobIndex << '\t' << r.level << '\t' << r.seed << '\t' << (r.won ? 1 : 0) << '\t'
         << r.stars << '\t' << r.score << '\t' << (r.timed ? 1 : 0) << '\t' << r.limitLeft << '\t'
-        << r.movesMade << '\t' << r.gameSeconds << '\t' << r.openGoals.size();
+        << r.movesMade << '\t' << r.gameSeconds << '\t' << r.frames << '\t' << r.openGoals.size();
     for (const auto& goal : r.openGoals) {
         out << '\t' << Clean(goal);
     }
@@ -134,7 +134,7 @@ bool WorkerPool::DecodeResult(const std::string& line, size_t& jobIndex, RunResu
     while (std::getline(in, field, '\t')) {
         fields.push_back(field);
     }
-    if (fields.size() < 13 || fields[0] != "R") {
+    if (fields.size() < 14 || fields[0] != "R") {
         return false;
     }
     try {
@@ -148,16 +148,17 @@ bool WorkerPool::DecodeResult(const std::string& line, size_t& jobIndex, RunResu
         r.limitLeft = std::stoi(fields[8]);
         r.movesMade = std::stoi(fields[9]);
         r.gameSeconds = std::stod(fields[10]);
-        const size_t goals = std::stoul(fields[11]);
-        if (fields.size() < 13 + goals) {
+        r.frames = std::stoll(fields[11]);
+        const size_t goals = std::stoul(fields[12]);
+        if (fields.size() < 14 + goals) {
             return false;
         }
-        r.openGoals.assign(fields.begin() + 12, fields.begin() + 12 + static_cast<long>(goals));
-        const size_t failures = std::stoul(fields[12 + goals]);
-        if (fields.size() != 13 + goals + failures) {
+        r.openGoals.assign(fields.begin() + 13, fields.begin() + 13 + static_cast<long>(goals));
+        const size_t failures = std::stoul(fields[13 + goals]);
+        if (fields.size() != 14 + goals + failures) {
             return false;
         }
-        r.failures.assign(fields.begin() + 13 + static_cast<long>(goals), fields.end());
+        r.failures.assign(fields.begin() + 14 + static_cast<long>(goals), fields.end());
     } catch (const std::exception&) {
         return false;
     }

@@ -69,13 +69,16 @@ TEST(BotSmoke, FewRunsOfFewLevelsFindNoBrokenBoard) {
 }
 
 TEST(BotSmoke, ARunReplaysFromItsSeedWhateverRanBefore) {
-    // One worker plays all three in turn on the same engine.
-    const std::vector<RunResult> results = Play({{1, 7}, {3, 8}, {1, 7}}, "greedy", 1);
-    EXPECT_EQ(results[2].score, results[0].score);
-    EXPECT_EQ(results[2].movesMade, results[0].movesMade);
-    EXPECT_EQ(results[2].won, results[0].won);
-    EXPECT_EQ(results[2].limitLeft, results[0].limitLeft);
-    EXPECT_EQ(results[2].failures, results[0].failures);
+    // A replay from the command line is the first run of a fresh worker; in a long run the
+    // same seed came after other runs on the same engine.
+    const std::vector<RunResult> later = Play({{3, 8}, {5, 2}, {1, 7}}, "greedy", 1);
+    const std::vector<RunResult> fresh = Play({{1, 7}}, "greedy", 1);
+    EXPECT_EQ(fresh[0].score, later[2].score);
+    EXPECT_EQ(fresh[0].movesMade, later[2].movesMade);
+    EXPECT_EQ(fresh[0].won, later[2].won);
+    EXPECT_EQ(fresh[0].limitLeft, later[2].limitLeft);
+    EXPECT_EQ(fresh[0].frames, later[2].frames);
+    EXPECT_EQ(fresh[0].failures, later[2].failures);
 }
 
 TEST(BotSmoke, AnUnknownStrategyOrLevelIsAFailureNotACrash) {
@@ -146,6 +149,7 @@ TEST(BotPool, ResultLinesSurviveTheTrip) {
     result.timed = true;
     result.limitLeft = 17;
     result.movesMade = 23;
+    result.frames = 321;
     result.openGoals = {"Collect 20 red candies"};
     result.failures = {"tile 'A' stands in two cells", "tabs\tand\nnewlines"};
     size_t index = 0;
@@ -159,6 +163,7 @@ TEST(BotPool, ResultLinesSurviveTheTrip) {
     EXPECT_EQ(back.score, 4321);
     EXPECT_EQ(back.limitLeft, 17);
     EXPECT_EQ(back.movesMade, 23);
+    EXPECT_EQ(back.frames, 321);
     EXPECT_EQ(back.openGoals, result.openGoals);
     EXPECT_EQ(back.failures, (std::vector<std::string>{"tile 'A' stands in two cells", "tabs and newlines"}));
     EXPECT_FALSE(WorkerPool::DecodeResult("R\t5\t12", index, back)) << "a cut line is refused";
