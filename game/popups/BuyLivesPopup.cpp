@@ -8,6 +8,7 @@
 #include "common/PuzzleMatchManager.h"
 #include "common/RefillLivesPurchase.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "popups/CoinSinkWiring.h"
 #include "popups/PopupWidgets.h"
@@ -33,6 +34,7 @@ void BuyLivesPopup::Build(Lumo::Object& object) {
     popup->refillButton =
         PopupWidgets::ActionButton(panel, "Refill", "Refill: " + std::to_string(cost) + " coins",
                                    Sprites::ButtonGreen, {0, 220}, [popup] { popup->Refill(); });
+    popup->refillButton->GetObject()->GetComponent<Lumo::UI::RectTransform>()->sizeDelta = {520, 120};
     PopupWidgets::ActionButton(panel, "Close", "Close", Sprites::ButtonBlue, {0, 60}, [popup] { popup->Close(); });
 }
 
@@ -54,7 +56,9 @@ void BuyLivesPopup::Start() {
         [this](std::chrono::seconds remaining, std::int32_t count) {
             ShowLives(count, false);
             if (countdownText) {
-                countdownText->text = "Next life in " + FormatCountdown(remaining);
+                const Common::LivesSystem* system = lives.Get();
+                countdownText->text =
+                    system && system->runningCountdown ? "Next life in " + FormatCountdown(remaining) : "";
             }
         },
         [this](std::int32_t count) {

@@ -40,7 +40,11 @@ void KitCounters::Start() {
                 livesText->text = std::to_string(count);
             }
             if (countdownText) {
-                countdownText->text = "Next life " + Popups::BuyLivesPopup::FormatCountdown(remaining);
+                // Below the maximum with no deadline stored there is nothing to count down.
+                const Common::LivesSystem* system = lives.Get();
+                countdownText->text = system && system->runningCountdown
+                                          ? "Next life " + Popups::BuyLivesPopup::FormatCountdown(remaining)
+                                          : "";
             }
         },
         [this](std::int32_t count) {

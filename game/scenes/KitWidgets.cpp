@@ -68,9 +68,9 @@ Lumo::Object* KitWidgets::CounterStrip(Lumo::Object* parent) {
 
     Lumo::UI::Image* heart = Lumo::UI::Controls::CreateImage("Heart", object, KitSpriteNames::Heart);
     heart->raycastTarget = false;
-    PlaceFromTop(heart->GetRectTransform(), {-420, 80}, {100, 100});
-    Label(object, "Lives", "", {-310, 70}, {120, 80}, 60)->alignment = Lumo::UI::TextAnchor::MiddleLeft;
-    Label(object, "Countdown", "", {-300, 130}, {360, 40}, 30);
+    PlaceFromTop(heart->GetRectTransform(), {-420, 72}, {90, 90});
+    Label(object, "Lives", "", {-310, 72}, {120, 80}, 60)->alignment = Lumo::UI::TextAnchor::MiddleLeft;
+    Label(object, "Countdown", "", {-300, 140}, {360, 40}, 30);
 
     Lumo::UI::Image* coin = Lumo::UI::Controls::CreateImage("Coin", object, KitSpriteNames::Coin);
     coin->raycastTarget = false;
