@@ -39,6 +39,7 @@ void LevelSummary::Add(const RunResult& result) {
                                    [&](const auto& entry) { return entry.first == goal; });
             if (it == openGoals.end()) {
                 openGoals.emplace_back(goal, 1);
+                std::sort(openGoals.begin(), openGoals.end());
             } else {
                 ++it->second;
             }
@@ -71,12 +72,16 @@ std::string LevelSummary::JsonLine(size_t maxFailures) const {
     line["cleanRuns"] = cleanRuns;
     line["cleanWinRate"] = Rounded(cleanRuns ? static_cast<double>(cleanWins) / cleanRuns : 0, 4);
     line["failureCount"] = failures.size();
+    // By seed, so the same runs print the same line however the workers shared them out.
+    std::vector<RunFailure> sorted = failures;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const RunFailure& a, const RunFailure& b) { return a.seed < b.seed; });
     nlohmann::ordered_json listed = nlohmann::ordered_json::array();
-    for (size_t i = 0; i < failures.size() && i < maxFailures; ++i) {
+    for (size_t i = 0; i < sorted.size() && i < maxFailures; ++i) {
         nlohmann::ordered_json entry;
-        entry["seed"] = failures[i].seed;
-        entry["what"] = failures[i].what;
-        entry["replay"] = "--level " + std::to_string(level) + " --seed " + std::to_string(failures[i].seed) +
+        entry["seed"] = sorted[i].seed;
+        entry["what"] = sorted[i].what;
+        entry["replay"] = "--level " + std::to_string(level) + " --seed " + std::to_string(sorted[i].seed) +
                           " --runs 1 --strategy " + strategy;
         listed.push_back(entry);
     }

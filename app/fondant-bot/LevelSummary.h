@@ -29,7 +29,7 @@ public:
     int cleanRuns = 0;  // runs without any failure, and the wins among them
     int cleanWins = 0;
     std::vector<RunFailure> failures;
-    // Lost runs per goal still open at the end, in the order the goals first showed up open.
+    // Lost runs per goal still open at the end, by goal text (the same whatever order runs end in).
     std::vector<std::pair<std::string, int>> openGoals;
 
     void Add(const RunResult& result);
