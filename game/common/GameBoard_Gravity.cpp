@@ -50,11 +50,14 @@ Lumo::Routine GameBoard::ApplyGravityAsync(float delay) {
     possibleSwaps = DetectPossibleSwaps();
     co_await Lumo::WaitForSeconds{SettleSeconds};
 
+    bool handedOver = false;
     if (currentlyAwarding) {
         if (gameScene) {
             gameScene->CheckEndGame();
         }
-    } else if (!HandleMatches(false)) {
+    } else if (HandleMatches(false)) {
+        handedOver = true;
+    } else {
         if (suggestedMatchRoutine) {
             StopRoutine(suggestedMatchRoutine);
             suggestedMatchRoutine = {};
@@ -64,7 +67,10 @@ Lumo::Routine GameBoard::ApplyGravityAsync(float delay) {
         explodedChocolate = false;
         suggestedMatchRoutine = StartRoutine(HighlightRandomMatchAsync());
     }
-    if (CheckCollectables()) {
+    // When the matches have started the next pass, that pass also fills the cells of the
+    // collectables taken here; a fall of our own beside it would run two passes at once, and
+    // whichever ended first would free input in the middle of the other.
+    if (CheckCollectables() && !handedOver) {
         ApplyGravity();
     }
     if (gameScene) {

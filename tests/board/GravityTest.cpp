@@ -6,6 +6,7 @@
 
 #include "BoardFixture.h"
 #include "engine/Time.h"
+#include "tiles/Tile.h"
 
 using namespace Fondant::Game::Common;
 
@@ -207,4 +208,30 @@ TEST_F(BoardGravityTest, CandyKindQueries) {
     EXPECT_FALSE(GameBoard::IsNormalCandy(nullptr));
     board->level.availableColors = {CandyColor::Purple};
     EXPECT_EQ(board->GetRandomCandyColor(), CandyColor::Purple);
+}
+
+// A pass that resolves a line and also takes a cherry at the bottom hands over to exactly one
+// follow-up: the line's own settle routine fills the cherry's cell too. A second routine beside
+// it would close the turn twice (two chocolate spreads) and could free input mid-cascade.
+TEST_F(BoardGravityTest, APassThatResolvesALineAndTakesACherryStartsOneFollowUp) {
+    // The chocolate closes column 0, so (0,1) stays empty after the reds go.
+    Build({"C G B G B", "B O G O G", "G B O B O", "R R R B c"});
+    board->eligibleCollectables.clear();
+    board->StartRoutine(board->ApplyGravityAsync(0));
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(board->gameState.collectedCollectables[CollectableType::Cherry], 1);
+    EXPECT_EQ(Lumo::Audio::PlayCount("ChocolateExpand"), 1);
+    int chocolates = 0;
+    for (const auto& row : Rows()) {
+        chocolates += static_cast<int>(std::count(row.begin(), row.end(), 'C'));
+    }
+    EXPECT_EQ(chocolates, 2);
+    for (int y = 0; y < board->level.height; ++y) {
+        for (int x = 0; x < board->level.width; ++x) {
+            if (const Tile* tile = GameBoard::TileOf(At(x, y))) {
+                EXPECT_EQ(tile->x, x);
+                EXPECT_EQ(tile->y, y);
+            }
+        }
+    }
 }
