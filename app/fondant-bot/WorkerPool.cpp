@@ -1,6 +1,5 @@
 #include "WorkerPool.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
