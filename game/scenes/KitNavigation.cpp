@@ -13,6 +13,7 @@
 #include "popups/BuyLivesPopup.h"
 #include "popups/Popup.h"
 #include "scenes/GameScene.h"
+#include "scenes/KitLivesGate.h"
 #include "scenes/LevelResult.h"
 #include "services/PlayerProgress.h"
 
@@ -103,7 +104,13 @@ void KitNavigation::PlayIfLivesLeft(GameScene* scene, Popups::Popup* popup, cons
         GoToLevelMap();
         return;
     }
-    buyLives->onClosed = [owner] {
+    KitLivesGate* gate = scene && scene->canvasObject ? scene->canvasObject->GetComponent<KitLivesGate>() : nullptr;
+    Lumo::Weak<KitLivesGate> waiting(gate);
+    buyLives->onClosed = [owner, waiting] {
+        if (KitLivesGate* later = waiting.Get()) {
+            later->AfterBuyLives();
+            return;
+        }
         GameScene* game = owner.Get();
         if (game && Lives() > 0) {
             game->RestartGame();

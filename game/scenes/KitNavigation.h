@@ -48,8 +48,8 @@ public:
     static void GoHome();
 
     // Inside the game scene: runs `play` when a life is left. Otherwise `popup` closes and the
-    // buy-lives popup opens; once it closes, the level restarts if lives were bought, or the
-    // player goes back to the level map.
+    // buy-lives popup opens; once it (and whatever it led to) has closed, the level restarts if
+    // lives were bought, or the player goes back to the level map.
     static void PlayIfLivesLeft(GameScene* scene, Popups::Popup* popup, const std::function<void()>& play);
 };
 

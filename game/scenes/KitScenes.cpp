@@ -18,6 +18,7 @@
 #include "popups/WinPopup.h"
 #include "scenes/GameScene.h"
 #include "scenes/HomeScene.h"
+#include "scenes/KitLivesGate.h"
 #include "scenes/KitNavigation.h"
 #include "scenes/KitSettings.h"
 #include "scenes/KitSpriteNames.h"
@@ -122,6 +123,7 @@ GameSceneParts BuildKitGameScene(int levelNumber) {
     KitSettings::Apply();
     KitWidgets::RegisterSounds();
     GameScene* scene = parts.scene;
+    parts.canvas->AddComponent<KitLivesGate>()->scene = scene;
     Lumo::UI::Button* pause = Lumo::UI::Controls::CreateButton("Pause", parts.canvas, "", KitSpriteNames::Pause);
     Lumo::UI::RectTransform* rect = pause->GetObject()->GetComponent<Lumo::UI::RectTransform>();
     rect->anchorMin = {0, 1};

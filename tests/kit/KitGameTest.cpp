@@ -14,6 +14,7 @@
 #include "popups/WinPopup.h"
 #include "scenes/GameScene.h"
 #include "scenes/Launch.h"
+#include "services/GameToast.h"
 
 using namespace Fondant::Game;
 
@@ -79,7 +80,23 @@ TEST_F(KitGameTest, LosingTheLastLifeBlocksTheReplayAndOffersLives) {
     EXPECT_TRUE(scene->gameFinished);
     // Closed without buying: back to the map.
     TapInPopup(Popups::BuyLivesPopup::Name, "Close");
-    EXPECT_EQ(Active(), Navigation::LevelMapSceneName);
+    EXPECT_TRUE(host->RunUntil([] { return Active() == Navigation::LevelMapSceneName; }, 1));
+}
+
+TEST_F(KitGameTest, TooFewCoinsForLivesShowsTheMessageOnTheLevelThenGoesToTheMap) {
+    Start(1);
+    SetLives(1);
+    SetCoins(manager->gameConfig.livesRefillCost - 1);
+    scene->EndGame();
+    scene->OpenLosePopup();
+    TapInPopup(Popups::LosePopup::Name, "Replay");
+    TapInPopup(Popups::BuyLivesPopup::Name, "Refill");
+    EXPECT_EQ(Lives(), 0);
+    ASSERT_NE(GameToast::Active(), nullptr);
+    EXPECT_EQ(GameToast::Active()->Current(), "Not enough coins");
+    host->Step(5);
+    EXPECT_EQ(Active(), Navigation::GameSceneName);
+    EXPECT_TRUE(host->RunUntil([] { return Active() == Navigation::LevelMapSceneName; }, 5));
 }
 
 TEST_F(KitGameTest, BuyingLivesAfterALossReplaysTheLevel) {
@@ -92,6 +109,7 @@ TEST_F(KitGameTest, BuyingLivesAfterALossReplaysTheLevel) {
     TapInPopup(Popups::BuyLivesPopup::Name, "Refill");
     EXPECT_EQ(Lives(), manager->gameConfig.maxLives);
     TapInPopup(Popups::BuyLivesPopup::Name, "Close");
+    host->Step(2);
     EXPECT_EQ(Active(), Navigation::GameSceneName);
     EXPECT_EQ(ScenePopup(), Popups::LevelGoalsPopup::Name);
     EXPECT_FALSE(scene->gameFinished);
@@ -138,6 +156,7 @@ TEST_F(KitGameTest, NextLevelWithNoLivesOffersLivesFirst) {
     ASSERT_EQ(ScenePopup(), Popups::BuyLivesPopup::Name);
     TapInPopup(Popups::BuyLivesPopup::Name, "Refill");
     TapInPopup(Popups::BuyLivesPopup::Name, "Close");
+    host->Step(2);
     ASSERT_EQ(ScenePopup(), Popups::LevelGoalsPopup::Name);
     EXPECT_EQ(scene->level->id, 2);
 }
