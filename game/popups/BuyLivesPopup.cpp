@@ -35,7 +35,8 @@ void BuyLivesPopup::Build(Lumo::Object& object) {
         PopupWidgets::ActionButton(panel, "Refill", "Refill: " + std::to_string(cost) + " coins",
                                    Sprites::ButtonGreen, {0, 220}, [popup] { popup->Refill(); });
     popup->refillButton->GetObject()->GetComponent<Lumo::UI::RectTransform>()->sizeDelta = {520, 120};
-    PopupWidgets::ActionButton(panel, "Close", "Close", Sprites::ButtonBlue, {0, 60}, [popup] { popup->Close(); });
+    PopupWidgets::ActionButton(panel, "Close", "Close", Sprites::ButtonBlue, {0, 60},
+                               [popup] { popup->Close(); });
 }
 
 std::string BuyLivesPopup::FormatCountdown(std::chrono::seconds remaining) {

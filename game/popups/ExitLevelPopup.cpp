@@ -30,7 +30,8 @@ void ExitLevelPopup::Build(Lumo::Object& object) {
             owner->OpenPopup(SettingsPopup::Name, {}, true);
         }
     });
-    PopupWidgets::ActionButton(panel, "Leave", "Leave level", Sprites::ButtonRed, {0, 60}, [popup] { popup->Leave(); });
+    PopupWidgets::ActionButton(panel, "Leave", "Leave level", Sprites::ButtonRed, {0, 60},
+                               [popup] { popup->Leave(); });
 }
 
 void ExitLevelPopup::Resume() {

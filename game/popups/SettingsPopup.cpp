@@ -29,7 +29,8 @@ void SettingsPopup::Build(Lumo::Object& object) {
                                                     [popup] { popup->ToggleSound(); });
     popup->musicButton = PopupWidgets::ActionButton(panel, "Music", "", Sprites::ButtonYellow, {0, 260},
                                                     [popup] { popup->ToggleMusic(); });
-    PopupWidgets::ActionButton(panel, "Close", "Close", Sprites::ButtonBlue, {0, 60}, [popup] { popup->Close(); });
+    PopupWidgets::ActionButton(panel, "Close", "Close", Sprites::ButtonBlue, {0, 60},
+                               [popup] { popup->Close(); });
     popup->ShowSwitches();
 }
 

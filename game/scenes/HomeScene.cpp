@@ -34,8 +34,8 @@ HomeScene* HomeScene::Build() {
 
     KitWidgets::Label(canvas, "Title", "Fondant", {0, 620}, {1000, 220}, 160);
     KitWidgets::Label(canvas, "Subtitle", "a candy puzzle", {0, 780}, {1000, 80}, 56);
-    home->playButton = KitWidgets::Button(canvas, "Play", "Play", KitSpriteNames::ButtonGreen, {0, 1150}, {520, 180},
-                                          [home] { home->Play(); });
+    home->playButton = KitWidgets::Button(canvas, "Play", "Play", KitSpriteNames::ButtonGreen, {0, 1150},
+                                          {520, 180}, [home] { home->Play(); });
     home->settingsButton = KitWidgets::Button(canvas, "Settings", "Settings", KitSpriteNames::ButtonBlue,
                                               {0, 1400}, {420, 130}, [home] { home->OpenSettings(); });
     return home;

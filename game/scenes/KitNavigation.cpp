@@ -38,14 +38,18 @@ int KitNavigation::HighestUnlockedLevel() {
     return next > 0 ? next : 1;
 }
 
-bool KitNavigation::IsUnlocked(int level) { return level >= 1 && level <= HighestUnlockedLevel(); }
+bool KitNavigation::IsUnlocked(int level) {
+    return level >= 1 && level <= HighestUnlockedLevel();
+}
 
 int KitNavigation::Stars(int level) {
     const int stars = PlayerProgress::GetInt(LevelResult::StarsKeyPrefix + std::to_string(level));
     return std::clamp(stars, 0, 3);
 }
 
-int KitNavigation::Lives() { return PlayerProgress::GetInt(Common::PuzzleMatchManager::LivesKey); }
+int KitNavigation::Lives() {
+    return PlayerProgress::GetInt(Common::PuzzleMatchManager::LivesKey);
+}
 
 int KitNavigation::LevelToOpen(int fallback) {
     if (Common::PuzzleMatchManager::instance && Common::PuzzleMatchManager::instance->lastSelectedLevel > 0) {
@@ -85,11 +89,16 @@ bool KitNavigation::PlayLevel(int level, Lumo::Object* canvas) {
     return Lumo::SceneManager::LoadScene(GameSceneName);
 }
 
-void KitNavigation::GoToLevelMap() { Lumo::SceneManager::LoadScene(LevelMapSceneName); }
+void KitNavigation::GoToLevelMap() {
+    Lumo::SceneManager::LoadScene(LevelMapSceneName);
+}
 
-void KitNavigation::GoHome() { Lumo::SceneManager::LoadScene(HomeSceneName); }
+void KitNavigation::GoHome() {
+    Lumo::SceneManager::LoadScene(HomeSceneName);
+}
 
-void KitNavigation::PlayIfLivesLeft(GameScene* scene, Popups::Popup* popup, const std::function<void()>& play) {
+void KitNavigation::PlayIfLivesLeft(GameScene* scene, Popups::Popup* popup,
+                                    const std::function<void()>& play) {
     if (Lives() > 0) {
         play();
         return;
@@ -104,7 +113,8 @@ void KitNavigation::PlayIfLivesLeft(GameScene* scene, Popups::Popup* popup, cons
         GoToLevelMap();
         return;
     }
-    KitLivesGate* gate = scene && scene->canvasObject ? scene->canvasObject->GetComponent<KitLivesGate>() : nullptr;
+    KitLivesGate* gate =
+        scene && scene->canvasObject ? scene->canvasObject->GetComponent<KitLivesGate>() : nullptr;
     Lumo::Weak<KitLivesGate> waiting(gate);
     buyLives->onClosed = [owner, waiting] {
         if (KitLivesGate* later = waiting.Get()) {

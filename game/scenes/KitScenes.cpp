@@ -48,12 +48,12 @@ void AddMapButton(Lumo::Object& popup, Popups::Popup* base, Lumo::Vec2 position,
     if (!panel) {
         return;
     }
-    Lumo::UI::Button* map = Popups::PopupWidgets::ActionButton(panel, "Map", "Map", KitSpriteNames::ButtonBlue,
-                                                                position, [base] {
-                                                                    Lumo::Audio::PlaySound("Button");
-                                                                    base->Close();
-                                                                    KitNavigation::GoToLevelMap();
-                                                                });
+    Lumo::UI::Button* map =
+        Popups::PopupWidgets::ActionButton(panel, "Map", "Map", KitSpriteNames::ButtonBlue, position, [base] {
+            Lumo::Audio::PlaySound("Button");
+            base->Close();
+            KitNavigation::GoToLevelMap();
+        });
     Place(map, position, width);
 }
 
@@ -124,7 +124,8 @@ GameSceneParts BuildKitGameScene(int levelNumber) {
     KitWidgets::RegisterSounds();
     GameScene* scene = parts.scene;
     parts.canvas->AddComponent<KitLivesGate>()->scene = scene;
-    Lumo::UI::Button* pause = Lumo::UI::Controls::CreateButton("Pause", parts.canvas, "", KitSpriteNames::Pause);
+    Lumo::UI::Button* pause =
+        Lumo::UI::Controls::CreateButton("Pause", parts.canvas, "", KitSpriteNames::Pause);
     Lumo::UI::RectTransform* rect = pause->GetObject()->GetComponent<Lumo::UI::RectTransform>();
     rect->anchorMin = {0, 1};
     rect->anchorMax = {0, 1};

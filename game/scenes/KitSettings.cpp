@@ -8,9 +8,13 @@ namespace Fondant::Game::Scenes {
 
 using Common::PuzzleMatchManager;
 
-bool KitSettings::SoundEnabled() { return Lumo::Settings::GetInt(PuzzleMatchManager::SoundEnabledKey, 1) != 0; }
+bool KitSettings::SoundEnabled() {
+    return Lumo::Settings::GetInt(PuzzleMatchManager::SoundEnabledKey, 1) != 0;
+}
 
-bool KitSettings::MusicEnabled() { return Lumo::Settings::GetInt(PuzzleMatchManager::MusicEnabledKey, 1) != 0; }
+bool KitSettings::MusicEnabled() {
+    return Lumo::Settings::GetInt(PuzzleMatchManager::MusicEnabledKey, 1) != 0;
+}
 
 void KitSettings::SetSoundEnabled(bool enabled) {
     Lumo::Settings::SetInt(PuzzleMatchManager::SoundEnabledKey, enabled ? 1 : 0);
@@ -24,6 +28,8 @@ void KitSettings::SetMusicEnabled(bool enabled) {
     Apply();
 }
 
-void KitSettings::Apply() { Lumo::Audio::SetMuted(!SoundEnabled()); }
+void KitSettings::Apply() {
+    Lumo::Audio::SetMuted(!SoundEnabled());
+}
 
 }  // namespace Fondant::Game::Scenes

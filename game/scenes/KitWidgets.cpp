@@ -79,6 +79,8 @@ Lumo::Object* KitWidgets::CounterStrip(Lumo::Object* parent) {
     return object;
 }
 
-void KitWidgets::RegisterSounds() { Lumo::Audio::AddSounds({"Button", "BuyPopButton", "CoinsPopButton"}); }
+void KitWidgets::RegisterSounds() {
+    Lumo::Audio::AddSounds({"Button", "BuyPopButton", "CoinsPopButton"});
+}
 
 }  // namespace Fondant::Game::Scenes

@@ -29,8 +29,9 @@ constexpr float GridTop = 420;
 
 void AddStars(Lumo::Object* parent, int stars) {
     for (int i = 0; i < 3; ++i) {
-        Lumo::UI::Image* star = Lumo::UI::Controls::CreateImage(
-            "Star" + std::to_string(i + 1), parent, i < stars ? KitSpriteNames::Star : KitSpriteNames::StarEmpty);
+        Lumo::UI::Image* star =
+            Lumo::UI::Controls::CreateImage("Star" + std::to_string(i + 1), parent,
+                                            i < stars ? KitSpriteNames::Star : KitSpriteNames::StarEmpty);
         star->raycastTarget = false;
         Lumo::UI::RectTransform* rect = star->GetRectTransform();
         rect->anchorMin = {0.5f, 0};
@@ -61,7 +62,8 @@ LevelMapScene* LevelMapScene::Build() {
     const std::vector<int> levels = KitNavigation::ShippedLevels();
     const int pageCount = std::max(1, static_cast<int>((levels.size() + PerPage - 1) / PerPage));
     for (int p = 0; p < pageCount; ++p) {
-        Lumo::UI::RectTransform* page = Lumo::UI::Controls::CreateRect("Page" + std::to_string(p + 1), canvas);
+        Lumo::UI::RectTransform* page =
+            Lumo::UI::Controls::CreateRect("Page" + std::to_string(p + 1), canvas);
         page->StretchToParent();
         map->pages.push_back(page->GetObject());
     }
@@ -75,12 +77,14 @@ LevelMapScene* LevelMapScene::Build() {
         entry.level = level;
         entry.unlocked = KitNavigation::IsUnlocked(level);
         entry.stars = entry.unlocked ? KitNavigation::Stars(level) : 0;
-        const Lumo::Vec2 position{-rowWidth / 2 + CellSize / 2 + static_cast<float>(column) * (CellSize + CellGap),
-                                  GridTop + CellSize / 2 + static_cast<float>(row) * (CellSize + CellGap)};
-        entry.button = KitWidgets::Button(
-            map->pages[i / PerPage], "Level" + std::to_string(level), entry.unlocked ? std::to_string(level) : "",
-            entry.unlocked ? KitSpriteNames::ButtonYellow : KitSpriteNames::ButtonGrey, position,
-            {CellSize, CellSize}, [map, level] { map->SelectLevel(level); });
+        const Lumo::Vec2 position{
+            -rowWidth / 2 + CellSize / 2 + static_cast<float>(column) * (CellSize + CellGap),
+            GridTop + CellSize / 2 + static_cast<float>(row) * (CellSize + CellGap)};
+        entry.button =
+            KitWidgets::Button(map->pages[i / PerPage], "Level" + std::to_string(level),
+                               entry.unlocked ? std::to_string(level) : "",
+                               entry.unlocked ? KitSpriteNames::ButtonYellow : KitSpriteNames::ButtonGrey,
+                               position, {CellSize, CellSize}, [map, level] { map->SelectLevel(level); });
         Lumo::Object* cell = entry.button->GetObject();
         if (Lumo::Object* label = cell->FindChild("Text")) {
             // The number sits above the stars.
@@ -99,8 +103,9 @@ LevelMapScene* LevelMapScene::Build() {
         map->levelButtons.push_back(entry);
     }
 
-    map->previousButton = KitWidgets::Button(canvas, "PreviousPage", "<", KitSpriteNames::ButtonBlue, {-380, 1680},
-                                             {160, 130}, [map] { map->ShowPage(map->currentPage - 1); });
+    map->previousButton =
+        KitWidgets::Button(canvas, "PreviousPage", "<", KitSpriteNames::ButtonBlue, {-380, 1680}, {160, 130},
+                           [map] { map->ShowPage(map->currentPage - 1); });
     map->pageText = KitWidgets::Label(canvas, "PageNumber", "", {0, 1680}, {400, 80}, 48);
     map->nextButton = KitWidgets::Button(canvas, "NextPage", ">", KitSpriteNames::ButtonBlue, {380, 1680},
                                          {160, 130}, [map] { map->ShowPage(map->currentPage + 1); });

@@ -63,7 +63,8 @@ protected:
         size_t start = 0;
         while (start <= path.size()) {
             const size_t slash = path.find('/', start);
-            const std::string name = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+            const std::string name =
+                path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
             object = object ? object->FindChild(name) : Lumo::Object::Find(name);
             if (!object || slash == std::string::npos) {
                 break;

@@ -4,12 +4,12 @@
 #include <string>
 
 #include "KitFixture.h"
+#include "common/Level.h"
 #include "engine/ui/Image.h"
 #include "popups/BuyLivesPopup.h"
 #include "popups/PopupWidgets.h"
 #include "popups/SettingsPopup.h"
 #include "scenes/GameScene.h"
-#include "common/Level.h"
 #include "scenes/LevelMapScene.h"
 #include "services/GameToast.h"
 
@@ -17,7 +17,9 @@ using namespace Fondant::Game;
 
 namespace {
 
-Scenes::LevelMapScene* Map() { return Lumo::Object::FindObjectOfType<Scenes::LevelMapScene>(); }
+Scenes::LevelMapScene* Map() {
+    return Lumo::Object::FindObjectOfType<Scenes::LevelMapScene>();
+}
 
 }  // namespace
 
@@ -52,8 +54,10 @@ TEST(KitCountdownFormat, MinutesAndSeconds) {
         long long seconds;
         const char* shown;
     };
-    for (const Case c : {Case{0, "00:00"}, Case{59, "00:59"}, Case{61, "01:01"}, Case{3600, "60:00"}, Case{-3, "00:00"}}) {
-        EXPECT_EQ(Popups::BuyLivesPopup::FormatCountdown(std::chrono::seconds(c.seconds)), c.shown) << c.seconds;
+    for (const Case c :
+         {Case{0, "00:00"}, Case{59, "00:59"}, Case{61, "01:01"}, Case{3600, "60:00"}, Case{-3, "00:00"}}) {
+        EXPECT_EQ(Popups::BuyLivesPopup::FormatCountdown(std::chrono::seconds(c.seconds)), c.shown)
+            << c.seconds;
     }
 }
 
@@ -82,8 +86,9 @@ TEST_F(KitFixture, LevelMapLocksPastTheNextLevelAndShowsStars) {
         EXPECT_EQ(cell->FindChild("Lock") != nullptr, !c.unlocked) << c.level;
         if (c.unlocked) {
             for (int s = 1; s <= 3; ++s) {
-                EXPECT_EQ(cell->FindChild("Star" + std::to_string(s))->GetComponent<Lumo::UI::Image>()->sprite,
-                          s <= c.stars ? "Star" : "StarEmpty")
+                EXPECT_EQ(
+                    cell->FindChild("Star" + std::to_string(s))->GetComponent<Lumo::UI::Image>()->sprite,
+                    s <= c.stars ? "Star" : "StarEmpty")
                     << c.level << " star " << s;
             }
         }
