@@ -49,6 +49,14 @@ TEST_F(KitFixture, HomeShowsTheStoredLivesCountdownAndCoinsAndFollowsThem) {
     EXPECT_EQ(TextAt("LevelMapCanvas/Counters/Coins"), "7");
 }
 
+TEST_F(KitFixture, HomeShowsCountersStoredBeforeItOpened) {
+    SetLives(2);
+    SetCoins(75);
+    Load(Navigation::HomeSceneName);
+    EXPECT_EQ(TextAt("HomeCanvas/Counters/Lives"), "2");
+    EXPECT_EQ(TextAt("HomeCanvas/Counters/Coins"), "75");
+}
+
 TEST(KitCountdownFormat, MinutesAndSeconds) {
     struct Case {
         long long seconds;
