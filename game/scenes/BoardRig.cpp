@@ -1,6 +1,7 @@
 #include "scenes/BoardRig.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "common/GameBoard.h"
@@ -118,6 +119,11 @@ BoardRig BuildBoardRig(int poolCells) {
     const int perColor = cells * 2 / 3 + 6;
     const int perSpecial = std::max(4, cells / 3);
     const int perEffect = std::max(8, cells / 2);
+    // A colour bomb swapped with a striped candy turns every candy of one colour striped and
+    // fires them in the same frame, each over a whole line of the board (the longest side of
+    // a square of this many cells), before any of those lines is cleared.
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(cells))));
+    const int perStripedEffect = std::max(cells, perColor * side);
 
     rig.root = Lumo::Object::Create("Board");
     Lumo::Object* cameraObject = Lumo::Object::Create("Main Camera", rig.root);
@@ -226,10 +232,10 @@ BoardRig BuildBoardRig(int poolCells) {
     }
     fx->horizontalStripedExplosionPool =
         MakePool(fxRoot, "HorizontalStripedExplosion",
-                 EffectTemplate(SpriteNames::StripeBeam, white, 0.5f, {1, 0.4f}), cells);
+                 EffectTemplate(SpriteNames::StripeBeam, white, 0.5f, {1, 0.4f}), perStripedEffect);
     fx->verticalStripedExplosionPool =
         MakePool(fxRoot, "VerticalStripedExplosion",
-                 EffectTemplate(SpriteNames::StripeBeam, white, 0.5f, {0.4f, 1}), cells);
+                 EffectTemplate(SpriteNames::StripeBeam, white, 0.5f, {0.4f, 1}), perStripedEffect);
     fx->wrappedExplosionPool = MakePool(fxRoot, "WrappedExplosion",
                                         EffectTemplate(SpriteNames::Glow, white, 0.6f, {3, 3}), perSpecial);
     fx->colorBombExplosionPool =
