@@ -90,10 +90,12 @@ void GameBoard::ResetLevelData(Level newLevel) {
         boosterBar->SetData(level);
     }
 
-    if (suggestedMatchRoutine) {
-        StopRoutine(suggestedMatchRoutine);
-        suggestedMatchRoutine = {};
-    }
+    // Every routine of the board belongs to the level being left: a settle pass or a burst of
+    // generated candies still waiting would lock the new board and resolve or explode its
+    // tiles (pooled objects the new layout may reuse). Play starts them afresh.
+    StopAllRoutines();
+    suggestedMatchRoutine = {};
+    countdownRoutine = {};
     ClearSuggestedMatch();
 
     const size_t cells = static_cast<size_t>(std::max(0, level.width * level.height));

@@ -284,6 +284,22 @@ TEST_F(BoardSetupTest, AReplayDuringASwapLeavesTheNewBoardOpenToInput) {
     EXPECT_FALSE(board->drag);
 }
 
+// The settle and generated-candy routines of the old level end with it: left running they
+// would lock the new board and resolve or explode its tiles.
+TEST_F(BoardSetupTest, AReplayStopsTheRoutinesOfTheLevelBeforeIt) {
+    Build({"R G B", "G Y G", "B B R"});
+    std::vector<Lumo::Object*> generated{At(0, 0), At(1, 1)};
+    board->StartRoutine(board->ApplyGravityAsync(0.5f));
+    board->StartRoutine(board->ExplodeGeneratedTilesAsync(generated));
+    ASSERT_TRUE(board->inputLocked);
+    board->ResetLevelData(BoardTesting::LevelFromRows({"R R R", "G Y G", "B B Y"}));
+    EXPECT_FALSE(board->inputLocked);
+    host->RunFor(3.0);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"R R R", "G Y G", "B B Y"}));
+    EXPECT_FALSE(board->inputLocked);
+    EXPECT_EQ(board->gameState.score, 0);
+}
+
 TEST_F(BoardSetupTest, PoolLookupsFollowTheEnumerations) {
     Build({"?"});
     const auto& tp = *rig.tilePool;
