@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/PuzzleMatchManager.h"
+#include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Prefab.h"
 #include "engine/Resources.h"
@@ -84,7 +85,12 @@ bool KitNavigation::PlayLevel(int level, Lumo::Object* canvas) {
         OpenPopup(nullptr, canvas, Popups::BuyLivesPopup::Name);
         return false;
     }
-    Common::PuzzleMatchManager* manager = Common::PuzzleMatchManager::EnsureExists();
+    Common::PuzzleMatchManager* manager = Common::PuzzleMatchManager::instance;
+    if (!manager) {
+        // The screen already said why the configuration is missing; a level cannot run without it.
+        Lumo::Log::Error("A level cannot start without the game configuration");
+        return false;
+    }
     manager->lastSelectedLevel = level;
     return Lumo::SceneManager::LoadScene(GameSceneName);
 }

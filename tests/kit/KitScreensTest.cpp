@@ -1,10 +1,12 @@
 // The home scene, the level map, and the buy-lives and settings popups, tapped on screen.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "KitFixture.h"
 #include "common/Level.h"
+#include "engine/Paths.h"
 #include "engine/ui/Image.h"
 #include "popups/BuyLivesPopup.h"
 #include "popups/PopupWidgets.h"
@@ -235,4 +237,24 @@ TEST_F(KitFixture, SettingsSwitchesMuteTheSoundAndPersist) {
     EXPECT_EQ(Lumo::Settings::GetInt("sound_enabled"), 1);
     TapInPopup(Popups::SettingsPopup::Name, "Close");
     EXPECT_EQ(Popup(Popups::SettingsPopup::Name), nullptr);
+}
+
+TEST_F(KitFixture, WithoutTheConfigurationTheScreensStillOpenAndALevelDoesNotStart) {
+    const std::filesystem::path assets = dataDir / "assets";
+    std::filesystem::create_directories(assets / "Resources" / "Levels");
+    std::filesystem::copy_file(Lumo::Paths::AssetsPath() / "Resources" / "Levels" / "1.json",
+                               assets / "Resources" / "Levels" / "1.json");
+    struct AssetsAside {
+        std::filesystem::path previous = Lumo::Paths::AssetsPath();
+        ~AssetsAside() { Lumo::Paths::SetAssetsPath(previous); }
+    } aside;
+    Lumo::Paths::SetAssetsPath(assets);
+    SetLives(3);
+    ASSERT_TRUE(Lumo::SceneManager::LoadSceneNow(Navigation::LevelMapSceneName));
+    host->Step(2);
+    EXPECT_EQ(Fondant::Game::Common::PuzzleMatchManager::instance, nullptr);
+    ASSERT_NE(Map(), nullptr);
+    EXPECT_EQ(Map()->levelButtons.size(), 1u);
+    Tap("LevelMapCanvas/Page1/Level1");
+    EXPECT_EQ(Active(), Navigation::LevelMapSceneName);
 }
