@@ -54,6 +54,8 @@ private:
     bool awake = false;
     bool enabledCalled = false;  // OnEnable ran and OnDisable has not yet
     bool destroyed = false;
+    bool listed = false;  // in the engine's list of live components
+    uint64_t order = 0;   // creation order
 };
 
 }  // namespace Lumo

@@ -97,6 +97,7 @@ struct Detail_Access {
         if (nowActive) {
             if (component->enabled && !component->enabledCalled) {
                 component->enabledCalled = true;
+                Detail::JoinLive(component);
                 component->OnEnable();
             }
         } else {
@@ -132,12 +133,51 @@ struct Detail_Access {
         return c->enabled && !c->destroyed && !c->owner->IsDestroyed() && c->owner->ActiveInHierarchy();
     }
     static bool Started(const Component* c) { return c->started; }
+
+    static void Join(Engine::Impl* impl, Component* c) {
+        if (!c->listed) {
+            c->listed = true;
+            impl->joining.push_back(c);
+        }
+    }
+    // Moves the components enabled since the last call into the live list, keeping creation order.
+    static void MergeJoining(Engine::Impl* impl) {
+        if (impl->joining.empty()) {
+            return;
+        }
+        auto byOrder = [](const Component* a, const Component* b) { return a->order < b->order; };
+        std::sort(impl->joining.begin(), impl->joining.end(), byOrder);
+        const auto oldSize = static_cast<std::ptrdiff_t>(impl->live.size());
+        impl->live.insert(impl->live.end(), impl->joining.begin(), impl->joining.end());
+        impl->joining.clear();
+        if (oldSize > 0 && impl->live[oldSize - 1]->order > impl->live[oldSize]->order) {
+            std::inplace_merge(impl->live.begin(), impl->live.begin() + oldSize, impl->live.end(), byOrder);
+        }
+    }
+    // Drops what is no longer enabled (or is gone) from both lists; they join again when enabled.
+    static void CompactLive(Engine::Impl* impl) {
+        auto gone = [](Component* c) {
+            if (c->destroyed || !c->enabledCalled) {
+                c->listed = false;
+                return true;
+            }
+            return false;
+        };
+        std::erase_if(impl->live, gone);
+        std::erase_if(impl->joining, gone);
+    }
 };
 
 // ---- Detail -----------------------------------------------------------------------------
 
 namespace Detail {
 Engine::Impl* Impl() { return gEngine ? gEngine->Internals() : nullptr; }
+
+void JoinLive(Component* component) {
+    if (Engine::Impl* impl = Impl()) {
+        Detail_Access::Join(impl, component);
+    }
+}
 ClockState& Clock() { return gClock; }
 InputState& InputData() { return gInput; }
 ScreenState& ScreenData() { return gScreen; }
@@ -264,6 +304,7 @@ void Component::SetEnabled(bool value) {
     }
     if (value && !enabledCalled) {
         enabledCalled = true;
+        Detail::JoinLive(this);
         OnEnable();
     } else if (!value && enabledCalled) {
         enabledCalled = false;
@@ -328,6 +369,7 @@ Object* Object::Create(std::string name, Object* parent) {
     if (parent) {
         raw->parent = parent;
         parent->children.push_back(raw);
+        raw->activeInHierarchy = parent->activeInHierarchy;
     }
     return raw;
 }
@@ -335,21 +377,21 @@ Object* Object::Create(std::string name, Object* parent) {
 void Object::AttachComponent(Component* component) {
     component->owner = this;
     gEngine->Internals()->components.push_back(component);
+    component->order = gEngine->Internals()->nextComponentOrder++;
     component->awake = true;
     component->Awake();
     if (!component->destroyed && component->enabled && ActiveInHierarchy() && !component->enabledCalled) {
         component->enabledCalled = true;
+        Detail::JoinLive(component);
         component->OnEnable();
     }
 }
 
-bool Object::ActiveInHierarchy() const {
-    for (const Object* o = this; o; o = o->parent) {
-        if (!o->activeSelf) {
-            return false;
-        }
+void Object::RefreshActivity() {
+    activeInHierarchy = activeSelf && (!parent || parent->activeInHierarchy);
+    for (Object* child : children) {
+        child->RefreshActivity();
     }
-    return true;
 }
 
 bool Object::IsPersistent() const {
@@ -380,6 +422,7 @@ void Object::SetActive(bool active) {
     }
     const bool before = ActiveInHierarchy();
     activeSelf = active;
+    RefreshActivity();
     const bool after = ActiveInHierarchy();
     if (before != after) {
         PropagateActivity(this, after);
@@ -408,6 +451,7 @@ void Object::SetParent(Object* newParent, bool worldPositionStays) {
     if (worldPositionStays) {
         SetPosition(world);
     }
+    RefreshActivity();
     const bool after = ActiveInHierarchy();
     if (before != after) {
         PropagateActivity(this, after);
@@ -546,6 +590,7 @@ void Sweep(Engine& engine, Engine::Impl* impl) {
         }
         std::vector<Component*>& comps = impl->components;
         (void)engine;
+        Detail_Access::CompactLive(impl);
         std::erase_if(comps, [](Component* c) { return !c->GetObject()->Life()->alive; });
         std::erase_if(impl->objectView, [](Object* o) { return !o->Life()->alive; });
         std::erase_if(impl->objects, [](const std::unique_ptr<Object>& o) { return !o->Life()->alive; });
@@ -594,7 +639,6 @@ Engine* Engine::Instance() { return gEngine; }
 const std::vector<Component*>& Engine::AllComponents() const { return impl->components; }
 
 void Engine::Tick(float dt) {
-    std::vector<Component*>& components = impl->components;
     if (dt < 0) {
         dt = 0;
     }
@@ -610,17 +654,20 @@ void Engine::Tick(float dt) {
     backend->PollEvents(*this);
     Detail::ApplyQueuedInput();
 
-    // 3. Start
-    for (size_t i = 0; i < components.size(); ++i) {
-        Component* c = components[i];
-        if (!Detail_Access::Started(c) && Detail_Access::Runnable(c)) {
-            Detail_Access::Start(c);
+    // 3. Start (a Start that enables more components starts them in the same frame)
+    std::vector<Component*>& live = impl->live;
+    do {
+        Detail_Access::MergeJoining(impl.get());
+        for (size_t i = 0; i < live.size(); ++i) {
+            Component* c = live[i];
+            if (!Detail_Access::Started(c) && Detail_Access::Runnable(c)) {
+                Detail_Access::Start(c);
+            }
         }
-    }
-    // 4. Update
-    const size_t updateCount = components.size();
-    for (size_t i = 0; i < updateCount; ++i) {
-        Component* c = components[i];
+    } while (!impl->joining.empty());
+    // 4. Update; components enabled meanwhile wait in `joining` for the next phase
+    for (size_t i = 0; i < live.size(); ++i) {
+        Component* c = live[i];
         if (Detail_Access::Started(c) && Detail_Access::Runnable(c)) {
             Detail_Access::Update(c);
         }
@@ -640,9 +687,9 @@ void Engine::Tick(float dt) {
     // 6. tweens
     Detail::AdvanceTweens();
     // 7. LateUpdate
-    const size_t lateCount = components.size();
-    for (size_t i = 0; i < lateCount; ++i) {
-        Component* c = components[i];
+    Detail_Access::MergeJoining(impl.get());
+    for (size_t i = 0; i < live.size(); ++i) {
+        Component* c = live[i];
         if (Detail_Access::Started(c) && Detail_Access::Runnable(c)) {
             Detail_Access::LateUpdate(c);
         }
@@ -654,6 +701,7 @@ void Engine::Tick(float dt) {
         Detail::LoadSceneImmediately(impl->pendingScene);
         Sweep(*this, impl.get());
     }
+    Detail_Access::CompactLive(impl.get());
     // 9. render
     backend->Render(*this);
 }

@@ -68,6 +68,12 @@ struct Engine::Impl {
     std::vector<std::unique_ptr<Object>> objects;  // creation order
     std::vector<Object*> objectView;
     std::vector<Component*> components;  // creation order
+    // The components that have been enabled since the last sweep, in creation order: the frame
+    // walks these instead of every pooled copy. Newly enabled ones wait in `joining` until the
+    // next phase of the frame, so no walk sees its list change under it.
+    std::vector<Component*> live;
+    std::vector<Component*> joining;
+    uint64_t nextComponentOrder = 1;
     std::vector<std::unique_ptr<RoutineTask>> routines;  // start order
     uint64_t nextRoutineId = 1;
     uint64_t nextSerial = 1;
@@ -87,6 +93,7 @@ void AdvanceTweens();
 void ResetTweens();
 std::optional<double> NextTweenDeadline();
 void DropComponentRoutines(Component* component);
+void JoinLive(Component* component);
 void RegisterCollider(BoxCollider2D* collider);
 void UnregisterCollider(BoxCollider2D* collider);
 void ResetScenes();

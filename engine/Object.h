@@ -46,7 +46,7 @@ public:
     bool CompareTag(std::string_view value) const { return tag == value; }
 
     bool ActiveSelf() const { return activeSelf; }
-    bool ActiveInHierarchy() const;
+    bool ActiveInHierarchy() const { return activeInHierarchy; }
     void SetActive(bool active);
     bool IsDestroyed() const { return pendingDestroy; }
     bool IsPersistent() const;
@@ -88,6 +88,7 @@ private:
     friend class Engine;
     explicit Object(std::string name);
     void AttachComponent(Component* component);
+    void RefreshActivity();
     void CollectInChildren(std::vector<Object*>& out, bool includeInactive) const;
 
     // GetComponent answers by type, found or not; a component added later clears it. Components
@@ -101,6 +102,7 @@ private:
     std::string name;
     std::string tag = "Untagged";
     bool activeSelf = true;
+    bool activeInHierarchy = true;  // kept up to date by SetActive and SetParent: read every frame
     bool pendingDestroy = false;
     bool persistent = false;
     uint64_t serial = 0;
