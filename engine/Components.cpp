@@ -77,9 +77,11 @@ void RegisterCollider(BoxCollider2D* collider) {
         impl->colliders.push_back(collider);
     }
 }
-void UnregisterCollider(BoxCollider2D* collider) {
+// Colliders go with their objects, which the sweep frees in bulk: it drops them all in one
+// pass before the memory goes, instead of one search each.
+void UnregisterCollider(BoxCollider2D* /*collider*/) {
     if (Engine::Impl* impl = Impl()) {
-        std::erase(impl->colliders, collider);
+        impl->collidersToDrop = true;
     }
 }
 }  // namespace Detail

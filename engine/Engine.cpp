@@ -8,6 +8,7 @@
 #include "Engine_local.h"
 #include "Log.h"
 #include "Object.h"
+#include "Physics2D.h"
 #include "Prefab.h"
 #include "Scene.h"
 #include "Time.h"
@@ -146,7 +147,9 @@ struct Detail_Access {
             return;
         }
         auto byOrder = [](const Component* a, const Component* b) { return a->order < b->order; };
-        std::sort(impl->joining.begin(), impl->joining.end(), byOrder);
+        if (!std::is_sorted(impl->joining.begin(), impl->joining.end(), byOrder)) {
+            std::sort(impl->joining.begin(), impl->joining.end(), byOrder);
+        }
         const auto oldSize = static_cast<std::ptrdiff_t>(impl->live.size());
         impl->live.insert(impl->live.end(), impl->joining.begin(), impl->joining.end());
         impl->joining.clear();
@@ -580,6 +583,10 @@ void Sweep(Engine& engine, Engine::Impl* impl) {
         }
         for (Object* object : dying) {
             object->Life()->alive = false;
+        }
+        if (impl->collidersToDrop) {
+            impl->collidersToDrop = false;
+            std::erase_if(impl->colliders, [](BoxCollider2D* c) { return !c->GetObject()->Life()->alive; });
         }
         // Unlink from surviving parents, then free.
         for (Object* object : dying) {

@@ -80,7 +80,8 @@ struct Engine::Impl {
     bool pendingSweep = false;
     std::string pendingScene;
     bool hasPendingScene = false;
-    std::vector<BoxCollider2D*> colliders;
+    std::vector<BoxCollider2D*> colliders;  // creation order
+    bool collidersToDrop = false;           // some went with their objects; dropped at the sweep
 };
 
 namespace Detail {
