@@ -17,6 +17,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "engine/FileIo.h"
+
 namespace Fondant::Bot {
 
 namespace {
@@ -32,20 +34,6 @@ std::string Clean(std::string text) {
     return text;
 }
 
-bool WriteAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
 
 [[noreturn]] void WorkerMain(int fd, std::atomic<size_t>* next, const std::vector<Job>& jobs,
                              const PoolSettings& settings, const std::filesystem::path& scratch) {
@@ -60,7 +48,7 @@ bool WriteAll(int fd, const std::string& text) {
             if (index >= jobs.size()) {
                 break;
             }
-            if (!WriteAll(fd, "S\t" + std::to_string(index) + "\n")) {
+            if (!Lumo::WriteAll(fd, "S\t" + std::to_string(index) + "\n")) {
                 break;
             }
             RunRequest request{jobs[index].level, jobs[index].seed, settings.strategy, settings.thinkSeconds};
@@ -72,12 +60,12 @@ bool WriteAll(int fd, const std::string& text) {
                 result.seed = request.seed;
                 result.failures.push_back(std::string("exception: ") + error.what());
             }
-            if (!WriteAll(fd, WorkerPool::EncodeResult(index, result))) {
+            if (!Lumo::WriteAll(fd, WorkerPool::EncodeResult(index, result))) {
                 break;
             }
         }
     } catch (const std::exception& error) {
-        WriteAll(fd, "E\t" + Clean(error.what()) + "\n");
+        Lumo::WriteAll(fd, "E\t" + Clean(error.what()) + "\n");
         status = 3;
     }
     ::close(fd);
