@@ -117,13 +117,17 @@ BoardRig BuildBoardRig(int poolCells) {
     const int cells = std::max(poolCells, 1);
     // With five or six colours and no line of three, one colour holds at most two cells in three.
     const int perColor = cells * 2 / 3 + 6;
-    const int perSpecial = std::max(4, cells / 3);
     const int perEffect = std::max(8, cells / 2);
-    // A colour bomb swapped with a striped candy turns every candy of one colour striped and
-    // fires them in the same frame, each over a whole line of the board (the longest side of
-    // a square of this many cells), before any of those lines is cleared.
+    // A colour bomb swapped with a striped or wrapped candy turns every candy of one colour
+    // into that special (random stripes: possibly all one way), each with its spawn effect, and
+    // fires them all in the same frame. Striped ones each sweep a whole line of the board (the
+    // longest side of a square of this many cells) before any of those lines is cleared;
+    // wrapped ones show one effect each, at most one per cell.
+    const int perSpecial = perColor;
+    const int perSpawnEffect = std::max(perEffect, perColor);
     const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(cells))));
     const int perStripedEffect = std::max(cells, perColor * side);
+    const int perWrappedEffect = cells;
 
     rig.root = Lumo::Object::Create("Board");
     Lumo::Object* cameraObject = Lumo::Object::Create("Main Camera", rig.root);
@@ -222,7 +226,7 @@ BoardRig BuildBoardRig(int poolCells) {
     Core::FxPool* fx = fxRoot->AddComponent<Core::FxPool>();
     const Lumo::Color white = Lumo::Color::White();
     fx->spawnParticlesPool =
-        MakePool(fxRoot, "SpawnParticles", EffectTemplate(SpriteNames::Sparkle, white, 0.5f), perEffect);
+        MakePool(fxRoot, "SpawnParticles", EffectTemplate(SpriteNames::Sparkle, white, 0.5f), perSpawnEffect);
     Core::ObjectPool** explosions[6] = {&fx->blueCandyExplosionPool,   &fx->greenCandyExplosionPool,
                                         &fx->orangeCandyExplosionPool, &fx->purpleCandyExplosionPool,
                                         &fx->redCandyExplosionPool,    &fx->yellowCandyExplosionPool};
@@ -237,7 +241,7 @@ BoardRig BuildBoardRig(int poolCells) {
         MakePool(fxRoot, "VerticalStripedExplosion",
                  EffectTemplate(SpriteNames::StripeBeam, white, 0.5f, {0.4f, 1}), perStripedEffect);
     fx->wrappedExplosionPool = MakePool(fxRoot, "WrappedExplosion",
-                                        EffectTemplate(SpriteNames::Glow, white, 0.6f, {3, 3}), perSpecial);
+                                        EffectTemplate(SpriteNames::Glow, white, 0.6f, {3, 3}), perWrappedEffect);
     fx->colorBombExplosionPool =
         MakePool(fxRoot, "ColorBombExplosion", EffectTemplate(SpriteNames::Glow, white, 0.8f, {4, 4}), 4);
     fx->honeyExplosionPool =
