@@ -116,9 +116,18 @@ GameBoard::TileKind GameBoard::KindOf(const Lumo::Object* tile) {
     if (!tile) {
         return {};
     }
-    const size_t serial = static_cast<size_t>(tile->Serial());
+    if (kindBySerial.empty()) {
+        kindSerialBase = tile->Serial();
+    }
+    if (tile->Serial() < kindSerialBase) {
+        // Older than every tile seen so far: start the table again from this one.
+        const size_t shift = static_cast<size_t>(kindSerialBase - tile->Serial());
+        kindBySerial.insert(kindBySerial.begin(), shift, TileKind{});
+        kindSerialBase = tile->Serial();
+    }
+    const size_t serial = static_cast<size_t>(tile->Serial() - kindSerialBase);
     if (serial >= kindBySerial.size()) {
-        kindBySerial.resize(serial + 256);
+        kindBySerial.resize(std::max(serial + 256, kindBySerial.size() * 2));
     }
     TileKind& kind = kindBySerial[serial];
     if (!kind.Is(TileKind::Seen)) {

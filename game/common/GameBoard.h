@@ -238,7 +238,10 @@ private:
     Lumo::Object* ObjectUnderPointer() const;
     void ExchangeTiles(Lumo::Object* selected, Lumo::Object* target);
     void SwapInvalid(Lumo::Object* selected, Lumo::Object* target);
+    // Indexed by serial minus the first serial seen: serials keep growing over a session's
+    // scenes, the tiles of one board are a block of them.
     std::vector<TileKind> kindBySerial;
+    uint64_t kindSerialBase = 0;
     bool soundsRegistered = false;
 };
 
