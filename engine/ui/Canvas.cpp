@@ -9,7 +9,15 @@
 
 namespace Lumo::UI {
 
+std::vector<Canvas*>& Canvas::Registry() {
+    static std::vector<Canvas*> canvases;
+    return canvases;
+}
+
+void Canvas::OnDestroy() { std::erase(Registry(), this); }
+
 void Canvas::Awake() {
+    Registry().push_back(this);
     if (!GetComponent<RectTransform>()) {
         GetObject()->AddComponent<RectTransform>();
     }
@@ -36,7 +44,11 @@ bool Canvas::IsRootCanvas() const {
 
 std::vector<Canvas*> Canvas::RootCanvasesInDrawOrder() {
     std::vector<Canvas*> out;
-    for (Canvas* c : Object::FindObjectsOfType<Canvas>()) {
+    for (Canvas* c : Registry()) {
+        const Object* object = c->GetObject();
+        if (object->IsDestroyed() || !object->ActiveInHierarchy()) {
+            continue;
+        }
         if (c->Enabled() && c->IsRootCanvas()) {
             out.push_back(c);
         }

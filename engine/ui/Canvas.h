@@ -28,6 +28,12 @@ public:
 
 protected:
     void Awake() override;
+    void OnDestroy() override;
+
+private:
+    // Every live canvas in creation order: drawing and the event system ask each frame, and a
+    // scene holds thousands of objects but a handful of canvases.
+    static std::vector<Canvas*>& Registry();
 };
 
 }  // namespace Lumo::UI
