@@ -206,6 +206,9 @@ std::vector<T*> Object::GetComponentsInChildren(bool includeInactive) const {
     CollectInChildren(all, includeInactive);
     std::vector<T*> out;
     for (Object* object : all) {
+        if (!object->GetComponent<T>()) {
+            continue;  // answered from the lookup cache: most objects hold none
+        }
         for (const auto& component : object->components) {
             if (auto* found = dynamic_cast<T*>(component.get())) {
                 out.push_back(found);
@@ -247,6 +250,9 @@ std::vector<T*> Object::FindObjectsOfType(bool includeInactive) {
     std::vector<T*> out;
     for (Object* object : Detail::AllObjects()) {
         if (object->pendingDestroy || (!includeInactive && !object->ActiveInHierarchy())) {
+            continue;
+        }
+        if (!object->GetComponent<T>()) {
             continue;
         }
         for (const auto& component : object->components) {
