@@ -11,9 +11,11 @@
 
 #include "common/GameBoard.h"
 #include "common/Level.h"
+#include "core/FxPool.h"
 #include "core/FileUtils.h"
 #include "core/ObjectPool.h"
 #include "core/ObjectSerializer.h"
+#include "core/TilePool.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
@@ -76,6 +78,27 @@ void BM_DetectPossibleSwaps9x9(benchmark::State& state) {
     state.counters["swaps"] = static_cast<double>(found);
 }
 BENCHMARK(BM_DetectPossibleSwaps9x9);
+
+// Building the board's pools for a 9 x 9 board: every pooled copy is made here, once per scene.
+void BM_BuildBoardPools9x9(benchmark::State& state) {
+    int64_t copies = 0;
+    for (auto _ : state) {
+        Lumo::HeadlessEngine host(std::filesystem::temp_directory_path() / "fondant-bench-board");
+        const auto start = std::chrono::steady_clock::now();
+        auto rig = Fondant::Game::Scenes::BuildBoardRig(81);
+        rig.board->InitializeObjectPools();
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        copies = 0;
+        for (const auto& pools : {rig.tilePool->AllPools(), rig.fxPool->AllPools()}) {
+            for (const Fondant::Core::ObjectPool* pool : pools) {
+                copies += pool ? static_cast<int64_t>(pool->CopiesMade()) : 0;
+            }
+        }
+    }
+    state.counters["copies"] = static_cast<double>(copies);
+}
+BENCHMARK(BM_BuildBoardPools9x9)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // One fall-and-refill pass after a line of three and a column of three have left the board.
 void BM_ApplyGravityInternal9x9(benchmark::State& state) {
