@@ -88,16 +88,7 @@ Tile* GameBoard::TileOf(const Lumo::Object* object) {
     return object ? object->GetComponent<Tile>() : nullptr;
 }
 
-void GameBoard::ReturnToPool(Lumo::Object* object) {
-    if (!object) {
-        return;
-    }
-    if (auto* pooled = object->GetComponent<Core::PooledObject>(); pooled && pooled->pool) {
-        pooled->pool->ReturnObject(object);
-    } else {
-        object->SetActive(false);
-    }
-}
+void GameBoard::ReturnToPool(Lumo::Object* object) { Core::PooledObject::Release(object); }
 
 Lumo::Object* GameBoard::TakeTile(Core::ObjectPool* pool, int x, int y) {
     if (!pool) {

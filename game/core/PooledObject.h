@@ -10,6 +10,9 @@ class ObjectPool;
 class PooledObject : public Lumo::Component {
 public:
     ObjectPool* pool = nullptr;
+
+    // Hands the object back to the pool that made it; one made by hand is only switched off.
+    static void Release(Lumo::Object* object);
 };
 
 }  // namespace Fondant::Core

@@ -20,12 +20,7 @@ void PooledEffect::Update() {
     if (age < lifetime) {
         return;
     }
-    auto* pooled = GetComponent<Core::PooledObject>();
-    if (pooled && pooled->pool) {
-        pooled->pool->ReturnObject(GetObject());
-    } else {
-        GetObject()->SetActive(false);
-    }
+    Core::PooledObject::Release(GetObject());
 }
 
 }  // namespace Fondant::Game::Scenes

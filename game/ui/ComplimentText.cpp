@@ -40,12 +40,7 @@ void ComplimentText::Update() {
     if (age < lifetime) {
         return;
     }
-    auto* pooled = GetComponent<Core::PooledObject>();
-    if (pooled && pooled->pool) {
-        pooled->pool->ReturnObject(GetObject());
-    } else {
-        GetObject()->SetActive(false);
-    }
+    Core::PooledObject::Release(GetObject());
 }
 
 }  // namespace Fondant::Game::UI
