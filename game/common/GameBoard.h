@@ -237,6 +237,7 @@ protected:
 private:
     Lumo::Object* ObjectUnderPointer() const;
     void ExchangeTiles(Lumo::Object* selected, Lumo::Object* target);
+    void RememberSwap(Lumo::Object* selected, Lumo::Object* other, int a, int b);
     void SwapInvalid(Lumo::Object* selected, Lumo::Object* target);
     // Indexed by serial minus the first serial seen: serials keep growing over a session's
     // scenes, the tiles of one board are a block of them.

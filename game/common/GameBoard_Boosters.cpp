@@ -151,18 +151,7 @@ void GameBoard::HandleSwitchBoosterInput(UI::BuyBoosterButton* button) {
     Lumo::Tween::Move(other, selectedPosition, SwitchSeconds);
 
     ExchangeTiles(selected, other);
-    lastSelectedTile = selected;
-    lastSelectedTileX = b % width;
-    lastSelectedTileY = b / width;
-    if (const auto* candy = selected->GetComponent<Candy>()) {
-        lastSelectedCandyColor = candy->color;
-    }
-    lastOtherSelectedTile = other;
-    lastOtherSelectedTileX = a % width;
-    lastOtherSelectedTileY = a / width;
-    if (const auto* candy = other->GetComponent<Candy>()) {
-        lastOtherSelectedCandyColor = candy->color;
-    }
+    RememberSwap(selected, other, a, b);
     selectedTile = nullptr;
     possibleSwaps = DetectPossibleSwaps();
 }

@@ -159,21 +159,27 @@ void GameBoard::HandleInput() {
     Lumo::Tween::Move(target, selectedPosition, SwapSeconds);
     swapDirection = (a % width == b % width) ? SwapDirection::Vertical : SwapDirection::Horizontal;
     ExchangeTiles(selected, target);
+    RememberSwap(selected, target, a, b);
+    selectedTile = nullptr;
+    possibleSwaps = DetectPossibleSwaps();
+    PerformMove();
+}
+
+// What the match pass needs to place a special where the player's candies went.
+void GameBoard::RememberSwap(Lumo::Object* selected, Lumo::Object* other, int a, int b) {
+    const int width = level.width;
     lastSelectedTile = selected;
     lastSelectedTileX = b % width;
     lastSelectedTileY = b / width;
     if (const auto* candy = selected->GetComponent<Candy>()) {
         lastSelectedCandyColor = candy->color;
     }
-    lastOtherSelectedTile = target;
+    lastOtherSelectedTile = other;
     lastOtherSelectedTileX = a % width;
     lastOtherSelectedTileY = a / width;
-    if (const auto* candy = target->GetComponent<Candy>()) {
+    if (const auto* candy = other->GetComponent<Candy>()) {
         lastOtherSelectedCandyColor = candy->color;
     }
-    selectedTile = nullptr;
-    possibleSwaps = DetectPossibleSwaps();
-    PerformMove();
 }
 
 void GameBoard::ExchangeTiles(Lumo::Object* selected, Lumo::Object* target) {

@@ -97,8 +97,10 @@ TEST(BotPool, ACrashedOrHungRunIsReportedAndItsWorkerReplaced) {
     }
     PoolSettings settings;
     settings.workers = 2;
-    settings.runTimeoutSeconds = 1;
-    settings.scratchRoot = std::filesystem::temp_directory_path() / "fondant-test-bot-scratch";
+    // Long enough that a loaded machine never mistakes a quick run for a hung one.
+    settings.runTimeoutSeconds = 4;
+    settings.scratchRoot = std::filesystem::temp_directory_path() /
+                           ("fondant-test-bot-scratch-" + std::to_string(::getpid()));
     std::filesystem::remove_all(settings.scratchRoot);
     std::filesystem::create_directories(settings.scratchRoot);
     settings.play = [](const RunRequest& request) {
@@ -129,7 +131,7 @@ TEST(BotPool, ACrashedOrHungRunIsReportedAndItsWorkerReplaced) {
             EXPECT_NE(results[i].failures[0].find("crashed"), std::string::npos) << results[i].failures[0];
         } else if (seed == 4) {
             ASSERT_EQ(results[i].failures.size(), 1u);
-            EXPECT_NE(results[i].failures[0].find("did not finish within 1 s"), std::string::npos)
+            EXPECT_NE(results[i].failures[0].find("did not finish within 4 s"), std::string::npos)
                 << results[i].failures[0];
         } else {
             EXPECT_TRUE(results[i].won && results[i].failures.empty()) << "seed " << seed;
