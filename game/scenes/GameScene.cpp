@@ -34,16 +34,21 @@ void GameScene::StartScene() {
     try {
         gameBoard->LoadLevel();
     } catch (const std::exception& error) {
-        loadError = error.what();
-        Lumo::Log::Error(std::string("The level cannot start: ") + loadError);
-        if (errorText) {
-            errorText->text = "This level cannot be played.\n" + loadError;
-            errorText->GetObject()->SetActive(true);
-        }
+        ShowLoadError(error.what());
         return;
     }
     level = &gameBoard->level;
     OpenPopup(Popups::LevelGoalsPopup::Name, {}, true);
+}
+
+// The level stays off the screen; the player reads why instead of seeing a broken board.
+void GameScene::ShowLoadError(const std::string& problem) {
+    loadError = problem;
+    Lumo::Log::Error("The level cannot start: " + loadError);
+    if (errorText) {
+        errorText->text = "This level cannot be played.\n" + loadError;
+        errorText->GetObject()->SetActive(true);
+    }
 }
 
 void GameScene::Update() {

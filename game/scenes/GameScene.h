@@ -92,6 +92,7 @@ protected:
     void Update() override;
 
 private:
+    void ShowLoadError(const std::string& problem);
     std::vector<Lumo::Weak<Lumo::Object>> openPopups;
     Lumo::Object* darkener = nullptr;
     std::string lastPopupName;

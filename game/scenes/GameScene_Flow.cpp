@@ -176,12 +176,7 @@ void GameScene::RestartGame() {
     try {
         gameBoard->ResetLevelData();
     } catch (const std::exception& error) {
-        loadError = error.what();
-        Lumo::Log::Error(std::string("The level cannot start: ") + loadError);
-        if (errorText) {
-            errorText->text = "This level cannot be played.\n" + loadError;
-            errorText->GetObject()->SetActive(true);
-        }
+        ShowLoadError(error.what());
         return;
     }
     level = &gameBoard->level;
