@@ -19,15 +19,7 @@
 namespace Fondant::Game::Scenes {
 
 HomeScene* HomeScene::Build() {
-    try {
-        Common::PuzzleMatchManager::EnsureExists();
-    } catch (const std::exception& error) {
-        Lumo::Log::Error(std::string("The game configuration cannot be loaded: ") + error.what());
-    }
-    KitSettings::Apply();
-    KitWidgets::RegisterSounds();
-
-    Lumo::Object* canvas = KitWidgets::Screen("HomeCanvas");
+    Lumo::Object* canvas = KitWidgets::OpenScreen("HomeCanvas");
     auto* home = Lumo::Object::Create(ObjectName)->AddComponent<HomeScene>();
     home->canvasObject = canvas;
     home->counters = KitCounters::AddTo(KitWidgets::CounterStrip(canvas));

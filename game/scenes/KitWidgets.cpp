@@ -1,6 +1,10 @@
 #include "scenes/KitWidgets.h"
 
+#include <exception>
+
+#include "common/PuzzleMatchManager.h"
 #include "engine/Audio.h"
+#include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -8,6 +12,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "scenes/KitSettings.h"
 #include "scenes/KitSpriteNames.h"
 
 namespace Fondant::Game::Scenes {
@@ -25,6 +30,17 @@ void PlaceFromTop(Lumo::UI::RectTransform* rect, Lumo::Vec2 position, Lumo::Vec2
 }
 
 }  // namespace
+
+Lumo::Object* KitWidgets::OpenScreen(const std::string& name) {
+    try {
+        Common::PuzzleMatchManager::EnsureExists();
+    } catch (const std::exception& error) {
+        Lumo::Log::Error(std::string("The game configuration cannot be loaded: ") + error.what());
+    }
+    KitSettings::Apply();
+    RegisterSounds();
+    return Screen(name);
+}
 
 Lumo::Object* KitWidgets::Screen(const std::string& name) {
     Lumo::UI::Canvas* canvas = Lumo::UI::Controls::CreateCanvas(name, 0, {1080, 1920});

@@ -21,6 +21,9 @@ class KitWidgets {
 public:
     // A canvas with the background image over the whole screen.
     static Lumo::Object* Screen(const std::string& name);
+    // What every kit screen needs first: the game manager (a broken configuration is logged,
+    // the screen still opens), the stored sound switches and the screens' sounds; then Screen.
+    static Lumo::Object* OpenScreen(const std::string& name);
     // A text with its centre at `position` from the top-centre of `parent`.
     static Lumo::UI::Text* Label(Lumo::Object* parent, const std::string& name, const std::string& text,
                                  Lumo::Vec2 position, Lumo::Vec2 size, int fontSize);

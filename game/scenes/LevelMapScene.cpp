@@ -45,15 +45,7 @@ void AddStars(Lumo::Object* parent, int stars) {
 }  // namespace
 
 LevelMapScene* LevelMapScene::Build() {
-    try {
-        Common::PuzzleMatchManager::EnsureExists();
-    } catch (const std::exception& error) {
-        Lumo::Log::Error(std::string("The game configuration cannot be loaded: ") + error.what());
-    }
-    KitSettings::Apply();
-    KitWidgets::RegisterSounds();
-
-    Lumo::Object* canvas = KitWidgets::Screen("LevelMapCanvas");
+    Lumo::Object* canvas = KitWidgets::OpenScreen("LevelMapCanvas");
     auto* map = Lumo::Object::Create(ObjectName)->AddComponent<LevelMapScene>();
     map->canvasObject = canvas;
     map->counters = KitCounters::AddTo(KitWidgets::CounterStrip(canvas));
