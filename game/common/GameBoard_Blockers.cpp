@@ -102,7 +102,8 @@ void GameBoard::DestroySpecialBlocks(Lumo::Object* tile, bool didAnySpecialCandy
     DestroySpecialBlocksInternal(GetTile(x, y - 1));
     DestroySpecialBlocksInternal(tile);
 
-    if (!AnyChocolateLeft()) {
+    // Chocolate only grows from chocolate: once the last is gone the board need not be searched.
+    if (!gameState.destroyedAllChocolates && !AnyChocolateLeft()) {
         gameState.destroyedAllChocolates = true;
     }
 }
