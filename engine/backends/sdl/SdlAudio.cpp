@@ -32,7 +32,7 @@ bool SdlAudio::Open() {
     want.samples = 512;
     want.callback = &SdlAudio::Callback;
     want.userdata = this;
-    device = SDL_OpenAudioDevice(nullptr, 0, &want, &spec, 0);
+    device = SDL_OpenAudioDevice(nullptr, 0, &want, &deviceFormat, 0);
     if (!device) {
         Log::Warning(std::string("No audio device: ") + SDL_GetError());
         return false;
@@ -49,17 +49,17 @@ const SdlAudio::Clip* SdlAudio::Load(const std::string& name) {
         return nullptr;
     }
     const std::string path = (Paths::AssetsPath() / "Sounds" / (name + ".wav")).string();
-    SDL_AudioSpec fileSpec{};
+    SDL_AudioSpec clipFormat{};
     Uint8* data = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV(path.c_str(), &fileSpec, &data, &length)) {
+    if (!SDL_LoadWAV(path.c_str(), &clipFormat, &data, &length)) {
         Log::Warning("Sound file missing or unreadable: " + name);
         failed[name] = true;
         return nullptr;
     }
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, fileSpec.format, fileSpec.channels, fileSpec.freq, spec.format, spec.channels,
-                          spec.freq) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, clipFormat.format, clipFormat.channels, clipFormat.freq, deviceFormat.format,
+                          deviceFormat.channels, deviceFormat.freq) < 0) {
         SDL_FreeWAV(data);
         Log::Warning("Sound cannot be converted: " + name);
         failed[name] = true;

@@ -35,7 +35,7 @@ private:
     const Clip* Load(const std::string& name);
 
     SDL_AudioDeviceID device = 0;
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec deviceFormat{};
     std::map<std::string, Clip> clips;
     std::map<std::string, bool> failed;
     std::vector<Voice> voices;  // guarded by the device lock
