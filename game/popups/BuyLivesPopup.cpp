@@ -47,42 +47,32 @@ std::string BuyLivesPopup::FormatCountdown(std::chrono::seconds remaining) {
 }
 
 void BuyLivesPopup::Start() {
-    Common::PuzzleMatchManager* manager = Common::PuzzleMatchManager::instance;
-    if (!manager || !manager->livesSystem || !manager->coinsSystem) {
-        return;
-    }
-    lives = manager->livesSystem;
-    coins = manager->coinsSystem;
-    livesSubscription = manager->livesSystem->Subscribe(
-        [this](std::chrono::seconds remaining, std::int32_t count) {
-            ShowLives(count, false);
-            if (countdownText) {
-                const Common::LivesSystem* system = lives.Get();
-                countdownText->text =
-                    system && system->runningCountdown ? "Next life in " + FormatCountdown(remaining) : "";
-            }
-        },
-        [this](std::int32_t count) {
-            ShowLives(count, true);
-            if (countdownText) {
-                countdownText->text = "Lives are full";
-            }
-        });
-    coinsSubscription = manager->coinsSystem->Subscribe([this](std::int32_t balance) {
-        if (coinsText) {
-            coinsText->text = "Coins: " + std::to_string(balance);
-        }
+    watch.Start({
+        .onCountdown =
+            [this](std::optional<std::chrono::seconds> remaining, std::int32_t count) {
+                ShowLives(count, false);
+                if (countdownText) {
+                    countdownText->text = remaining ? "Next life in " + FormatCountdown(*remaining) : "";
+                }
+            },
+        .onFull =
+            [this](std::int32_t count) {
+                ShowLives(count, true);
+                if (countdownText) {
+                    countdownText->text = "Lives are full";
+                }
+            },
+        .onCoins =
+            [this](std::int32_t balance) {
+                if (coinsText) {
+                    coinsText->text = "Coins: " + std::to_string(balance);
+                }
+            },
     });
-    manager->coinsSystem->RefreshCoins();
 }
 
 void BuyLivesPopup::OnDestroy() {
-    if (Common::LivesSystem* system = lives.Get()) {
-        system->Unsubscribe(livesSubscription);
-    }
-    if (Common::CoinsSystem* system = coins.Get()) {
-        system->Unsubscribe(coinsSubscription);
-    }
+    watch.Stop();
 }
 
 void BuyLivesPopup::ShowLives(std::int32_t count, bool full) {

@@ -4,13 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include "common/CounterWatch.h"
 #include "engine/Object.h"
 #include "popups/Popup.h"
-
-namespace Fondant::Game::Common {
-class CoinsSystem;
-class LivesSystem;
-}  // namespace Fondant::Game::Common
 
 namespace Lumo {
 class Object;
@@ -46,10 +42,7 @@ protected:
 
 private:
     void ShowLives(std::int32_t lives, bool full);
-    Lumo::Weak<Common::LivesSystem> lives;
-    Lumo::Weak<Common::CoinsSystem> coins;
-    std::uint32_t livesSubscription = 0;
-    std::uint32_t coinsSubscription = 0;
+    Common::CounterWatch watch;
 };
 
 }  // namespace Fondant::Game::Popups

@@ -28,48 +28,37 @@ KitCounters* KitCounters::AddTo(Lumo::Object* strip) {
 }
 
 void KitCounters::Start() {
-    Common::PuzzleMatchManager* manager = Common::PuzzleMatchManager::instance;
-    if (!manager || !manager->livesSystem || !manager->coinsSystem) {
-        return;
-    }
-    lives = manager->livesSystem;
-    coins = manager->coinsSystem;
-    livesSubscription = manager->livesSystem->Subscribe(
-        [this](std::chrono::seconds remaining, std::int32_t count) {
-            if (livesText) {
-                livesText->text = std::to_string(count);
-            }
-            if (countdownText) {
-                // Below the maximum with no deadline stored there is nothing to count down.
-                const Common::LivesSystem* system = lives.Get();
-                countdownText->text = system && system->runningCountdown
-                                          ? "Next life " + Popups::BuyLivesPopup::FormatCountdown(remaining)
-                                          : "";
-            }
-        },
-        [this](std::int32_t count) {
-            if (livesText) {
-                livesText->text = std::to_string(count);
-            }
-            if (countdownText) {
-                countdownText->text = "Full";
-            }
-        });
-    coinsSubscription = manager->coinsSystem->Subscribe([this](std::int32_t balance) {
-        if (coinsText) {
-            coinsText->text = std::to_string(balance);
-        }
+    watch.Start({
+        .onCountdown =
+            [this](std::optional<std::chrono::seconds> remaining, std::int32_t count) {
+                if (livesText) {
+                    livesText->text = std::to_string(count);
+                }
+                if (countdownText) {
+                    countdownText->text =
+                        remaining ? "Next life " + Popups::BuyLivesPopup::FormatCountdown(*remaining) : "";
+                }
+            },
+        .onFull =
+            [this](std::int32_t count) {
+                if (livesText) {
+                    livesText->text = std::to_string(count);
+                }
+                if (countdownText) {
+                    countdownText->text = "Full";
+                }
+            },
+        .onCoins =
+            [this](std::int32_t balance) {
+                if (coinsText) {
+                    coinsText->text = std::to_string(balance);
+                }
+            },
     });
-    manager->coinsSystem->RefreshCoins();
 }
 
 void KitCounters::OnDestroy() {
-    if (Common::LivesSystem* system = lives.Get()) {
-        system->Unsubscribe(livesSubscription);
-    }
-    if (Common::CoinsSystem* system = coins.Get()) {
-        system->Unsubscribe(coinsSubscription);
-    }
+    watch.Stop();
 }
 
 }  // namespace Fondant::Game::Scenes

@@ -2,17 +2,13 @@
 
 #include <cstdint>
 
+#include "common/CounterWatch.h"
 #include "engine/Component.h"
 #include "engine/Object.h"
 
 namespace Lumo::UI {
 class Text;
 }
-
-namespace Fondant::Game::Common {
-class CoinsSystem;
-class LivesSystem;
-}  // namespace Fondant::Game::Common
 
 namespace Fondant::Game::Scenes {
 
@@ -31,10 +27,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    Lumo::Weak<Common::LivesSystem> lives;
-    Lumo::Weak<Common::CoinsSystem> coins;
-    std::uint32_t livesSubscription = 0;
-    std::uint32_t coinsSubscription = 0;
+    Common::CounterWatch watch;
 };
 
 }  // namespace Fondant::Game::Scenes
