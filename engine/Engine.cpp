@@ -85,7 +85,8 @@ bool TaskReady(RoutineTask* task) {
 }
 
 void EraseFinishedTasks(Engine::Impl* impl) {
-    std::erase_if(impl->routines, [](const std::unique_ptr<RoutineTask>& t) { return t->done && !t->running; });
+    std::erase_if(impl->routines,
+                  [](const std::unique_ptr<RoutineTask>& t) { return t->done && !t->running; });
 }
 
 }  // namespace
@@ -174,16 +175,24 @@ struct Detail_Access {
 // ---- Detail -----------------------------------------------------------------------------
 
 namespace Detail {
-Engine::Impl* Impl() { return gEngine ? gEngine->Internals() : nullptr; }
+Engine::Impl* Impl() {
+    return gEngine ? gEngine->Internals() : nullptr;
+}
 
 void JoinLive(Component* component) {
     if (Engine::Impl* impl = Impl()) {
         Detail_Access::Join(impl, component);
     }
 }
-ClockState& Clock() { return gClock; }
-InputState& InputData() { return gInput; }
-ScreenState& ScreenData() { return gScreen; }
+ClockState& Clock() {
+    return gClock;
+}
+InputState& InputData() {
+    return gInput;
+}
+ScreenState& ScreenData() {
+    return gScreen;
+}
 
 const std::vector<Object*>& AllObjects() {
     static const std::vector<Object*> empty;
@@ -325,8 +334,8 @@ RoutineHandle Component::StartRoutine(Routine routine) {
     }
     Engine::Impl* impl = Detail::Impl();
     if (!impl || destroyed || !owner || owner->IsDestroyed() || !owner->ActiveInHierarchy()) {
-        Log::Warning("A routine was not started because its object '" + (owner ? owner->Name() : std::string("?")) +
-                     "' is inactive or gone");
+        Log::Warning("A routine was not started because its object '" +
+                     (owner ? owner->Name() : std::string("?")) + "' is inactive or gone");
         return {};
     }
     auto task = std::make_unique<RoutineTask>();
@@ -355,7 +364,9 @@ void Component::StopRoutine(RoutineHandle handle) {
     }
 }
 
-void Component::StopAllRoutines() { Detail::DropComponentRoutines(this); }
+void Component::StopAllRoutines() {
+    Detail::DropComponentRoutines(this);
+}
 
 // ---- Object -----------------------------------------------------------------------------
 
@@ -404,7 +415,6 @@ bool Object::IsPersistent() const {
     }
     return root->persistent;
 }
-
 
 namespace {
 void PropagateActivity(Object* object, bool nowActive) {
@@ -494,9 +504,13 @@ Vec3 Object::InverseTransformPoint(Vec3 world) const {
     return {safeDiv(p.x, localScale.x), safeDiv(p.y, localScale.y), safeDiv(p.z, localScale.z)};
 }
 
-Vec3 Object::Position() const { return parent ? parent->TransformPoint(localPosition) : localPosition; }
+Vec3 Object::Position() const {
+    return parent ? parent->TransformPoint(localPosition) : localPosition;
+}
 
-void Object::SetPosition(Vec3 world) { localPosition = parent ? parent->InverseTransformPoint(world) : world; }
+void Object::SetPosition(Vec3 world) {
+    localPosition = parent ? parent->InverseTransformPoint(world) : world;
+}
 
 Vec3 Object::LossyScale() const {
     Vec3 s = localScale;
@@ -641,9 +655,13 @@ Engine::~Engine() {
     gEngine = nullptr;
 }
 
-Engine* Engine::Instance() { return gEngine; }
+Engine* Engine::Instance() {
+    return gEngine;
+}
 
-const std::vector<Component*>& Engine::AllComponents() const { return impl->components; }
+const std::vector<Component*>& Engine::AllComponents() const {
+    return impl->components;
+}
 
 void Engine::Tick(float dt) {
     if (dt < 0) {
@@ -777,10 +795,12 @@ std::optional<double> Engine::SecondsToNextDeadline(bool* pollsEveryFrame) const
     return best;
 }
 
-size_t Engine::ObjectCount() const { return impl->objectView.size(); }
+size_t Engine::ObjectCount() const {
+    return impl->objectView.size();
+}
 size_t Engine::RoutineCount() const {
-    return static_cast<size_t>(std::count_if(impl->routines.begin(), impl->routines.end(),
-                                             [](const auto& t) { return !t->done; }));
+    return static_cast<size_t>(
+        std::count_if(impl->routines.begin(), impl->routines.end(), [](const auto& t) { return !t->done; }));
 }
 
 // ---- Scenes and prefabs -----------------------------------------------------------------
@@ -817,12 +837,18 @@ void LoadSceneImmediately(const std::string& name) {
     SceneManager::Builder builder = it->second;  // the builder may register scenes itself
     builder();
 }
-void ResetScenes() { Scenes().active.clear(); }
+void ResetScenes() {
+    Scenes().active.clear();
+}
 }  // namespace Detail
 
-void SceneManager::Register(std::string name, Builder builder) { Scenes().builders[std::move(name)] = std::move(builder); }
+void SceneManager::Register(std::string name, Builder builder) {
+    Scenes().builders[std::move(name)] = std::move(builder);
+}
 
-bool SceneManager::Has(std::string_view name) { return Scenes().builders.count(std::string(name)) > 0; }
+bool SceneManager::Has(std::string_view name) {
+    return Scenes().builders.count(std::string(name)) > 0;
+}
 
 std::vector<std::string> SceneManager::Names() {
     std::vector<std::string> names;
@@ -854,16 +880,22 @@ bool SceneManager::LoadSceneNow(std::string_view name) {
     return true;
 }
 
-const std::string& SceneManager::ActiveScene() { return Scenes().active; }
+const std::string& SceneManager::ActiveScene() {
+    return Scenes().active;
+}
 
 void SceneManager::ClearRegistry() {
     Scenes().builders.clear();
     Scenes().active.clear();
 }
 
-void Prefabs::Register(std::string name, PrefabBuilder builder) { PrefabTable()[std::move(name)] = std::move(builder); }
+void Prefabs::Register(std::string name, PrefabBuilder builder) {
+    PrefabTable()[std::move(name)] = std::move(builder);
+}
 
-bool Prefabs::Has(std::string_view name) { return PrefabTable().count(std::string(name)) > 0; }
+bool Prefabs::Has(std::string_view name) {
+    return PrefabTable().count(std::string(name)) > 0;
+}
 
 Object* Prefabs::Instantiate(std::string_view name, Object* parent) {
     auto it = PrefabTable().find(std::string(name));
@@ -883,28 +915,58 @@ Object* Prefabs::Instantiate(const PrefabBuilder& builder, std::string objectNam
     return object;
 }
 
-void Prefabs::ClearRegistry() { PrefabTable().clear(); }
+void Prefabs::ClearRegistry() {
+    PrefabTable().clear();
+}
 
 // ---- Time, input, screen ----------------------------------------------------------------
 
-float Time::DeltaTime() { return gClock.delta; }
-float Time::UnscaledDeltaTime() { return gClock.unscaledDelta; }
-double Time::Now() { return gClock.now; }
-double Time::RealtimeSinceStartup() { return gClock.realtime; }
-float Time::TimeScale() { return gClock.scale; }
-void Time::SetTimeScale(float scale) { gClock.scale = std::max(0.0f, scale); }
-int64_t Time::FrameCount() { return gClock.frame; }
+float Time::DeltaTime() {
+    return gClock.delta;
+}
+float Time::UnscaledDeltaTime() {
+    return gClock.unscaledDelta;
+}
+double Time::Now() {
+    return gClock.now;
+}
+double Time::RealtimeSinceStartup() {
+    return gClock.realtime;
+}
+float Time::TimeScale() {
+    return gClock.scale;
+}
+void Time::SetTimeScale(float scale) {
+    gClock.scale = std::max(0.0f, scale);
+}
+int64_t Time::FrameCount() {
+    return gClock.frame;
+}
 
 namespace {
-int ClampButton(int button) { return std::clamp(button, 0, 2); }
+int ClampButton(int button) {
+    return std::clamp(button, 0, 2);
+}
 }  // namespace
 
-bool Input::GetMouseButtonDown(int button) { return gInput.down[ClampButton(button)]; }
-bool Input::GetMouseButtonUp(int button) { return gInput.up[ClampButton(button)]; }
-bool Input::GetMouseButton(int button) { return gInput.held[ClampButton(button)]; }
-Vec2 Input::MousePosition() { return gInput.position; }
-const std::string& Input::InputString() { return gInput.text; }
-bool Input::GetKeyDown(Key key) { return std::find(gInput.keys.begin(), gInput.keys.end(), key) != gInput.keys.end(); }
+bool Input::GetMouseButtonDown(int button) {
+    return gInput.down[ClampButton(button)];
+}
+bool Input::GetMouseButtonUp(int button) {
+    return gInput.up[ClampButton(button)];
+}
+bool Input::GetMouseButton(int button) {
+    return gInput.held[ClampButton(button)];
+}
+Vec2 Input::MousePosition() {
+    return gInput.position;
+}
+const std::string& Input::InputString() {
+    return gInput.text;
+}
+bool Input::GetKeyDown(Key key) {
+    return std::find(gInput.keys.begin(), gInput.keys.end(), key) != gInput.keys.end();
+}
 
 void Input::QueuePointerDown(Vec2 position, int button) {
     gInput.queue.push_back({InputState::Event::Down, position, ClampButton(button), {}, Key::Return});
@@ -918,16 +980,26 @@ void Input::QueuePointerMove(Vec2 position) {
 void Input::QueueText(const std::string& text) {
     gInput.queue.push_back({InputState::Event::Text, gInput.position, 0, text, Key::Return});
 }
-void Input::QueueKey(Key key) { gInput.queue.push_back({InputState::Event::KeyPress, gInput.position, 0, {}, key}); }
+void Input::QueueKey(Key key) {
+    gInput.queue.push_back({InputState::Event::KeyPress, gInput.position, 0, {}, key});
+}
 
-int Screen::Width() { return gScreen.width; }
-int Screen::Height() { return gScreen.height; }
-Rect Screen::SafeArea() { return gScreen.safeArea; }
+int Screen::Width() {
+    return gScreen.width;
+}
+int Screen::Height() {
+    return gScreen.height;
+}
+Rect Screen::SafeArea() {
+    return gScreen.safeArea;
+}
 void Screen::SetSize(int width, int height) {
     gScreen.width = std::max(1, width);
     gScreen.height = std::max(1, height);
     gScreen.safeArea = Rect{0, 0, static_cast<float>(gScreen.width), static_cast<float>(gScreen.height)};
 }
-void Screen::SetSafeArea(Rect area) { gScreen.safeArea = area; }
+void Screen::SetSafeArea(Rect area) {
+    gScreen.safeArea = area;
+}
 
 }  // namespace Lumo

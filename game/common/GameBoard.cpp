@@ -88,7 +88,9 @@ Tile* GameBoard::TileOf(const Lumo::Object* object) {
     return object ? object->GetComponent<Tile>() : nullptr;
 }
 
-void GameBoard::ReturnToPool(Lumo::Object* object) { Core::PooledObject::Release(object); }
+void GameBoard::ReturnToPool(Lumo::Object* object) {
+    Core::PooledObject::Release(object);
+}
 
 Lumo::Object* GameBoard::TakeTile(Core::ObjectPool* pool, int x, int y) {
     if (!pool) {

@@ -240,8 +240,8 @@ BoardRig BuildBoardRig(int poolCells) {
     fx->verticalStripedExplosionPool =
         MakePool(fxRoot, "VerticalStripedExplosion",
                  EffectTemplate(SpriteNames::StripeBeam, white, 0.5f, {0.4f, 1}), perStripedEffect);
-    fx->wrappedExplosionPool = MakePool(fxRoot, "WrappedExplosion",
-                                        EffectTemplate(SpriteNames::Glow, white, 0.6f, {3, 3}), perWrappedEffect);
+    fx->wrappedExplosionPool = MakePool(
+        fxRoot, "WrappedExplosion", EffectTemplate(SpriteNames::Glow, white, 0.6f, {3, 3}), perWrappedEffect);
     fx->colorBombExplosionPool =
         MakePool(fxRoot, "ColorBombExplosion", EffectTemplate(SpriteNames::Glow, white, 0.8f, {4, 4}), 4);
     fx->honeyExplosionPool =
