@@ -36,8 +36,10 @@ protected:
     virtual void Awake() {}  // created (AddComponent)
     virtual void OnEnable() {}
     virtual void Start() {}  // before the first Update
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The base Update and LateUpdate do nothing and say so: after their first call the frame
+    // walks past this component. An override must not call them.
+    virtual void Update() { skipsUpdate = true; }
+    virtual void LateUpdate() { skipsLateUpdate = true; }
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationFocus(bool /*focused*/) {}
     virtual void OnApplicationQuit() {}
@@ -55,7 +57,9 @@ private:
     bool enabledCalled = false;  // OnEnable ran and OnDisable has not yet
     bool destroyed = false;
     bool listed = false;  // in the engine's list of live components
-    uint64_t order = 0;   // creation order
+    bool skipsUpdate = false;
+    bool skipsLateUpdate = false;
+    uint64_t order = 0;  // creation order
 };
 
 }  // namespace Lumo

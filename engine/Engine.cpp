@@ -106,6 +106,7 @@ struct Detail_Access {
             Detail::DropComponentRoutines(component);
             if (component->enabledCalled) {
                 component->enabledCalled = false;
+                MarkLeft();
                 component->OnDisable();
             }
         }
@@ -120,6 +121,7 @@ struct Detail_Access {
             component->OnDisable();
         }
         component->destroyed = true;
+        MarkLeft();
         component->OnDestroy();
     }
     static void Start(Component* c) {
@@ -142,7 +144,8 @@ struct Detail_Access {
             impl->joining.push_back(c);
         }
     }
-    // Moves the components enabled since the last call into the live list, keeping creation order.
+    // Moves the components enabled since the last call into the live list and its parts,
+    // keeping creation order.
     static void MergeJoining(Engine::Impl* impl) {
         if (impl->joining.empty()) {
             return;
@@ -151,24 +154,72 @@ struct Detail_Access {
         if (!std::is_sorted(impl->joining.begin(), impl->joining.end(), byOrder)) {
             std::sort(impl->joining.begin(), impl->joining.end(), byOrder);
         }
-        const auto oldSize = static_cast<std::ptrdiff_t>(impl->live.size());
-        impl->live.insert(impl->live.end(), impl->joining.begin(), impl->joining.end());
+        const auto mergeInto = [&](std::vector<Component*>& list, auto wanted) {
+            const auto oldSize = static_cast<std::ptrdiff_t>(list.size());
+            for (Component* c : impl->joining) {
+                if (wanted(c)) {
+                    list.push_back(c);
+                }
+            }
+            if (oldSize > 0 && oldSize < static_cast<std::ptrdiff_t>(list.size()) &&
+                list[oldSize - 1]->order > list[oldSize]->order) {
+                std::inplace_merge(list.begin(), list.begin() + oldSize, list.end(), byOrder);
+            }
+        };
+        mergeInto(impl->live, [](const Component*) { return true; });
+        mergeInto(impl->unstarted, [](const Component* c) { return !c->started; });
+        mergeInto(impl->updaters, [](const Component* c) { return !c->skipsUpdate; });
+        mergeInto(impl->lateUpdaters, [](const Component* c) { return !c->skipsLateUpdate; });
         impl->joining.clear();
-        if (oldSize > 0 && impl->live[oldSize - 1]->order > impl->live[oldSize]->order) {
-            std::inplace_merge(impl->live.begin(), impl->live.begin() + oldSize, impl->live.end(), byOrder);
+    }
+    static void MarkLeft() {
+        if (Engine::Impl* impl = Detail::Impl()) {
+            impl->liveChanged = true;
         }
     }
-    // Drops what is no longer enabled (or is gone) from both lists; they join again when enabled.
+    static bool IsDestroyed(const Component* c) { return c->destroyed; }
     static void CompactLive(Engine::Impl* impl) {
-        auto gone = [](Component* c) {
-            if (c->destroyed || !c->enabledCalled) {
+        if (!impl->liveChanged) {
+            return;
+        }
+        impl->liveChanged = false;
+        auto gone = [](const Component* c) { return c->destroyed || !c->enabledCalled; };
+        auto unlist = [&gone](Component* c) {
+            if (gone(c)) {
                 c->listed = false;
                 return true;
             }
             return false;
         };
-        std::erase_if(impl->live, gone);
-        std::erase_if(impl->joining, gone);
+        std::erase_if(impl->live, unlist);
+        std::erase_if(impl->joining, unlist);
+        std::erase_if(impl->unstarted, [&gone](const Component* c) { return c->started || gone(c); });
+        std::erase_if(impl->updaters, [&gone](const Component* c) { return c->skipsUpdate || gone(c); });
+        std::erase_if(impl->lateUpdaters,
+                      [&gone](const Component* c) { return c->skipsLateUpdate || gone(c); });
+    }
+    // One phase of the frame over one list; the list does not change while it runs.
+    template <class Hook>
+    static void RunPhase(const std::vector<Component*>& list, Hook hook) {
+        for (size_t i = 0; i < list.size(); ++i) {
+            Component* c = list[i];
+            if (c->started && Runnable(c)) {
+                hook(c);
+            }
+        }
+    }
+    static void RunStarts(Engine::Impl* impl) {
+        bool started = false;
+        for (size_t i = 0; i < impl->unstarted.size(); ++i) {
+            Component* c = impl->unstarted[i];
+            if (!c->started && Runnable(c)) {
+                Start(c);
+                started = true;
+            }
+        }
+        if (started) {
+            impl->liveChanged = true;
+        }
     }
 };
 
@@ -320,6 +371,7 @@ void Component::SetEnabled(bool value) {
         OnEnable();
     } else if (!value && enabledCalled) {
         enabledCalled = false;
+        Detail_Access::MarkLeft();
         OnDisable();
     }
 }
@@ -596,6 +648,10 @@ void Sweep(Engine& engine, Engine::Impl* impl) {
             }
         }
         for (Object* object : dying) {
+            // A component added by another's OnDestroy goes the same way.
+            for (const auto& c : object->Components()) {
+                Detail_Access::Destroyed(c.get());
+            }
             object->Life()->alive = false;
         }
         if (impl->collidersToDrop) {
@@ -612,7 +668,8 @@ void Sweep(Engine& engine, Engine::Impl* impl) {
         std::vector<Component*>& comps = impl->components;
         (void)engine;
         Detail_Access::CompactLive(impl);
-        std::erase_if(comps, [](Component* c) { return !c->GetObject()->Life()->alive; });
+        // Every component of a freed object is marked destroyed: one read each, not three.
+        std::erase_if(comps, [](Component* c) { return Detail_Access::IsDestroyed(c); });
         std::erase_if(impl->objectView, [](Object* o) { return !o->Life()->alive; });
         std::erase_if(impl->objects, [](const std::unique_ptr<Object>& o) { return !o->Life()->alive; });
     }
@@ -680,23 +737,18 @@ void Engine::Tick(float dt) {
     Detail::ApplyQueuedInput();
 
     // 3. Start (a Start that enables more components starts them in the same frame)
-    std::vector<Component*>& live = impl->live;
     do {
         Detail_Access::MergeJoining(impl.get());
-        for (size_t i = 0; i < live.size(); ++i) {
-            Component* c = live[i];
-            if (!Detail_Access::Started(c) && Detail_Access::Runnable(c)) {
-                Detail_Access::Start(c);
-            }
-        }
+        Detail_Access::RunStarts(impl.get());
     } while (!impl->joining.empty());
+    Detail_Access::CompactLive(impl.get());
     // 4. Update; components enabled meanwhile wait in `joining` for the next phase
-    for (size_t i = 0; i < live.size(); ++i) {
-        Component* c = live[i];
-        if (Detail_Access::Started(c) && Detail_Access::Runnable(c)) {
-            Detail_Access::Update(c);
+    Detail_Access::RunPhase(impl->updaters, [this](Component* c) {
+        Detail_Access::Update(c);
+        if (c->skipsUpdate) {
+            impl->liveChanged = true;
         }
-    }
+    });
     // 5. routines
     const size_t routineCount = impl->routines.size();
     for (size_t i = 0; i < routineCount; ++i) {
@@ -713,12 +765,12 @@ void Engine::Tick(float dt) {
     Detail::AdvanceTweens();
     // 7. LateUpdate
     Detail_Access::MergeJoining(impl.get());
-    for (size_t i = 0; i < live.size(); ++i) {
-        Component* c = live[i];
-        if (Detail_Access::Started(c) && Detail_Access::Runnable(c)) {
-            Detail_Access::LateUpdate(c);
+    Detail_Access::RunPhase(impl->lateUpdaters, [this](Component* c) {
+        Detail_Access::LateUpdate(c);
+        if (c->skipsLateUpdate) {
+            impl->liveChanged = true;
         }
-    }
+    });
     // 8. deferred work
     Sweep(*this, impl.get());
     if (impl->hasPendingScene) {

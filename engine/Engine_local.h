@@ -73,6 +73,12 @@ struct Engine::Impl {
     // next phase of the frame, so no walk sees its list change under it.
     std::vector<Component*> live;
     std::vector<Component*> joining;
+    // Parts of `live`, also in creation order: those still to start, and those with an Update or
+    // a LateUpdate of their own (or not yet known to have none).
+    std::vector<Component*> unstarted;
+    std::vector<Component*> updaters;
+    std::vector<Component*> lateUpdaters;
+    bool liveChanged = false;  // a component left or lost a hook: the lists need compacting
     uint64_t nextComponentOrder = 1;
     std::vector<std::unique_ptr<RoutineTask>> routines;  // start order
     uint64_t nextRoutineId = 1;

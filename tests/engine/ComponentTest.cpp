@@ -20,7 +20,45 @@ struct Vandal : Lumo::Component {
     }
 };
 
+// Components with one hook of their own each; the frame walks past the hooks they lack.
+struct OnlyUpdate : Lumo::Component {
+    std::vector<std::string>* out = nullptr;
+    std::string name;
+    void Update() override { out->push_back(name + ".update"); }
+};
+struct OnlyLate : Lumo::Component {
+    std::vector<std::string>* out = nullptr;
+    std::string name;
+    void LateUpdate() override { out->push_back(name + ".late"); }
+};
+
 }  // namespace
+
+TEST_F(EngineTest, EachHookReachesTheComponentsThatHaveItInCreationOrder) {
+    const auto only = [this]<class T>(T* component, const char* name) {
+        component->out = &events;
+        component->name = name;
+        return component;
+    };
+    Object* u = Object::Create("u");
+    only(u->AddComponent<OnlyUpdate>(), "u");
+    Object::Create("quiet")->AddComponent<Lumo::Component>();
+    Object* l = Object::Create("l");
+    only(l->AddComponent<OnlyLate>(), "l");
+    Object::Create("r")->AddComponent<Recorder>(&events, "r");
+    host->Step(2);
+    events.clear();
+    // Switched off and on again, and joined by a newer one: the order stays creation order.
+    l->SetActive(false);
+    u->GetComponent<OnlyUpdate>()->SetEnabled(false);
+    host->Step();
+    l->SetActive(true);
+    u->GetComponent<OnlyUpdate>()->SetEnabled(true);
+    only(Object::Create("n")->AddComponent<OnlyUpdate>(), "n");
+    host->Step();
+    EXPECT_EQ(events, (std::vector<std::string>{"r.update", "r.late",  // the frame with u and l off
+                                                "u.update", "r.update", "n.update", "l.late", "r.late"}));
+}
 
 TEST_F(EngineTest, StartRunsBeforeFirstUpdateAndHooksRunInFrameOrder) {
     auto* a = Object::Create("a");
