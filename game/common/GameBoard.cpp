@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/FxPool.h"
 #include "core/ObjectPool.h"
 #include "core/PooledObject.h"
 #include "engine/Audio.h"
@@ -39,6 +40,11 @@ void GameBoard::OnDestroy() {
     if (soundsRegistered) {
         Lumo::Audio::RemoveSounds(gameSounds);
         soundsRegistered = false;
+    }
+    // The pools may outlive the scene; nothing of this board stays out, running or showing.
+    ReturnPooledObjects();
+    if (fxPool && !fxPool->GetObject()->IsDestroyed()) {
+        fxPool->complimentTextPool = nullptr;  // it went with the scene
     }
 }
 

@@ -120,6 +120,8 @@ public:
 
     // ---- Setup and level loading ----
     void InitializeObjectPools();
+    // Hands every pooled object out on the board or playing an effect back to its pool.
+    void ReturnPooledObjects();
     // Reads the configuration, then ResetLevelData. Throws (Core::DataError and kin) when the
     // configuration or the level cannot be read; the board then stays empty.
     void LoadLevel();

@@ -23,21 +23,17 @@ namespace Fondant::Game::Common {
 
 namespace {
 
-void InitializePoolsUnder(Lumo::Component* root) {
-    if (!root) {
+// The pools stand directly under the tile and effect pool objects; their copies stand under
+// them, thousands of objects a walk of the whole tree would visit.
+template <class Action>
+void ForEachPoolUnder(Lumo::Component* root, Action action) {
+    if (!root || root->GetObject()->IsDestroyed()) {
         return;
     }
-    for (Core::ObjectPool* pool : root->GetObject()->GetComponentsInChildren<Core::ObjectPool>(true)) {
-        pool->Initialize();
-    }
-}
-
-void ResetPoolsUnder(Lumo::Component* root) {
-    if (!root) {
-        return;
-    }
-    for (Core::ObjectPool* pool : root->GetObject()->GetComponentsInChildren<Core::ObjectPool>(true)) {
-        pool->Reset();
+    for (Lumo::Object* child : root->GetObject()->Children()) {
+        if (auto* pool = child->GetComponent<Core::ObjectPool>()) {
+            action(*pool);
+        }
     }
 }
 
@@ -60,8 +56,20 @@ Core::ObjectPool* ElementPool(const Core::TilePool& pool, ElementType type) {
 }  // namespace
 
 void GameBoard::InitializeObjectPools() {
-    InitializePoolsUnder(tilePool);
-    InitializePoolsUnder(fxPool);
+    for (Lumo::Component* root :
+         {static_cast<Lumo::Component*>(tilePool), static_cast<Lumo::Component*>(fxPool)}) {
+        ForEachPoolUnder(root, [](Core::ObjectPool& pool) { pool.Initialize(); });
+    }
+    if (fxPool && fxPool->complimentTextPool) {
+        fxPool->complimentTextPool->Initialize();
+    }
+}
+
+void GameBoard::ReturnPooledObjects() {
+    for (Lumo::Component* root :
+         {static_cast<Lumo::Component*>(tilePool), static_cast<Lumo::Component*>(fxPool)}) {
+        ForEachPoolUnder(root, [](Core::ObjectPool& pool) { pool.Reset(); });
+    }
 }
 
 void GameBoard::LoadLevel() {
@@ -133,8 +141,7 @@ void GameBoard::ResetLevelData(Level newLevel) {
     }
     UpdateScore(0);
 
-    ResetPoolsUnder(tilePool);
-    ResetPoolsUnder(fxPool);
+    ReturnPooledObjects();
 
     tilePositions.clear();
     tilePositions.reserve(cells);

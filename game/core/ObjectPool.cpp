@@ -27,7 +27,7 @@ Lumo::Object* ObjectPool::MakeCopy() {
 }
 
 void ObjectPool::Initialize() {
-    for (int i = 0; i < initialSize; ++i) {
+    while (copies.size() < static_cast<size_t>(std::max(initialSize, 0))) {
         Lumo::Object* copy = MakeCopy();
         copy->SetActive(false);
         instances.push_back(copy);
@@ -72,6 +72,16 @@ void ObjectPool::Reset() {
     for (Lumo::Object* copy : copies) {
         if (copy->ActiveSelf() && !copy->IsDestroyed()) {
             ReturnObject(copy);
+        }
+    }
+}
+
+void ObjectPool::Restock() {
+    Reset();
+    instances.clear();
+    for (Lumo::Object* copy : copies) {
+        if (!copy->IsDestroyed()) {
+            instances.push_back(copy);
         }
     }
 }

@@ -23,7 +23,8 @@ public:
     int initialSize = 0;
     std::vector<Lumo::Object*> instances;  // a stack: the back is the next copy handed out
 
-    // Makes initialSize copies, each inactive and on the stack.
+    // Makes copies, each inactive and on the stack, until initialSize have been made; a pool
+    // that has them already is left as it is.
     void Initialize();
     // Pops a copy (making one when the stack is empty), activates it and returns it.
     // Hides Component::GetObject on purpose: inside the pool use Owner().
@@ -32,6 +33,9 @@ public:
     void ReturnObject(Lumo::Object* object);
     // Returns every active copy this pool made.
     void Reset();
+    // Returns every copy and stacks them in the order Initialize left them, so a pool kept from
+    // an earlier scene hands out its copies exactly as a new one would.
+    void Restock();
 
     Lumo::Object* Owner() const { return Lumo::Component::GetObject(); }
     // Copies made because the stack was empty (after Initialize).

@@ -110,11 +110,10 @@ Core::ObjectPool* MakePool(Lumo::Object* parent, const std::string& name, Lumo::
 
 const char* const ColorNames[6] = {"Blue", "Green", "Orange", "Purple", "Red", "Yellow"};
 
-}  // namespace
-
-BoardRig BuildBoardRig(int poolCells) {
-    BoardRig rig;
-    const int cells = std::max(poolCells, 1);
+// Builds the pools of a board of `cells` cells under a root object that scene loads keep, and
+// fills them at once: copies made before any scene object walk the frame in the same order
+// whether this scene made them or an earlier one did.
+BoardPools* BuildBoardPools(int cells, bool keep) {
     // With five or six colours and no line of three, one colour holds at most two cells in three.
     const int perColor = cells * 2 / 3 + 6;
     const int perEffect = std::max(8, cells / 2);
@@ -129,15 +128,14 @@ BoardRig BuildBoardRig(int poolCells) {
     const int perStripedEffect = std::max(cells, perColor * side);
     const int perWrappedEffect = cells;
 
-    rig.root = Lumo::Object::Create("Board");
-    Lumo::Object* cameraObject = Lumo::Object::Create("Main Camera", rig.root);
-    cameraObject->SetTag("MainCamera");
-    cameraObject->SetPosition({0, 0, -10});
-    rig.camera = cameraObject->AddComponent<Lumo::Camera>();
+    Lumo::Object* root = Lumo::Object::Create("BoardPools");
+    if (keep) {
+        Lumo::Object::DontDestroyOnLoad(root);
+    }
+    auto* kept = root->AddComponent<BoardPools>();
+    kept->cells = cells;
 
-    rig.boardCenter = Lumo::Object::Create("BoardCenter", rig.root);
-
-    Lumo::Object* tileRoot = Lumo::Object::Create("TilePool", rig.root);
+    Lumo::Object* tileRoot = Lumo::Object::Create("TilePool", root);
     Core::TilePool* tp = tileRoot->AddComponent<Core::TilePool>();
     Core::ObjectPool** candy[6] = {&tp->blueCandyPool,   &tp->greenCandyPool, &tp->orangeCandyPool,
                                    &tp->purpleCandyPool, &tp->redCandyPool,   &tp->yellowCandyPool};
@@ -220,9 +218,9 @@ BoardRig BuildBoardRig(int poolCells) {
         MakePool(tileRoot, "CellBackgroundDark",
                  SpriteTemplate(SpriteNames::CellBackgroundDark, BackgroundOrder), cells / 2 + 1);
     tp->BuildLookupLists();
-    rig.tilePool = tp;
+    kept->tilePool = tp;
 
-    Lumo::Object* fxRoot = Lumo::Object::Create("FxPool", rig.root);
+    Lumo::Object* fxRoot = Lumo::Object::Create("FxPool", root);
     Core::FxPool* fx = fxRoot->AddComponent<Core::FxPool>();
     const Lumo::Color white = Lumo::Color::White();
     fx->spawnParticlesPool =
@@ -261,14 +259,82 @@ BoardRig BuildBoardRig(int poolCells) {
                  EffectTemplate(SpriteNames::ExplosionRing, {0.5f, 0.3f, 0.2f, 1}, 0.5f), perEffect);
     fx->collectableExplosionPool = MakePool(
         fxRoot, "CollectableExplosion", EffectTemplate(SpriteNames::Sparkle, {1, 0.4f, 0.5f, 1}, 0.6f), 8);
-    fx->complimentTextPool = MakePool(fxRoot, "ComplimentText", ComplimentTemplate(), 4);
     fx->BuildLookupLists();
-    rig.fxPool = fx;
+    kept->fxPool = fx;
+
+    for (Core::ObjectPool* pool : root->GetComponentsInChildren<Core::ObjectPool>(true)) {
+        pool->Initialize();
+    }
+    return kept;
+}
+
+// The pools kept by the last gameplay scene; a new engine has none.
+Lumo::Weak<BoardPools> keptPools;
+
+bool InUse(const BoardPools& pools) {
+    const Common::GameBoard* user = pools.user.Get();
+    return user && !user->GetObject()->IsDestroyed();
+}
+
+// The pools an earlier gameplay scene left, emptied and in their first order, or new ones.
+// While a board still uses the kept ones (a second board in one scene), the new board gets
+// pools of its own that go with the scene.
+BoardPools* KeptBoardPools(int cells) {
+    BoardPools* kept = keptPools.Get();
+    if (kept && kept->GetObject()->IsDestroyed()) {
+        kept = nullptr;
+    }
+    if (kept && InUse(*kept)) {
+        return BuildBoardPools(cells, false);
+    }
+    if (kept && kept->cells == cells) {
+        kept->Restock();
+        return kept;
+    }
+    if (kept) {
+        Lumo::Object::Destroy(kept->GetObject());  // made for another board size
+    }
+    BoardPools* made = BuildBoardPools(cells, true);
+    keptPools = made;
+    return made;
+}
+
+}  // namespace
+
+void BoardPools::Restock() {
+    for (const Lumo::Component* root :
+         {static_cast<Lumo::Component*>(tilePool), static_cast<Lumo::Component*>(fxPool)}) {
+        for (Lumo::Object* child : root->GetObject()->Children()) {
+            if (auto* pool = child->GetComponent<Core::ObjectPool>()) {
+                pool->Restock();
+            }
+        }
+    }
+}
+
+BoardRig BuildBoardRig(int poolCells) {
+    BoardRig rig;
+    BoardPools* kept = KeptBoardPools(std::max(poolCells, 1));
+    rig.tilePool = kept->tilePool;
+    rig.fxPool = kept->fxPool;
+
+    rig.root = Lumo::Object::Create("Board");
+    Lumo::Object* cameraObject = Lumo::Object::Create("Main Camera", rig.root);
+    cameraObject->SetTag("MainCamera");
+    cameraObject->SetPosition({0, 0, -10});
+    rig.camera = cameraObject->AddComponent<Lumo::Camera>();
+    rig.boardCenter = Lumo::Object::Create("BoardCenter", rig.root);
+
+    // Compliment texts stand on the scene's canvas while they show, so they go with the scene.
+    Lumo::Object* complimentRoot = Lumo::Object::Create("ComplimentTextPool", rig.root);
+    rig.fxPool->complimentTextPool = MakePool(complimentRoot, "ComplimentText", ComplimentTemplate(), 4);
+    rig.fxPool->complimentTextPool->Initialize();
 
     Lumo::Object* boardObject = Lumo::Object::Create("GameBoard", rig.root);
     rig.board = boardObject->AddComponent<Common::GameBoard>();
-    rig.board->tilePool = tp;
-    rig.board->fxPool = fx;
+    rig.board->tilePool = rig.tilePool;
+    rig.board->fxPool = rig.fxPool;
+    kept->user = rig.board;
     rig.board->boardCenter = rig.boardCenter;
     rig.board->gameSounds = {"CandyMatch",  "CandyFalling", "CandyWrap",   "LineVerticalHorizontal",
                              "ColorBomb",   "Error",        "Honey",       "Syrup",

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/Component.h"
+#include "engine/Object.h"
+
 namespace Lumo {
 class Object;
 class Camera;
@@ -16,8 +19,22 @@ class GameBoard;
 
 namespace Fondant::Game::Scenes {
 
-// The world side of the gameplay scene: the camera, the board with its centre, and the tile
-// and effect pools with a template for every kind. The pools are not initialised yet.
+// The tile and effect pools of a board, with a template for every kind. They outlive the
+// gameplay scene (the root is kept by DontDestroyOnLoad): their copies are most of what a
+// level load would otherwise build, for every replay and every next level.
+class BoardPools : public Lumo::Component {
+public:
+    int cells = 0;  // the board size the pools are made for
+    Core::TilePool* tilePool = nullptr;
+    Core::FxPool* fxPool = nullptr;
+    Lumo::Weak<Common::GameBoard> user;  // the board playing with them
+
+    // Takes every copy back and stacks each pool as it was when new.
+    void Restock();
+};
+
+// The world side of the gameplay scene: the camera, the board with its centre, and the pools:
+// those an earlier scene kept, emptied, or new and filled ones.
 struct BoardRig {
     Lumo::Object* root = nullptr;
     Lumo::Camera* camera = nullptr;

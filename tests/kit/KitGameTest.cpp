@@ -7,14 +7,18 @@
 #include "KitFixture.h"
 #include "common/GameBoard.h"
 #include "common/Level.h"
+#include "core/ObjectPool.h"
+#include "core/PooledObject.h"
 #include "popups/BuyLivesPopup.h"
 #include "popups/ExitLevelPopup.h"
 #include "popups/LevelGoalsPopup.h"
 #include "popups/LosePopup.h"
 #include "popups/WinPopup.h"
+#include "scenes/BoardRig.h"
 #include "scenes/GameScene.h"
 #include "scenes/Launch.h"
 #include "services/GameToast.h"
+#include "tiles/Tile.h"
 
 using namespace Fondant::Game;
 
@@ -59,6 +63,34 @@ TEST_F(KitGameTest, LeavingALevelCostsALifeAndReturnsToTheMap) {
     EXPECT_EQ(Lives(), lives - 1);
     EXPECT_EQ(Active(), Navigation::LevelMapSceneName);
     EXPECT_EQ(Lumo::Object::Find("GameScene"), nullptr);
+}
+
+TEST_F(KitGameTest, TheBoardPoolsOutliveALevelAndComeBackWhole) {
+    Start(1);
+    const auto* kept = Lumo::Object::FindObjectOfType<Scenes::BoardPools>(true);
+    ASSERT_NE(kept, nullptr);
+    const auto copies = [] {
+        size_t made = 0;
+        for (const auto* pool : Lumo::Object::FindObjectsOfType<Fondant::Core::ObjectPool>(true)) {
+            made += pool->CopiesMade();
+        }
+        return made;
+    };
+    const size_t before = copies();
+    ASSERT_FALSE(Lumo::Object::FindObjectsOfType<Common::Tile>().empty());
+
+    Tap("GameCanvas/Pause");
+    TapInPopup(Popups::ExitLevelPopup::Name, "Leave");
+    ASSERT_EQ(Active(), Navigation::LevelMapSceneName);
+    EXPECT_EQ(Lumo::Object::FindObjectOfType<Scenes::BoardPools>(true), kept);
+    EXPECT_TRUE(Lumo::Object::FindObjectsOfType<Common::Tile>().empty()) << "no candy stays out on the map";
+    EXPECT_TRUE(Lumo::Object::FindObjectsOfType<Fondant::Core::PooledObject>().empty());
+
+    Start(2);
+    EXPECT_EQ(Lumo::Object::FindObjectOfType<Scenes::BoardPools>(true), kept);
+    EXPECT_EQ(copies(), before) << "the next level is laid out from the same copies";
+    const Common::GameBoard& board = *scene->gameBoard;
+    EXPECT_EQ(board.tiles.size(), static_cast<size_t>(board.level.width * board.level.height));
 }
 
 TEST_F(KitGameTest, PauseDoesNothingOnceTheLevelHasEnded) {
