@@ -8,8 +8,8 @@ namespace Lumo {
 // Orthographic camera. Its pixel rectangle is its normalised viewport rect times the screen.
 class Camera : public Component {
 public:
-    float orthographicSize = 5;                 // half the visible height in world units
-    Rect viewportRect{0, 0, 1, 1};              // normalised
+    float orthographicSize = 5;     // half the visible height in world units
+    Rect viewportRect{0, 0, 1, 1};  // normalised
     Color backgroundColor{0.13f, 0.10f, 0.18f, 1};
 
     Rect PixelRect() const;
@@ -19,6 +19,10 @@ public:
 
     // The enabled camera on an active object tagged "MainCamera", else the first camera.
     static Camera* Main();
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
 };
 
 }  // namespace Lumo

@@ -38,22 +38,36 @@ Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
     return {r.Center().x + (world.x - p.x) / u, r.Center().y + (world.y - p.y) / u, world.z - p.z};
 }
 
+// Cameras keep a list of their own, in the order they were made: the board asks for the main
+// one with every pointer event, and a walk of every object would pass thousands of pooled ones.
+void Camera::Awake() {
+    if (Engine::Impl* impl = Detail::Impl()) {
+        impl->cameras.push_back(this);
+    }
+}
+
+void Camera::OnDestroy() {
+    if (Engine::Impl* impl = Detail::Impl()) {
+        std::erase(impl->cameras, this);
+    }
+}
+
 Camera* Camera::Main() {
+    Engine::Impl* impl = Detail::Impl();
+    if (!impl) {
+        return nullptr;
+    }
     Camera* first = nullptr;
-    for (Object* object : Detail::AllObjects()) {
-        if (object->IsDestroyed() || !object->ActiveInHierarchy()) {
+    for (Camera* camera : impl->cameras) {
+        const Object* object = camera->GetObject();
+        if (object->IsDestroyed() || !camera->IsActiveAndEnabled()) {
             continue;
         }
-        if (Camera* camera = object->GetComponent<Camera>()) {
-            if (!camera->Enabled()) {
-                continue;
-            }
-            if (object->CompareTag("MainCamera")) {
-                return camera;
-            }
-            if (!first) {
-                first = camera;
-            }
+        if (object->CompareTag("MainCamera")) {
+            return camera;
+        }
+        if (!first) {
+            first = camera;
         }
     }
     return first;
@@ -68,8 +82,12 @@ Rect BoxCollider2D::WorldBounds() const {
     return Rect{p.x + offset.x * s.x - w / 2, p.y + offset.y * s.y - h / 2, w, h};
 }
 
-void BoxCollider2D::Awake() { Detail::RegisterCollider(this); }
-void BoxCollider2D::OnDestroy() { Detail::UnregisterCollider(this); }
+void BoxCollider2D::Awake() {
+    Detail::RegisterCollider(this);
+}
+void BoxCollider2D::OnDestroy() {
+    Detail::UnregisterCollider(this);
+}
 
 namespace Detail {
 void RegisterCollider(BoxCollider2D* collider) {
@@ -141,7 +159,9 @@ void Animator::ClearHistory() {
 }
 
 // A deactivated animator returns to its idle state, as a pooled object must.
-void Animator::OnDisable() { lastTrigger.clear(); }
+void Animator::OnDisable() {
+    lastTrigger.clear();
+}
 
 void ParticleSystem::Play() {
     ++playCount;
@@ -149,8 +169,12 @@ void ParticleSystem::Play() {
     stopped = false;
 }
 
-void ParticleSystem::Stop() { stopped = true; }
+void ParticleSystem::Stop() {
+    stopped = true;
+}
 
-bool ParticleSystem::IsPlaying() const { return !stopped && startTime >= 0 && Time::Now() - startTime < duration; }
+bool ParticleSystem::IsPlaying() const {
+    return !stopped && startTime >= 0 && Time::Now() - startTime < duration;
+}
 
 }  // namespace Lumo

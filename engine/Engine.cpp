@@ -178,6 +178,7 @@ struct Detail_Access {
         }
     }
     static bool IsDestroyed(const Component* c) { return c->destroyed; }
+    static uint64_t Order(const Component* c) { return c->order; }
     static void CompactLive(Engine::Impl* impl) {
         if (!impl->liveChanged) {
             return;
@@ -597,6 +598,7 @@ void Object::Destroy(Object* object) {
         Object* o = stack.back();
         stack.pop_back();
         o->pendingDestroy = true;
+        impl->doomed.push_back(o);
         for (Object* child : o->children) {
             stack.push_back(child);
         }
@@ -630,27 +632,40 @@ Object* Object::Find(std::string_view wanted) {
 // ---- Engine -----------------------------------------------------------------------------
 
 namespace {
+// The objects the sweep frees are those destroyed since the last one, and they are mostly the
+// newest: every list is in creation order, so each is compacted from the oldest of them on.
+template <class List, class Key>
+void EraseDeadFrom(List& list, uint64_t oldest, Key key, auto dead) {
+    auto from = std::lower_bound(list.begin(), list.end(), oldest,
+                                 [&key](const auto& item, uint64_t value) { return key(item) < value; });
+    list.erase(std::remove_if(from, list.end(), dead), list.end());
+}
+
 void Sweep(Engine& engine, Engine::Impl* impl) {
+    (void)engine;
     while (impl->pendingSweep) {
         impl->pendingSweep = false;
         std::vector<Object*> dying;
-        for (Object* object : impl->objectView) {
-            if (object->IsDestroyed() && object->Life()->alive) {
-                dying.push_back(object);
-            }
-        }
+        dying.swap(impl->doomed);
+        std::erase_if(dying, [](Object* o) { return !o->IsDestroyed() || !o->Life()->alive; });
         if (dying.empty()) {
             break;
         }
+        // Hooks run in creation order, as they would walking the objects.
+        std::sort(dying.begin(), dying.end(),
+                  [](const Object* a, const Object* b) { return a->Serial() < b->Serial(); });
+        dying.erase(std::unique(dying.begin(), dying.end()), dying.end());
         for (Object* object : dying) {
             for (const auto& c : object->Components()) {
                 Detail_Access::Destroyed(c.get());
             }
         }
+        uint64_t oldestComponent = UINT64_MAX;
         for (Object* object : dying) {
             // A component added by another's OnDestroy goes the same way.
             for (const auto& c : object->Components()) {
                 Detail_Access::Destroyed(c.get());
+                oldestComponent = std::min(oldestComponent, Detail_Access::Order(c.get()));
             }
             object->Life()->alive = false;
         }
@@ -665,13 +680,17 @@ void Sweep(Engine& engine, Engine::Impl* impl) {
                 object->SetParent(nullptr);
             }
         }
-        std::vector<Component*>& comps = impl->components;
-        (void)engine;
         Detail_Access::CompactLive(impl);
-        // Every component of a freed object is marked destroyed: one read each, not three.
-        std::erase_if(comps, [](Component* c) { return Detail_Access::IsDestroyed(c); });
-        std::erase_if(impl->objectView, [](Object* o) { return !o->Life()->alive; });
-        std::erase_if(impl->objects, [](const std::unique_ptr<Object>& o) { return !o->Life()->alive; });
+        EraseDeadFrom(
+            impl->components, oldestComponent, [](const Component* c) { return Detail_Access::Order(c); },
+            [](const Component* c) { return Detail_Access::IsDestroyed(c); });
+        const uint64_t oldestObject = dying.front()->Serial();
+        EraseDeadFrom(
+            impl->objectView, oldestObject, [](const Object* o) { return o->Serial(); },
+            [](const Object* o) { return !o->Life()->alive; });
+        EraseDeadFrom(
+            impl->objects, oldestObject, [](const std::unique_ptr<Object>& o) { return o->Serial(); },
+            [](const std::unique_ptr<Object>& o) { return !o->Life()->alive; });
     }
     EraseFinishedTasks(impl);
 }

@@ -17,6 +17,7 @@
 namespace Lumo {
 
 class BoxCollider2D;
+class Camera;
 
 struct RoutineTask {
     uint64_t id = 0;
@@ -84,8 +85,10 @@ struct Engine::Impl {
     uint64_t nextRoutineId = 1;
     uint64_t nextSerial = 1;
     bool pendingSweep = false;
+    std::vector<Object*> doomed;  // destroyed since the last sweep (with repeats)
     std::string pendingScene;
     bool hasPendingScene = false;
+    std::vector<Camera*> cameras;           // creation order
     std::vector<BoxCollider2D*> colliders;  // creation order
     bool collidersToDrop = false;           // some went with their objects; dropped at the sweep
 };

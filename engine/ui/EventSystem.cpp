@@ -11,6 +11,9 @@ namespace Lumo::UI {
 
 namespace {
 EventSystem* gCurrent = nullptr;
+// Every event system made and not yet destroyed, oldest first: the one that takes over is
+// found here, not by a walk of every object.
+std::vector<EventSystem*> gAll;
 
 const GraphicEntry* TopAt(const std::vector<GraphicEntry>& entries, Vec2 screen) {
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
@@ -43,16 +46,18 @@ EventSystem* EventSystem::Ensure() {
 }
 
 void EventSystem::Awake() {
+    gAll.push_back(this);
     if (!gCurrent) {
         gCurrent = this;
     }
 }
 
 void EventSystem::OnDestroy() {
+    std::erase(gAll, this);
     if (gCurrent == this) {
         gCurrent = nullptr;
         // Another live event system takes over, as a new scene's would.
-        for (EventSystem* other : Object::FindObjectsOfType<EventSystem>(true)) {
+        for (EventSystem* other : gAll) {
             if (other != this && !other->GetObject()->IsDestroyed()) {
                 gCurrent = other;
                 break;
