@@ -21,7 +21,9 @@ Lumo::Object* ObjectPool::MakeCopy() {
     if (prefab) {
         prefab(*copy);
     }
-    copy->AddComponent<PooledObject>()->pool = this;
+    auto* mark = copy->AddComponent<PooledObject>();
+    mark->pool = this;
+    mark->waiting = true;  // until handed out
     copies.push_back(copy);
     return copy;
 }
@@ -48,6 +50,10 @@ Lumo::Object* ObjectPool::GetObject() {
         ++misses;
         ++totalMisses;
     }
+    if (auto* mark = object->GetComponent<PooledObject>(); mark && mark->pool == this) {
+        mark->waiting = false;
+        ++out;
+    }
     object->SetActive(true);
     return object;
 }
@@ -63,12 +69,21 @@ void ObjectPool::ReturnObject(Lumo::Object* object) {
     if (object->Parent() != Owner()) {
         object->SetParent(Owner());
     }
-    if (std::find(instances.begin(), instances.end(), object) == instances.end()) {
+    if (auto* mark = object->GetComponent<PooledObject>(); mark && mark->pool == this) {
+        if (!mark->waiting) {
+            mark->waiting = true;
+            --out;
+            instances.push_back(object);
+        }
+    } else if (std::find(instances.begin(), instances.end(), object) == instances.end()) {
         instances.push_back(object);
     }
 }
 
 void ObjectPool::Reset() {
+    if (out == 0) {
+        return;
+    }
     for (Lumo::Object* copy : copies) {
         if (copy->ActiveSelf() && !copy->IsDestroyed()) {
             ReturnObject(copy);
@@ -84,6 +99,7 @@ void ObjectPool::Restock() {
             instances.push_back(copy);
         }
     }
+    out = 0;
 }
 
 }  // namespace Fondant::Core

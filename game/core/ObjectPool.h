@@ -48,6 +48,7 @@ private:
     Lumo::Object* MakeCopy();
     std::vector<Lumo::Object*> copies;  // every copy made, in order
     int64_t misses = 0;
+    size_t out = 0;  // copies handed out and not yet back
 };
 
 }  // namespace Fondant::Core

@@ -10,6 +10,7 @@ class ObjectPool;
 class PooledObject : public Lumo::Component {
 public:
     ObjectPool* pool = nullptr;
+    bool waiting = false;  // on its pool's stack
 
     // Hands the object back to the pool that made it; one made by hand is only switched off.
     static void Release(Lumo::Object* object);
