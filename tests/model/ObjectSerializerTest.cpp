@@ -345,6 +345,21 @@ TEST_F(FileUtilsTest, LoadsAResourceOrNamesItInTheError) {
     }
 }
 
+TEST_F(FileUtilsTest, AnEditedFileIsReadAfreshOnTheNextLoad) {
+    const ObjectSerializer serializer;
+    Json level = GoodLevel();
+    Write("Levels/4.json", level.dump());
+    EXPECT_EQ(FileUtils::LoadJsonFile<Level>(serializer, "Levels/4").limit, level["limit"].get<int>());
+    EXPECT_EQ(FileUtils::LoadJsonFile<Level>(serializer, "Levels/4").limit, level["limit"].get<int>());
+
+    level["limit"] = 7;
+    Write("Levels/4.json", level.dump());
+    EXPECT_EQ(FileUtils::LoadJsonFile<Level>(serializer, "Levels/4").limit, 7);
+
+    Write("Levels/4.json", "{\"id\": 4,");
+    EXPECT_THROW(FileUtils::LoadJsonFile<Level>(serializer, "Levels/4"), JsonError) << "not the last good text";
+}
+
 TEST_F(FileUtilsTest, SavingReplacesTheFileWhole) {
     const ObjectSerializer serializer;
     const Level level = serializer.Deserialize<Level>(GoodLevel().dump(), "test");
