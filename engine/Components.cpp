@@ -82,27 +82,22 @@ Rect BoxCollider2D::WorldBounds() const {
     return Rect{p.x + offset.x * s.x - w / 2, p.y + offset.y * s.y - h / 2, w, h};
 }
 
-void BoxCollider2D::Awake() {
-    Detail::RegisterCollider(this);
-}
-void BoxCollider2D::OnDestroy() {
-    Detail::UnregisterCollider(this);
+void BoxCollider2D::OnEnable() {
+    if (Engine::Impl* impl = Detail::Impl()) {
+        // Kept in creation order, so the newest of two overlapping colliders is found first.
+        const uint64_t order = Detail::ComponentOrder(this);
+        auto at = std::upper_bound(
+            impl->colliders.begin(), impl->colliders.end(), order,
+            [](uint64_t value, const BoxCollider2D* other) { return value < Detail::ComponentOrder(other); });
+        impl->colliders.insert(at, this);
+    }
 }
 
-namespace Detail {
-void RegisterCollider(BoxCollider2D* collider) {
-    if (Engine::Impl* impl = Impl()) {
-        impl->colliders.push_back(collider);
+void BoxCollider2D::OnDisable() {
+    if (Engine::Impl* impl = Detail::Impl()) {
+        std::erase(impl->colliders, this);
     }
 }
-// Colliders go with their objects, which the sweep frees in bulk: it drops them all in one
-// pass before the memory goes, instead of one search each.
-void UnregisterCollider(BoxCollider2D* /*collider*/) {
-    if (Engine::Impl* impl = Impl()) {
-        impl->collidersToDrop = true;
-    }
-}
-}  // namespace Detail
 
 BoxCollider2D* Physics2D::OverlapPoint(Vec2 worldPoint) {
     Engine::Impl* impl = Detail::Impl();

@@ -231,6 +231,9 @@ Engine::Impl* Impl() {
     return gEngine ? gEngine->Internals() : nullptr;
 }
 
+uint64_t ComponentOrder(const Component* component) {
+    return Detail_Access::Order(component);
+}
 void JoinLive(Component* component) {
     if (Engine::Impl* impl = Impl()) {
         Detail_Access::Join(impl, component);
@@ -668,10 +671,6 @@ void Sweep(Engine& engine, Engine::Impl* impl) {
                 oldestComponent = std::min(oldestComponent, Detail_Access::Order(c.get()));
             }
             object->Life()->alive = false;
-        }
-        if (impl->collidersToDrop) {
-            impl->collidersToDrop = false;
-            std::erase_if(impl->colliders, [](BoxCollider2D* c) { return !c->GetObject()->Life()->alive; });
         }
         // Unlink from surviving parents, then free.
         for (Object* object : dying) {

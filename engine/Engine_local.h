@@ -89,8 +89,7 @@ struct Engine::Impl {
     std::string pendingScene;
     bool hasPendingScene = false;
     std::vector<Camera*> cameras;           // creation order
-    std::vector<BoxCollider2D*> colliders;  // creation order
-    bool collidersToDrop = false;           // some went with their objects; dropped at the sweep
+    std::vector<BoxCollider2D*> colliders;  // the enabled ones on active objects, creation order
 };
 
 namespace Detail {
@@ -104,8 +103,7 @@ void ResetTweens();
 std::optional<double> NextTweenDeadline();
 void DropComponentRoutines(Component* component);
 void JoinLive(Component* component);
-void RegisterCollider(BoxCollider2D* collider);
-void UnregisterCollider(BoxCollider2D* collider);
+uint64_t ComponentOrder(const Component* component);
 void ResetScenes();
 }  // namespace Detail
 

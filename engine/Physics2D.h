@@ -13,8 +13,10 @@ public:
     Rect WorldBounds() const;
 
 protected:
-    void Awake() override;
-    void OnDestroy() override;
+    // Only colliders on the board take part: pooled copies waiting in their pools are skipped
+    // by not being listed at all.
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 class Physics2D {
