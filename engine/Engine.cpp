@@ -166,7 +166,6 @@ struct Detail_Access {
                 std::inplace_merge(list.begin(), list.begin() + oldSize, list.end(), byOrder);
             }
         };
-        mergeInto(impl->live, [](const Component*) { return true; });
         mergeInto(impl->unstarted, [](const Component* c) { return !c->started; });
         mergeInto(impl->updaters, [](const Component* c) { return !c->skipsUpdate; });
         mergeInto(impl->lateUpdaters, [](const Component* c) { return !c->skipsLateUpdate; });
@@ -174,30 +173,31 @@ struct Detail_Access {
     }
     static void MarkLeft() {
         if (Engine::Impl* impl = Detail::Impl()) {
-            impl->liveChanged = true;
+            ++impl->leftSinceCompact;
         }
     }
     static bool IsDestroyed(const Component* c) { return c->destroyed; }
     static uint64_t Order(const Component* c) { return c->order; }
-    static void CompactLive(Engine::Impl* impl) {
-        if (!impl->liveChanged) {
+    // Drops the components that left from the lists. The walks pass over them meanwhile (they
+    // are not runnable), so this waits until enough have left to be worth a pass, except when
+    // some are about to be freed.
+    static void CompactLive(Engine::Impl* impl, bool freeing) {
+        const size_t listed = impl->updaters.size() + impl->lateUpdaters.size();
+        if (impl->leftSinceCompact == 0 || (!freeing && impl->leftSinceCompact < 32 + listed / 4)) {
             return;
         }
-        impl->liveChanged = false;
-        auto gone = [](const Component* c) { return c->destroyed || !c->enabledCalled; };
-        auto unlist = [&gone](Component* c) {
-            if (gone(c)) {
+        impl->leftSinceCompact = 0;
+        auto gone = [](Component* c) {
+            if (c->destroyed || !c->enabledCalled) {
                 c->listed = false;
                 return true;
             }
             return false;
         };
-        std::erase_if(impl->live, unlist);
-        std::erase_if(impl->joining, unlist);
-        std::erase_if(impl->unstarted, [&gone](const Component* c) { return c->started || gone(c); });
-        std::erase_if(impl->updaters, [&gone](const Component* c) { return c->skipsUpdate || gone(c); });
-        std::erase_if(impl->lateUpdaters,
-                      [&gone](const Component* c) { return c->skipsLateUpdate || gone(c); });
+        std::erase_if(impl->joining, gone);
+        std::erase_if(impl->unstarted, [&gone](Component* c) { return gone(c) || c->started; });
+        std::erase_if(impl->updaters, [&gone](Component* c) { return gone(c) || c->skipsUpdate; });
+        std::erase_if(impl->lateUpdaters, [&gone](Component* c) { return gone(c) || c->skipsLateUpdate; });
     }
     // One phase of the frame over one list; the list does not change while it runs.
     template <class Hook>
@@ -219,7 +219,7 @@ struct Detail_Access {
             }
         }
         if (started) {
-            impl->liveChanged = true;
+            std::erase_if(impl->unstarted, [](const Component* c) { return c->started; });
         }
     }
 };
@@ -679,7 +679,7 @@ void Sweep(Engine& engine, Engine::Impl* impl) {
                 object->SetParent(nullptr);
             }
         }
-        Detail_Access::CompactLive(impl);
+        Detail_Access::CompactLive(impl, true);
         EraseDeadFrom(
             impl->components, oldestComponent, [](const Component* c) { return Detail_Access::Order(c); },
             [](const Component* c) { return Detail_Access::IsDestroyed(c); });
@@ -759,12 +759,11 @@ void Engine::Tick(float dt) {
         Detail_Access::MergeJoining(impl.get());
         Detail_Access::RunStarts(impl.get());
     } while (!impl->joining.empty());
-    Detail_Access::CompactLive(impl.get());
     // 4. Update; components enabled meanwhile wait in `joining` for the next phase
     Detail_Access::RunPhase(impl->updaters, [this](Component* c) {
-        Detail_Access::Update(c);
-        if (c->skipsUpdate) {
-            impl->liveChanged = true;
+        if (!c->skipsUpdate) {
+            Detail_Access::Update(c);
+            impl->leftSinceCompact += c->skipsUpdate ? 1 : 0;  // it has none: one to drop
         }
     });
     // 5. routines
@@ -784,9 +783,9 @@ void Engine::Tick(float dt) {
     // 7. LateUpdate
     Detail_Access::MergeJoining(impl.get());
     Detail_Access::RunPhase(impl->lateUpdaters, [this](Component* c) {
-        Detail_Access::LateUpdate(c);
-        if (c->skipsLateUpdate) {
-            impl->liveChanged = true;
+        if (!c->skipsLateUpdate) {
+            Detail_Access::LateUpdate(c);
+            impl->leftSinceCompact += c->skipsLateUpdate ? 1 : 0;
         }
     });
     // 8. deferred work
@@ -796,7 +795,7 @@ void Engine::Tick(float dt) {
         Detail::LoadSceneImmediately(impl->pendingScene);
         Sweep(*this, impl.get());
     }
-    Detail_Access::CompactLive(impl.get());
+    Detail_Access::CompactLive(impl.get(), false);
     // 9. render
     backend->Render(*this);
 }

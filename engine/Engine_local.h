@@ -69,17 +69,16 @@ struct Engine::Impl {
     std::vector<std::unique_ptr<Object>> objects;  // creation order
     std::vector<Object*> objectView;
     std::vector<Component*> components;  // creation order
-    // The components that have been enabled since the last sweep, in creation order: the frame
-    // walks these instead of every pooled copy. Newly enabled ones wait in `joining` until the
-    // next phase of the frame, so no walk sees its list change under it.
-    std::vector<Component*> live;
+    // The components the frame walks, each list in creation order: those still to start, and
+    // those with an Update or a LateUpdate of their own (or not yet known to have none). Pooled
+    // copies waiting in their pools are in none of them. Newly enabled ones wait in `joining`
+    // until the next phase of the frame, so no walk sees its list change under it; those that
+    // left are dropped now and then (CompactLive).
     std::vector<Component*> joining;
-    // Parts of `live`, also in creation order: those still to start, and those with an Update or
-    // a LateUpdate of their own (or not yet known to have none).
     std::vector<Component*> unstarted;
     std::vector<Component*> updaters;
     std::vector<Component*> lateUpdaters;
-    bool liveChanged = false;  // a component left or lost a hook: the lists need compacting
+    size_t leftSinceCompact = 0;
     uint64_t nextComponentOrder = 1;
     std::vector<std::unique_ptr<RoutineTask>> routines;  // start order
     uint64_t nextRoutineId = 1;

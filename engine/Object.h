@@ -73,6 +73,9 @@ public:
     T* AddComponent(Args&&... args);
     template <class T>
     T* GetComponent() const;
+    // Calls `action` with every component of type T on this object, in order.
+    template <class T, class Action>
+    void ForEachComponent(Action action) const;
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const;
     template <class T>
@@ -95,8 +98,11 @@ private:
     // leave only with their object, so nothing else can make an entry stale.
     struct LookupEntry {
         const std::type_info* type;
-        void* found;
+        void* found;  // the first component of the type
+        bool more;    // the object holds a second one
     };
+    template <class T>
+    const LookupEntry& Lookup() const;
     mutable std::vector<LookupEntry> lookupCache;
 
     std::string name;
@@ -170,22 +176,47 @@ T* Object::AddComponent(Args&&... args) {
 }
 
 template <class T>
-T* Object::GetComponent() const {
+const Object::LookupEntry& Object::Lookup() const {
     const std::type_info* type = &typeid(T);
     for (const LookupEntry& entry : lookupCache) {
         if (entry.type == type) {
-            return static_cast<T*>(entry.found);
+            return entry;
         }
     }
-    T* result = nullptr;
+    T* first = nullptr;
+    bool more = false;
     for (const auto& component : components) {
         if (auto* found = dynamic_cast<T*>(component.get())) {
-            result = found;
-            break;
+            if (first) {
+                more = true;
+                break;
+            }
+            first = found;
         }
     }
-    lookupCache.push_back({type, result});
-    return result;
+    lookupCache.push_back({type, first, more});
+    return lookupCache.back();
+}
+
+template <class T>
+T* Object::GetComponent() const {
+    return static_cast<T*>(Lookup<T>().found);
+}
+
+template <class T, class Action>
+void Object::ForEachComponent(Action action) const {
+    const LookupEntry entry = Lookup<T>();  // a copy: the action may look up more types
+    if (!entry.more) {
+        if (entry.found) {
+            action(static_cast<T*>(entry.found));
+        }
+        return;
+    }
+    for (const auto& component : components) {
+        if (auto* found = dynamic_cast<T*>(component.get())) {
+            action(found);
+        }
+    }
 }
 
 template <class T>
@@ -206,14 +237,7 @@ std::vector<T*> Object::GetComponentsInChildren(bool includeInactive) const {
     CollectInChildren(all, includeInactive);
     std::vector<T*> out;
     for (Object* object : all) {
-        if (!object->GetComponent<T>()) {
-            continue;  // answered from the lookup cache: most objects hold none
-        }
-        for (const auto& component : object->components) {
-            if (auto* found = dynamic_cast<T*>(component.get())) {
-                out.push_back(found);
-            }
-        }
+        object->ForEachComponent<T>([&out](T* found) { out.push_back(found); });
     }
     return out;
 }
@@ -252,14 +276,7 @@ std::vector<T*> Object::FindObjectsOfType(bool includeInactive) {
         if (object->pendingDestroy || (!includeInactive && !object->ActiveInHierarchy())) {
             continue;
         }
-        if (!object->GetComponent<T>()) {
-            continue;
-        }
-        for (const auto& component : object->components) {
-            if (auto* found = dynamic_cast<T*>(component.get())) {
-                out.push_back(found);
-            }
-        }
+        object->ForEachComponent<T>([&out](T* found) { out.push_back(found); });
     }
     return out;
 }

@@ -84,6 +84,16 @@ GoalNeeds NeedsOf(const GameBoard& board) {
     return needs;
 }
 
+bool Special(const CellView& cell) {
+    return cell.kind == CellKind::Striped || cell.kind == CellKind::Wrapped || cell.kind == CellKind::ColorBomb;
+}
+
+// Every combo pairs two special candies or a colour bomb with a candy: other pairs need not be
+// put to the detector.
+bool MayCombine(const CellView& a, const CellView& b) {
+    return (Special(a) && Special(b)) || a.kind == CellKind::ColorBomb || b.kind == CellKind::ColorBomb;
+}
+
 bool Pickable(const CellView& cell) {
     return cell.kind != CellKind::Empty && cell.kind != CellKind::Hole && cell.kind != CellKind::Block &&
            cell.element != ElementType::Ice;
@@ -113,13 +123,15 @@ BoardView BoardView::Of(const GameBoard& board) {
             });
     };
     const auto consider = [&](int a, int b) {
-        if (!Pickable(view.cells[static_cast<size_t>(a)]) || !Pickable(view.cells[static_cast<size_t>(b)])) {
+        const CellView& cellA = view.cells[static_cast<size_t>(a)];
+        const CellView& cellB = view.cells[static_cast<size_t>(b)];
+        if (!Pickable(cellA) || !Pickable(cellB)) {
             return;
         }
         Lumo::Object* first = board.tiles[static_cast<size_t>(a)];
         Lumo::Object* second = board.tiles[static_cast<size_t>(b)];
         // The input asks the detector with the target first; a combo is symmetric either way.
-        const bool combo = board.comboDetector &&
+        const bool combo = board.comboDetector && MayCombine(cellA, cellB) &&
                            board.comboDetector->GetCombo(GameBoard::TileOf(second), GameBoard::TileOf(first));
         if (combo || listed(first, second)) {
             view.moves.push_back({a, b, combo});

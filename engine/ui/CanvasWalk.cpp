@@ -22,22 +22,23 @@ void Walk(const Object* object, const RectFrame& parentFrame, GroupState groups,
     }
     const RectTransform* rt = object->GetComponent<RectTransform>();
     const RectFrame frame = rt ? rt->FrameIn(parentFrame) : parentFrame;
-    for (const auto& component : object->Components()) {
-        if (const auto* g = dynamic_cast<const CanvasGroup*>(component.get()); g && g->Enabled()) {
-            if (g->ignoreParentGroups) {
-                groups = GroupState{};
-            }
-            groups.alpha *= g->alpha;
-            groups.interactable = groups.interactable && g->interactable;
-            groups.blocks = groups.blocks && g->blocksRaycasts;
+    object->ForEachComponent<CanvasGroup>([&groups](const CanvasGroup* g) {
+        if (!g->Enabled()) {
+            return;
         }
-    }
+        if (g->ignoreParentGroups) {
+            groups = GroupState{};
+        }
+        groups.alpha *= g->alpha;
+        groups.interactable = groups.interactable && g->interactable;
+        groups.blocks = groups.blocks && g->blocksRaycasts;
+    });
     const Rect screenRect = frame.ScreenRect();
-    for (const auto& component : object->Components()) {
-        if (auto* g = dynamic_cast<Graphic*>(component.get()); g && g->Enabled()) {
+    object->ForEachComponent<Graphic>([&](Graphic* g) {
+        if (g->Enabled()) {
             out.push_back({g, frame, screenRect, groups.alpha, groups.interactable, groups.blocks, order});
         }
-    }
+    });
     for (const Object* child : object->Children()) {
         Walk(child, frame, groups, order, out);
     }
