@@ -4,6 +4,7 @@
 
 #include "common/GameBoard.h"
 #include "core/ObjectPool.h"
+#include "core/PooledObject.h"
 #include "core/TilePool.h"
 #include "engine/Object.h"
 #include "tiles/Tile.h"
@@ -85,7 +86,27 @@ std::vector<std::string> BoardInvariants::CheckStableBoard(const GameBoard& boar
     }
 
     if (board.tilePool) {
-        for (const ObjectPool* pool : TilePools(*board.tilePool)) {
+        // Every copy out of a tile pool standing in a cell of its own is all there can be, and
+        // is told from the counts alone; otherwise the copies are looked at one by one.
+        const std::vector<ObjectPool*> pools = TilePools(*board.tilePool);
+        size_t out = 0;
+        for (const ObjectPool* pool : pools) {
+            out += pool->CopiesOut();
+        }
+        size_t placedOut = 0;
+        for (size_t i = 0; i < placed.size(); ++i) {
+            if (i > 0 && placed[i].first == placed[i - 1].first) {
+                continue;
+            }
+            const auto* mark = placed[i].first->GetComponent<Core::PooledObject>();
+            if (mark && !mark->waiting && std::find(pools.begin(), pools.end(), mark->pool) != pools.end()) {
+                ++placedOut;
+            }
+        }
+        if (out == placedOut) {
+            return problems;
+        }
+        for (const ObjectPool* pool : pools) {
             for (const Lumo::Object* copy : pool->Owner()->Children()) {
                 if (!copy->ActiveSelf() || copy->IsDestroyed() || !GameBoard::TileOf(copy)) {
                     continue;

@@ -85,7 +85,8 @@ GoalNeeds NeedsOf(const GameBoard& board) {
 }
 
 bool Special(const CellView& cell) {
-    return cell.kind == CellKind::Striped || cell.kind == CellKind::Wrapped || cell.kind == CellKind::ColorBomb;
+    return cell.kind == CellKind::Striped || cell.kind == CellKind::Wrapped ||
+           cell.kind == CellKind::ColorBomb;
 }
 
 // Every combo pairs two special candies or a colour bomb with a candy: other pairs need not be

@@ -10,7 +10,9 @@
 #include "common/GameBoard.h"
 #include "common/Goal.h"
 #include "common/PuzzleMatchManager.h"
+#include "core/FxPool.h"
 #include "core/ObjectPool.h"
+#include "core/TilePool.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
@@ -118,8 +120,14 @@ private:
         result.timed = board->level.limitType == LimitType::Time;
         // From here on every object the level needs is in its pool.
         missesAfterLoad = Core::ObjectPool::TotalMisses();
-        for (Core::ObjectPool* pool : Lumo::Object::FindObjectsOfType<Core::ObjectPool>(true)) {
-            pools.emplace_back(pool, pool->Misses());
+        for (const auto& list :
+             {board->tilePool ? board->tilePool->AllPools() : std::vector<Core::ObjectPool*>{},
+              board->fxPool ? board->fxPool->AllPools() : std::vector<Core::ObjectPool*>{}}) {
+            for (Core::ObjectPool* pool : list) {
+                if (pool) {
+                    pools.emplace_back(pool, pool->Misses());
+                }
+            }
         }
         startSeconds = Lumo::Time::RealtimeSinceStartup();
         return true;

@@ -34,7 +34,6 @@ std::string Clean(std::string text) {
     return text;
 }
 
-
 [[noreturn]] void WorkerMain(int fd, std::atomic<size_t>* next, const std::vector<Job>& jobs,
                              const PoolSettings& settings, const std::filesystem::path& scratch) {
     int status = 0;

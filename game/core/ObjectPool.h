@@ -41,6 +41,8 @@ public:
     // Copies made because the stack was empty (after Initialize).
     int64_t Misses() const { return misses; }
     size_t CopiesMade() const { return copies.size(); }
+    // Copies handed out by GetObject and not yet returned.
+    size_t CopiesOut() const { return out; }
     // Misses of every pool since the process started; the no-allocation check of a run reads it.
     static int64_t TotalMisses();
 
