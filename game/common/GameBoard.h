@@ -43,6 +43,9 @@ namespace Fondant::Game::Common {
 
 class Tile;
 class LevelTile;
+namespace MatchesLocal {
+class BoardSnapshot;
+}
 
 // The board of the level being played: its cells, the tile objects in them (borrowed from the
 // pools and given back), the swap input, and the resolution of a move. Tile objects are pooled
@@ -101,6 +104,8 @@ public:
     GameConfiguration gameConfig;
     // The combo and match detectors are made by CreateMatchDetectors (GameBoard_Matches.cpp).
     std::unique_ptr<ComboDetector> comboDetector;
+    // While HandleMatches runs its detectors, the board as they all read it.
+    const MatchesLocal::BoardSnapshot* sharedSnapshot = nullptr;
     std::vector<Lumo::Object*> suggestedMatch;
     Lumo::RoutineHandle suggestedMatchRoutine;  // zero: none running
     Lumo::RoutineHandle countdownRoutine;

@@ -102,10 +102,20 @@ bool GameBoard::HasVerticalMatch(int x, int y) {
 }
 
 bool GameBoard::HandleMatches(bool isPlayerMatch) {
-    const std::vector<Match> shapesT = tShapedMatchDetector->DetectMatches(*this);
-    const std::vector<Match> shapesL = lShapedMatchDetector->DetectMatches(*this);
-    const std::vector<Match> rows = horizontalMatchDetector->DetectMatches(*this);
-    const std::vector<Match> columns = verticalMatchDetector->DetectMatches(*this);
+    std::vector<Match> shapesT, shapesL, rows, columns;
+    {
+        // The detectors only read the board: one reading serves all four, and none after.
+        const MatchesLocal::BoardSnapshot snapshot(*this);
+        struct Sharing {
+            GameBoard& board;
+            ~Sharing() { board.sharedSnapshot = nullptr; }
+        } sharing{*this};
+        sharedSnapshot = &snapshot;
+        shapesT = tShapedMatchDetector->DetectMatches(*this);
+        shapesL = lShapedMatchDetector->DetectMatches(*this);
+        rows = horizontalMatchDetector->DetectMatches(*this);
+        columns = verticalMatchDetector->DetectMatches(*this);
+    }
 
     // Shapes go first so that a T or L wins the special candy over a line of four. A line may
     // be listed more than once; later passes find its tiles gone, so nothing counts twice.

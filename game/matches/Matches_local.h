@@ -2,7 +2,9 @@
 
 // Helpers shared by the detectors and the board's match code.
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "common/GameBoard.h"
@@ -11,19 +13,26 @@
 
 namespace Fondant::Game::Common::MatchesLocal {
 
-// The board read once per detection pass: every detector looks at each cell many times.
+// The board read once per detection pass: every detector looks at each cell many times. The
+// colours sit in a grid with a margin of Margin cells of "no colour" all round, so a shape
+// reaching past the edge needs no bounds test.
 class BoardSnapshot {
 public:
+    static constexpr int Margin = 3;  // the farthest any shape looks from its anchor cell
+
     // The board remembers each tile object's kind, so reading a cell costs no component search.
-    explicit BoardSnapshot(GameBoard& board) : width(board.Width()), height(board.Height()) {
-        const size_t count = static_cast<size_t>(width > 0 && height > 0 ? width * height : 0);
-        objects.resize(count, nullptr);
-        colors.resize(count, -1);
+    explicit BoardSnapshot(GameBoard& board)
+        : width(std::max(board.Width(), 0)), height(std::max(board.Height(), 0)), stride(width + 2 * Margin) {
+        if (width == 0 || height == 0) {
+            width = height = 0;
+        }
+        objects.resize(static_cast<size_t>(width * height), nullptr);
+        colors.resize(static_cast<size_t>(stride * (height + 2 * Margin)), -1);
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
                 Lumo::Object* tile = board.GetTile(x, y);
-                objects[Index(x, y)] = tile;
-                colors[Index(x, y)] = board.KindOf(tile).color;
+                objects[static_cast<size_t>(x + y * width)] = tile;
+                colors[Padded(x, y)] = board.KindOf(tile).color;
             }
         }
     }
@@ -32,16 +41,39 @@ public:
     int Height() const { return height; }
     bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
     // -1 off the board and on cells that cannot take part in a match.
-    int ColorAt(int x, int y) const { return Inside(x, y) ? colors[Index(x, y)] : -1; }
-    Lumo::Object* TileAt(int x, int y) const { return Inside(x, y) ? objects[Index(x, y)] : nullptr; }
+    int ColorAt(int x, int y) const { return Inside(x, y) ? colors[Padded(x, y)] : -1; }
+    // The same for a cell at most Margin cells off the board.
+    int ColorNear(int x, int y) const { return colors[Padded(x, y)]; }
+    Lumo::Object* TileAt(int x, int y) const {
+        return Inside(x, y) ? objects[static_cast<size_t>(x + y * width)] : nullptr;
+    }
 
 private:
-    size_t Index(int x, int y) const { return static_cast<size_t>(x + y * width); }
+    size_t Padded(int x, int y) const { return static_cast<size_t>((x + Margin) + (y + Margin) * stride); }
 
     int width;
     int height;
+    int stride;
     std::vector<Lumo::Object*> objects;
     std::vector<int8_t> colors;
+};
+
+// The snapshot the board's match pass shares between its detectors, or a new one when a
+// detector is asked on its own.
+class SnapshotOf {
+public:
+    explicit SnapshotOf(GameBoard& board) {
+        if (board.sharedSnapshot) {
+            shared = board.sharedSnapshot;
+        } else {
+            own.emplace(board);
+        }
+    }
+    const BoardSnapshot& operator*() const { return shared ? *shared : *own; }
+
+private:
+    const BoardSnapshot* shared = nullptr;
+    std::optional<BoardSnapshot> own;
 };
 
 struct Offset {
@@ -60,18 +92,19 @@ struct ShapePattern {
 
 template <size_t N>
 std::vector<Match> DetectShapes(GameBoard& board, const ShapePattern (&patterns)[N], MatchType type) {
-    const BoardSnapshot snapshot(board);
+    const SnapshotOf taken(board);
+    const BoardSnapshot& snapshot = *taken;
     std::vector<Match> result;
     for (int j = 0; j < snapshot.Height(); ++j) {
         for (int i = 0; i < snapshot.Width(); ++i) {
-            const int color = snapshot.ColorAt(i, j);
+            const int color = snapshot.ColorNear(i, j);
             if (color < 0) {
                 continue;
             }
             for (const ShapePattern& pattern : patterns) {
                 bool holds = true;
                 for (const Offset& cell : pattern.base) {
-                    if (snapshot.ColorAt(i + cell.dx, j + cell.dy) != color) {
+                    if (snapshot.ColorNear(i + cell.dx, j + cell.dy) != color) {
                         holds = false;
                         break;
                     }
@@ -102,7 +135,8 @@ std::vector<Match> DetectShapes(GameBoard& board, const ShapePattern (&patterns)
 
 // Straight runs of three or more along rows (alongRows) or columns; runs never overlap.
 inline std::vector<Match> DetectLines(GameBoard& board, bool alongRows) {
-    const BoardSnapshot snapshot(board);
+    const SnapshotOf taken(board);
+    const BoardSnapshot& snapshot = *taken;
     const int lines = alongRows ? snapshot.Height() : snapshot.Width();
     const int length = alongRows ? snapshot.Width() : snapshot.Height();
     auto colorAt = [&](int line, int pos) {
