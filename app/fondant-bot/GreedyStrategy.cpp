@@ -84,14 +84,22 @@ int GreedyStrategy::Value(const BoardView& view, const BotMove& move) {
     const int width = view.width;
     const int height = view.height;
     const size_t cellCount = view.cells.size();
-    std::vector<CellView> cells = view.cells;
-    std::swap(cells[static_cast<size_t>(move.from)], cells[static_cast<size_t>(move.to)]);
+    // The board after the swap, read through the two exchanged cells.
+    const auto cellAt = [&](size_t i) -> const CellView& {
+        const size_t swapped = i == static_cast<size_t>(move.from) ? static_cast<size_t>(move.to)
+                               : i == static_cast<size_t>(move.to) ? static_cast<size_t>(move.from)
+                                                                   : i;
+        return view.cells[swapped];
+    };
     const auto colorAt = [&](int x, int y) -> int {
-        const CellView& cell = cells[static_cast<size_t>(x + y * width)];
+        const CellView& cell = cellAt(static_cast<size_t>(x + y * width));
         return IsCandyKind(cell.kind) ? cell.color : -1;
     };
 
-    std::vector<char> matched(cellCount, 0);
+    // Scratch space kept between calls: the greedy bot values every move of every turn.
+    thread_local std::vector<char> matched;
+    thread_local std::vector<char> blockSeen;
+    matched.assign(cellCount, 0);
     int value = 0;
     for (const int landing : {move.from, move.to}) {
         const int x = landing % width;
@@ -137,7 +145,7 @@ int GreedyStrategy::Value(const BoardView& view, const BotMove& move) {
         }
     }
 
-    std::vector<char> blockSeen(cellCount, 0);
+    blockSeen.assign(cellCount, 0);
     bool wantsCollectables = false;
     for (const int need : view.needs.collectables) {
         wantsCollectables = wantsCollectables || need > 0;
@@ -147,7 +155,7 @@ int GreedyStrategy::Value(const BoardView& view, const BotMove& move) {
         if (!matched[static_cast<size_t>(i)]) {
             continue;
         }
-        const CellView& cell = cells[static_cast<size_t>(i)];
+        const CellView& cell = cellAt(static_cast<size_t>(i));
         const int x = i % width;
         const int y = i / width;
         lowest = std::max(lowest, y);
@@ -168,11 +176,11 @@ int GreedyStrategy::Value(const BoardView& view, const BotMove& move) {
             const size_t index = static_cast<size_t>(n[0] + n[1] * width);
             if (!blockSeen[index]) {
                 blockSeen[index] = 1;
-                value += BlockValue(view.needs, cells[index]);
+                value += BlockValue(view.needs, cellAt(index));
             }
         }
         for (int above = y - 1; above >= 0; --above) {
-            if (cells[static_cast<size_t>(x + above * width)].kind == CellKind::Collectable) {
+            if (cellAt(static_cast<size_t>(x + above * width)).kind == CellKind::Collectable) {
                 value += wantsCollectables ? 40 : 4;
             }
         }

@@ -79,21 +79,29 @@ Lumo::Routine GameBoard::ApplyGravityAsync(float delay) {
 }
 
 void GameBoard::ApplyGravityInternal() {
-    const auto IsBlock = [this](const Lumo::Object* object) { return KindOf(object).Is(TileKind::Block); };
     const int width = level.width;
     const int height = level.height;
+    // Blocks stay where they are and nothing that falls or is made here is one, so which cells
+    // hold a block is read once.
+    std::vector<bool> blocks(tiles.size());
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        blocks[i] = tiles[i] && KindOf(tiles[i]).Is(TileKind::Block);
+    }
+    const auto IsBlock = [&blocks, width](int x, int y) {
+        return blocks[static_cast<size_t>(x + y * width)];
+    };
     auto fallingSoundPlayed = std::make_shared<bool>(false);
 
     for (int x = 0; x < width; ++x) {
         for (int y = height - 1; y >= 0; --y) {
             Lumo::Object* tile = tiles[static_cast<size_t>(x + y * width)];
-            if (!tile || IsBlock(tile)) {
+            if (!tile || IsBlock(x, y)) {
                 continue;
             }
             int target = -1;
             for (int r = y; r < height; ++r) {
                 const Lumo::Object* cell = tiles[static_cast<size_t>(x + r * width)];
-                if (IsBlock(cell)) {
+                if (IsBlock(x, r)) {
                     break;
                 }
                 if (!cell && !IsHole(x, r)) {
@@ -127,7 +135,7 @@ void GameBoard::ApplyGravityInternal() {
         int k = 0;
         for (int y = 0; y < height; ++y) {
             const Lumo::Object* cell = tiles[static_cast<size_t>(x + y * width)];
-            if (IsBlock(cell)) {
+            if (IsBlock(x, y)) {
                 break;
             }
             if (!cell && !IsHole(x, y)) {
@@ -141,7 +149,7 @@ void GameBoard::ApplyGravityInternal() {
         for (int y = 0; y < height; ++y) {
             const size_t index = static_cast<size_t>(x + y * width);
             const Lumo::Object* cell = tiles[index];
-            if (IsBlock(cell)) {
+            if (IsBlock(x, y)) {
                 break;
             }
             if (cell || IsHole(x, y)) {
