@@ -1,8 +1,11 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "core/ObjectSerializer.h"
 
@@ -14,9 +17,33 @@ public:
     // The app resource `path` (no extension, e.g. "Levels/12") read into a new T. A missing
     // resource throws IoError, bad text or a member that does not fit JsonError, a broken rule
     // of the record DataError; each message starts with `path`.
+    //
+    // The file is read every time, so an edited file is seen at once; the record made from the
+    // last text of each resource is kept and copied while the text stays the same, because
+    // every replay and every next level loads its level and the configuration again.
     template <class T>
     static T LoadJsonFile(const ObjectSerializer& serializer, std::string_view path) {
-        return serializer.Deserialize<T>(ReadResourceText(path), path);
+        std::string text = ReadResourceText(path);
+        if constexpr (std::is_copy_constructible_v<T>) {
+            struct Loaded {
+                std::string text;
+                T value;
+            };
+            static std::mutex lock;
+            static std::map<std::string, Loaded, std::less<>> loaded;
+            {
+                const std::lock_guard<std::mutex> hold(lock);
+                if (const auto it = loaded.find(path); it != loaded.end() && it->second.text == text) {
+                    return it->second.value;
+                }
+            }
+            T value = serializer.Deserialize<T>(text, path);
+            const std::lock_guard<std::mutex> hold(lock);
+            loaded.insert_or_assign(std::string(path), Loaded{std::move(text), value});
+            return value;
+        } else {
+            return serializer.Deserialize<T>(text, path);
+        }
     }
 
     // The same for a file on disk (tools and tests); messages start with the file name.

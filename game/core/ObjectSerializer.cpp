@@ -1,7 +1,5 @@
 #include "core/ObjectSerializer.h"
 
-#include <map>
-#include <mutex>
 #include <set>
 
 namespace Fondant::Core {
@@ -125,26 +123,6 @@ Json ObjectSerializer::Parse(std::string_view text, std::string_view source) {
         }
         throw JsonError(name + ": not valid JSON: " + what);
     }
-}
-
-std::shared_ptr<const Json> ObjectSerializer::ParseRemembered(std::string_view text,
-                                                              std::string_view source) {
-    struct Parsed {
-        std::string text;
-        std::shared_ptr<const Json> json;
-    };
-    static std::mutex lock;
-    static std::map<std::string, Parsed, std::less<>> parsed;
-    {
-        const std::lock_guard<std::mutex> hold(lock);
-        if (const auto it = parsed.find(source); it != parsed.end() && it->second.text == text) {
-            return it->second.json;
-        }
-    }
-    auto json = std::make_shared<const Json>(Parse(text, source));
-    const std::lock_guard<std::mutex> hold(lock);
-    parsed.insert_or_assign(std::string(source), Parsed{std::string(text), json});
-    return json;
 }
 
 namespace {

@@ -167,10 +167,10 @@ public:
     // Parses `text` (named `source` in every message) into a new T.
     template <class T>
     T Deserialize(std::string_view text, std::string_view source) const {
-        const std::shared_ptr<const Json> json = ParseRemembered(text, source);
+        const Json json = Parse(text, source);
         T value;
         JsonReader reader(source);
-        reader.ReadRoot(*json, value);
+        reader.ReadRoot(json, value);
         return value;
     }
 
@@ -188,9 +188,6 @@ public:
 
     // Strict parse: no comments, no repeated member names. Throws JsonError naming `source`.
     static Json Parse(std::string_view text, std::string_view source);
-    // Parse, remembering the last text of each source: a level file is read again for every
-    // replay and every retry, and the same text needs no second parse.
-    static std::shared_ptr<const Json> ParseRemembered(std::string_view text, std::string_view source);
     static std::string Format(const Json& json);
 };
 
