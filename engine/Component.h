@@ -56,7 +56,7 @@ private:
     bool awake = false;
     bool enabledCalled = false;  // OnEnable ran and OnDisable has not yet
     bool destroyed = false;
-    bool listed = false;  // in the engine's list of live components
+    bool listed = false;  // in the frame lists the engine walks, or waiting to join them
     bool skipsUpdate = false;
     bool skipsLateUpdate = false;
     uint64_t order = 0;  // creation order

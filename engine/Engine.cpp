@@ -144,8 +144,8 @@ struct Detail_Access {
             impl->joining.push_back(c);
         }
     }
-    // Moves the components enabled since the last call into the live list and its parts,
-    // keeping creation order.
+    // Moves the components enabled since the last call into the lists the frame walks, each in
+    // creation order.
     static void MergeJoining(Engine::Impl* impl) {
         if (impl->joining.empty()) {
             return;
