@@ -11,8 +11,8 @@
 
 #include "common/GameBoard.h"
 #include "common/Level.h"
-#include "core/FxPool.h"
 #include "core/FileUtils.h"
+#include "core/FxPool.h"
 #include "core/ObjectPool.h"
 #include "core/ObjectSerializer.h"
 #include "core/TilePool.h"
@@ -79,7 +79,8 @@ void BM_DetectPossibleSwaps9x9(benchmark::State& state) {
 }
 BENCHMARK(BM_DetectPossibleSwaps9x9);
 
-// Building the board's pools for a 9 x 9 board: every pooled copy is made here, once per scene.
+// Building the board's pools for a 9 x 9 board: every pooled copy is made here, once per process
+// (later gameplay scenes take the same pools back).
 void BM_BuildBoardPools9x9(benchmark::State& state) {
     int64_t copies = 0;
     for (auto _ : state) {

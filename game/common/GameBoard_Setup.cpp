@@ -23,16 +23,16 @@ namespace Fondant::Game::Common {
 
 namespace {
 
-// The pools stand directly under the tile and effect pool objects; their copies stand under
-// them, thousands of objects a walk of the whole tree would visit.
+// Every pool of the board, from the lists the tile and effect pools keep (a walk of the tree
+// would visit their thousands of copies), less those going with their scene.
 template <class Action>
-void ForEachPoolUnder(Lumo::Component* root, Action action) {
-    if (!root || root->GetObject()->IsDestroyed()) {
-        return;
-    }
-    for (Lumo::Object* child : root->GetObject()->Children()) {
-        if (auto* pool = child->GetComponent<Core::ObjectPool>()) {
-            action(*pool);
+void ForEachPool(const Core::TilePool* tiles, const Core::FxPool* effects, Action action) {
+    for (const auto& pools : {tiles ? tiles->AllPools() : std::vector<Core::ObjectPool*>{},
+                              effects ? effects->AllPools() : std::vector<Core::ObjectPool*>{}}) {
+        for (Core::ObjectPool* pool : pools) {
+            if (pool && !pool->Owner()->IsDestroyed()) {
+                action(*pool);
+            }
         }
     }
 }
@@ -56,20 +56,11 @@ Core::ObjectPool* ElementPool(const Core::TilePool& pool, ElementType type) {
 }  // namespace
 
 void GameBoard::InitializeObjectPools() {
-    for (Lumo::Component* root :
-         {static_cast<Lumo::Component*>(tilePool), static_cast<Lumo::Component*>(fxPool)}) {
-        ForEachPoolUnder(root, [](Core::ObjectPool& pool) { pool.Initialize(); });
-    }
-    if (fxPool && fxPool->complimentTextPool) {
-        fxPool->complimentTextPool->Initialize();
-    }
+    ForEachPool(tilePool, fxPool, [](Core::ObjectPool& pool) { pool.Initialize(); });
 }
 
 void GameBoard::ReturnPooledObjects() {
-    for (Lumo::Component* root :
-         {static_cast<Lumo::Component*>(tilePool), static_cast<Lumo::Component*>(fxPool)}) {
-        ForEachPoolUnder(root, [](Core::ObjectPool& pool) { pool.Reset(); });
-    }
+    ForEachPool(tilePool, fxPool, [](Core::ObjectPool& pool) { pool.Reset(); });
 }
 
 void GameBoard::LoadLevel() {

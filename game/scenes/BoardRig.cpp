@@ -302,10 +302,10 @@ BoardPools* KeptBoardPools(int cells) {
 }  // namespace
 
 void BoardPools::Restock() {
-    for (const Lumo::Component* root :
-         {static_cast<Lumo::Component*>(tilePool), static_cast<Lumo::Component*>(fxPool)}) {
-        for (Lumo::Object* child : root->GetObject()->Children()) {
-            if (auto* pool = child->GetComponent<Core::ObjectPool>()) {
+    // The compliment texts' pool is the scene's own and went with it.
+    for (const auto& pools : {tilePool->AllPools(), fxPool->AllPools()}) {
+        for (Core::ObjectPool* pool : pools) {
+            if (pool && pool != fxPool->complimentTextPool) {
                 pool->Restock();
             }
         }

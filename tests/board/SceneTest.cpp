@@ -200,6 +200,11 @@ TEST_F(GameSceneTest, ComplimentsShowUnlessTheGameHasFinished) {
     host->RunFor(1.5);
     EXPECT_EQ(Lumo::Object::FindObjectOfType<UI::ComplimentText>(), nullptr);  // back in its pool
 
+    scene->ShowComplimentText(UI::ComplimentType::Super);
+    scene->RestartGame();
+    EXPECT_EQ(Lumo::Object::FindObjectOfType<UI::ComplimentText>(), nullptr)
+        << "a replay takes it back at once";
+
     scene->gameFinished = true;
     scene->ShowComplimentText(UI::ComplimentType::Good);
     EXPECT_EQ(Lumo::Object::FindObjectOfType<UI::ComplimentText>(), nullptr);
