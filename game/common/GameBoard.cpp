@@ -3,6 +3,7 @@
 #include "common/PuzzleMatchManager.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "core/FxPool.h"
 #include "core/ObjectPool.h"
@@ -76,6 +77,13 @@ int GameBoard::IndexOf(const Lumo::Object* tile) const {
     }
     const auto it = std::find(tiles.begin(), tiles.end(), tile);
     return it == tiles.end() ? -1 : static_cast<int>(it - tiles.begin());
+}
+
+bool GameBoard::CellsTouch(int a, int b) const {
+    const int width = level.width;
+    const int dx = std::abs(a % width - b % width);
+    const int dy = std::abs(a / width - b / width);
+    return dx + dy <= 1;
 }
 
 LevelTile* GameBoard::LevelCellAt(int index) const {

@@ -213,6 +213,8 @@ public:
     int Height() const { return level.height; }
     // The cell index at which `tile` stands in `tiles` (by identity), or -1.
     int IndexOf(const Lumo::Object* tile) const;
+    // Whether cells `a` and `b` are side by side in a row or a column (or the same cell).
+    bool CellsTouch(int a, int b) const;
     // The level cell of an index, or null (an empty cell or outside the board).
     LevelTile* LevelCellAt(int index) const;
     bool IsHole(int x, int y) const;

@@ -119,10 +119,7 @@ void GameBoard::HandleSwitchBoosterInput(UI::BuyBoosterButton* button) {
     if (a < 0 || b < 0) {
         return;
     }
-    const int width = level.width;
-    const int dx = std::abs(a % width - b % width);
-    const int dy = std::abs(a / width - b / width);
-    if (dx > 1 || dy > 1 || (dx == 1 && dy == 1)) {
+    if (!CellsTouch(a, b)) {
         return;
     }
     const Tile* selectedComponent = TileOf(selectedTile);

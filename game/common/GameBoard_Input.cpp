@@ -100,12 +100,10 @@ void GameBoard::HandleInput() {
         // A selection that has left the board (or a collider that is not in a cell) swaps nothing.
         return;
     }
-    const int width = level.width;
-    const int dx = std::abs(a % width - b % width);
-    const int dy = std::abs(a / width - b / width);
-    if (dx > 1 || dy > 1 || (dx == 1 && dy == 1)) {
+    if (!CellsTouch(a, b)) {
         return;
     }
+    const int width = level.width;
 
     Lumo::Object* selected = selectedTile;
     std::shared_ptr<Combo> combo;
