@@ -136,7 +136,6 @@ struct Detail_Access {
     static bool Runnable(const Component* c) {
         return c->enabled && !c->destroyed && !c->owner->IsDestroyed() && c->owner->ActiveInHierarchy();
     }
-    static bool Started(const Component* c) { return c->started; }
 
     static void Join(Engine::Impl* impl, Component* c) {
         if (!c->listed) {
