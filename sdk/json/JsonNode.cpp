@@ -126,6 +126,37 @@ bool JsonNode::Boolean(const JsonValue* value) {
     return value && value->is_boolean() && value->get<bool>();
 }
 
+bool JsonNode::DeepEquals(const JsonValue& a, const JsonValue& b) {
+    // A work list rather than recursion: a value built in code has no depth limit.
+    std::vector<std::pair<const JsonValue*, const JsonValue*>> pending{{&a, &b}};
+    while (!pending.empty()) {
+        const auto [left, right] = pending.back();
+        pending.pop_back();
+        if (left->is_object() && right->is_object()) {
+            if (left->size() != right->size()) {
+                return false;
+            }
+            for (const auto& [name, value] : left->items()) {
+                const auto match = right->find(name);
+                if (match == right->end()) {
+                    return false;
+                }
+                pending.emplace_back(&value, &*match);
+            }
+        } else if (left->is_array() && right->is_array()) {
+            if (left->size() != right->size()) {
+                return false;
+            }
+            for (size_t i = 0; i < left->size(); ++i) {
+                pending.emplace_back(&(*left)[i], &(*right)[i]);
+            }
+        } else if (left->is_structured() || right->is_structured() || *left != *right) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string JsonNode::Write(const JsonValue& value) {
     return value.dump();
 }

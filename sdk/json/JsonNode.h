@@ -63,7 +63,9 @@ public:
     // Compact text, no white space between tokens.
     static std::string Write(const JsonValue& value);
     static JsonValue Clone(const JsonValue& value) { return value; }
-    static bool DeepEquals(const JsonValue& a, const JsonValue& b) { return a == b; }
+    // Same structure and values; object members compare by name, whatever their order (two
+    // writers may list the same members differently), array elements by position.
+    static bool DeepEquals(const JsonValue& a, const JsonValue& b);
 };
 
 }  // namespace OstrelSDK

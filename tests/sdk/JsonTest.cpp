@@ -142,6 +142,29 @@ TEST(JsonNodeTest, CloneIsDeepAndEqualityComparesContent) {
     EXPECT_EQ(original["values"]["num_coins"], 5);
 }
 
+TEST(JsonNodeTest, DeepEqualsIgnoresMemberOrderButNotElementOrder) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {R"({"a":1,"b":2})", R"({"b":2,"a":1})", true},
+        {R"({"x":{"a":[1,{"p":1,"q":2}],"b":null}})", R"({"x":{"b":null,"a":[1,{"q":2,"p":1}]}})", true},
+        {R"([1,2])", R"([2,1])", false},
+        {R"({"a":1})", R"({"a":1,"b":2})", false},
+        {R"({"a":1,"b":2})", R"({"a":1,"c":2})", false},
+        {R"({"a":{}})", R"({"a":[]})", false},
+        {R"({"a":"1"})", R"({"a":1})", false},
+    };
+    for (const Case& c : cases) {
+        const JsonValue a = JsonNode::ParseStrict(c.a);
+        const JsonValue b = JsonNode::ParseStrict(c.b);
+        EXPECT_EQ(JsonNode::DeepEquals(a, b), c.equal) << c.a << " vs " << c.b;
+        EXPECT_EQ(JsonNode::DeepEquals(b, a), c.equal) << c.b << " vs " << c.a;
+    }
+}
+
 TEST(JsonWriterTest, ObjectWritesPairsCompactlyAndEscapesOnlyFourCharacters) {
     struct Case {
         std::vector<OstrelSDK::JsonPairItem> pairs;
