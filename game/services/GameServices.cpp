@@ -1,0 +1,404 @@
+#include "GameServices.h"
+
+#include <exception>
+
+#include "PlayerProgress.h"
+#include "Services_local.h"
+#include "StoreCatalog.h"
+#include "common/GameServicesHook.h"
+#include "common/PuzzleMatchManager.h"
+#include "core/Errors.h"
+#include "engine/Engine.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "engine/Resources.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "engine/Tween.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Gui.h"
+#include "engine/ui/GuiLayer.h"
+#include "sdk/LumoMainThreadDispatcher.h"
+#include "sdk/OstrelSdkLumo.h"
+#include "sdk/SdkEvents.h"
+#include "sdk/json/JsonNode.h"
+#include "services/GameToast.h"
+
+using OstrelSDK::OstrelSdkLumo;
+using OstrelSDK::SdkEvents;
+
+namespace {
+// A failed per-frame flush (a full disk) is retried this often rather than every frame.
+constexpr double FlushRetrySeconds = 1.0;
+
+OstrelSDK::SdkEventHandler Handler(GameServices* services) {
+    return OstrelSDK::SdkEventHandler::Bind<&GameServices::HandleEvent>(services);
+}
+}  // namespace
+
+GameServices::GameServices()
+    : sessionStartedAt(ServicesDetail::NowUnixMilliseconds()), sessionId(ServicesDetail::NewGuid()) {}
+
+GameServices::~GameServices() = default;
+
+void GameServices::RegisterStartupScene() {
+    Lumo::SceneManager::Register(StartupSceneName, [] {
+        Lumo::Object* object = Lumo::Object::Create("GameServices");
+        object->AddComponent<GameServices>();
+    });
+}
+
+void GameServices::SetEntryScene(std::string name) {
+    entryScene = std::move(name);
+}
+
+void GameServices::Awake() {
+    instance = this;
+    Lumo::Object::DontDestroyOnLoad(GetObject());
+    catalog = std::make_unique<StoreCatalog>();
+    Fondant::Game::Common::GameServicesHook::Attach(this, this,
+                                                    [this](bool immediate) { FlushProgress(immediate); });
+    fallback = GetObject()->AddComponent<Lumo::UI::GuiLayer>();
+    fallback->onGui = [this] { DrawFallback(); };
+}
+
+void GameServices::Start() {
+    startUp = StartRoutine(StartUp());
+}
+
+Lumo::Routine GameServices::StartUp() {
+    OstrelSDK::LumoMainThreadDispatcher::EnsureExists();
+    OstrelSdkLumo::OnEvent += Handler(this);
+
+    std::shared_ptr<Lumo::WebRequest> request = Lumo::WebRequest::Get(ConfigPath, ConfigTimeoutSeconds);
+    std::function<bool()> done = [request] { return request->IsDone(); };
+    co_await Lumo::WaitUntil(done);
+
+    const bool loaded = request->Succeeded();
+    const std::string config = loaded ? request->Text() : std::string();
+    request.reset();
+    if (loaded && OstrelSdkLumo::Initialize(config) && OstrelSdkLumo::InstallBuiltinUi()) {
+        OstrelSdkLumo::SetSnapshotProvider(std::make_shared<Snapshot>(this));
+        OstrelSdkLumo::Bootstrap();
+    } else {
+        initFailed = true;
+    }
+}
+
+void GameServices::HandleEvent(const std::string& name, const std::string& json) {
+    if (closing) {
+        return;
+    }
+    const Document event = ServicesDetail::ParseObject(json);
+    if (const auto it = event.find("timestamp"); it != event.end() && it->is_number_integer()) {
+        // Raised before this component existed (a previous run's leftovers).
+        if (!it->is_number_unsigned() && it->get<std::int64_t>() < sessionStartedAt) {
+            return;
+        }
+    }
+    const std::optional<std::string> clientPurchaseId =
+        ServicesDetail::StringMember(event, "clientPurchaseId");
+
+    if (name == SdkEvents::OnInitResult) {
+        if (const auto ok = event.find("ok"); ok != event.end() && ok->is_boolean() && !ok->get<bool>()) {
+            initFailed = true;
+        }
+    } else if (name == SdkEvents::BootstrapReady) {
+        BootstrapReady();
+    } else if (name == SdkEvents::PaymentUiStateChanged) {
+        paymentVisible = ServicesDetail::IsTrue(event, "visible");
+    } else if (name == SdkEvents::PurchasePending || name == SdkEvents::PurchaseCanceled ||
+               name == SdkEvents::PurchaseStartFailed) {
+        OnPurchaseSettled(name, clientPurchaseId, event);
+    } else if (name == SdkEvents::PurchaseVerified) {
+        if (ready) {
+            DeliverPurchase(event);
+        } else {
+            verifiedDuringLogin.push_back(event);
+        }
+    } else if (name == SdkEvents::PurchaseFinished) {
+        OnPurchaseFinished(event);
+    } else if (name == SdkEvents::RedeemResult) {
+        CompleteGift(event);
+    }
+}
+
+void GameServices::BootstrapReady() {
+    if (ready || initFailed) {
+        return;
+    }
+    try {
+        PlayerProgress::Bind(OstrelSdkLumo::GetUserId());
+    } catch (const Fondant::Core::IoError&) {
+        FailBinding();
+        return;
+    } catch (const Fondant::Core::JsonError&) {
+        FailBinding();
+        return;
+    } catch (const Fondant::Core::AccessError&) {
+        FailBinding();
+        return;
+    } catch (const Fondant::Core::DataError&) {
+        // No account id to bind: waiting would leave a blank screen with no way out.
+        FailBinding();
+        return;
+    }
+    if (PlayerProgress::NeedsRestore()) {
+        initFailed = true;
+        waitingForRestore = true;
+        return;
+    }
+    EnterGame();
+}
+
+void GameServices::FailBinding() {
+    initFailed = true;
+    Lumo::Log::Error("Unable to open account progress");
+}
+
+void GameServices::EnterGame() {
+    ready = true;
+    billingAvailable = OstrelSdkLumo::CanUsePayments();
+    RecoverGifts();
+    while (!verifiedDuringLogin.empty()) {
+        const Document result = std::move(verifiedDuringLogin.front());
+        verifiedDuringLogin.pop_front();
+        DeliverPurchase(result);
+    }
+    RequestCatalog(false);
+    Lumo::SceneManager::LoadScene(entryScene);
+}
+
+void GameServices::LateUpdate() {
+    if (waitingForRestore && !PlayerProgress::NeedsRestore() && PlayerProgress::Owner()) {
+        initFailed = false;
+        waitingForRestore = false;
+        EnterGame();
+    }
+    if (PlayerProgress::Dirty() && Lumo::Time::RealtimeSinceStartup() >= flushRetryAt) {
+        FlushProgress(false);
+    }
+}
+
+void GameServices::FlushProgress(bool immediate) {
+    if (!ready) {
+        return;
+    }
+    if (PlayerProgress::Dirty()) {
+        // A full or failing disk keeps the change in memory (still dirty) and the game running;
+        // the per-frame flush tries again shortly.
+        try {
+            PlayerProgress::Commit(*PlayerProgress::State());
+        } catch (const Fondant::Core::IoError& error) {
+            FlushFailed(error.what());
+            return;
+        } catch (const Fondant::Core::AccessError& error) {
+            FlushFailed(error.what());
+            return;
+        }
+        flushFailing = false;
+        if (!immediate) {
+            OstrelSdkLumo::MarkCloudDirty("gameplay");
+            return;
+        }
+    } else if (!immediate) {
+        return;
+    }
+    OstrelSdkLumo::SaveCloudNow("settlement");
+}
+
+void GameServices::FlushFailed(const std::string& reason) {
+    flushRetryAt = Lumo::Time::RealtimeSinceStartup() + FlushRetrySeconds;
+    if (!flushFailing) {
+        Lumo::Log::Warning("Unable to save progress: " + reason);
+    }
+    flushFailing = true;
+}
+
+void GameServices::DrawFallback() {
+    if (!initFailed) {
+        return;
+    }
+    const float width = static_cast<float>(Lumo::Screen::Width());
+    const float height = static_cast<float>(Lumo::Screen::Height());
+    Lumo::UI::Gui::BeginArea({width * 0.15f, height * 0.4f, width * 0.7f, height * 0.2f}, true);
+    Lumo::UI::Gui::LayoutLabel(FallbackText);
+    const bool retry = Lumo::UI::Gui::LayoutButton("Retry");
+    const bool quit = Lumo::UI::Gui::LayoutButton("Quit");
+    Lumo::UI::Gui::EndArea();
+    if (retry) {
+        Rebuild();
+    } else if (quit) {
+        if (Lumo::Engine* engine = Lumo::Engine::Instance()) {
+            engine->RequestQuit();
+        }
+    }
+}
+
+void GameServices::Unregister() {
+    OstrelSdkLumo::OnEvent -= Handler(this);
+}
+
+void GameServices::Rebuild() {
+    closing = true;
+    ready = false;
+    StopAllRoutines();
+    Unregister();
+    OstrelSdkLumo::OnHostDestroy();
+    OstrelSdkLumo::ResetForColdStart();
+    PlayerProgress::Detach();
+    Fondant::Game::Common::GameServicesHook::Detach(this);
+
+    if (auto* manager = Fondant::Game::Common::PuzzleMatchManager::instance) {
+        Lumo::Object::Destroy(manager->GetObject());
+    }
+    for (const char* singleton : {"SoundManager", "BackgroundMusic"}) {
+        if (Lumo::Object* object = Lumo::Object::Find(singleton)) {
+            Lumo::Object::Destroy(object);
+        }
+    }
+    Lumo::Tween::CancelAll();
+    Lumo::Object::Destroy(GetObject());
+    Lumo::SceneManager::LoadScene(StartupSceneName);
+}
+
+void GameServices::Logout() {
+    if (!ready || closing) {
+        return;
+    }
+    if (OstrelSdkLumo::SignOut()) {
+        ready = false;
+        closing = true;
+        if (Lumo::UI::EventSystem* events = Lumo::UI::EventSystem::Current()) {
+            events->SetEnabled(false);
+        }
+        PlayerProgress::Detach();
+        Unregister();
+        if (OstrelSdkLumo::RestartApplication()) {
+            return;
+        }
+    } else if (OstrelSdkLumo::IsSignedIn()) {
+        GameToast::Show("Sign out failed. Please retry.");
+        return;
+    }
+    Rebuild();
+}
+
+void GameServices::OnApplicationPause(bool paused) {
+    if (paused) {
+        Pause();
+    } else {
+        Resume();
+    }
+}
+
+void GameServices::Pause() {
+    if (closing) {
+        return;
+    }
+    FlushProgress(false);
+    OstrelSdkLumo::OnHostPause();
+    OstrelSdkLumo::OnHostStop();
+}
+
+void GameServices::Resume() {
+    if (closing) {
+        return;
+    }
+    OstrelSdkLumo::OnHostResume();
+    if (ready) {
+        billingAvailable = OstrelSdkLumo::CanUsePayments();
+    }
+}
+
+void GameServices::OnApplicationQuit() {
+    Pause();
+}
+
+void GameServices::OnDestroy() {
+    Unregister();
+    if (!closing) {
+        OstrelSdkLumo::OnHostDestroy();
+    }
+    Fondant::Game::Common::GameServicesHook::Detach(this);
+    if (instance == this) {
+        instance = nullptr;
+    }
+}
+
+// ---- catalog ----------------------------------------------------------------------------
+
+void GameServices::RequestCatalog(bool resumed) {
+    if (!ready) {
+        return;
+    }
+    billingAvailable = OstrelSdkLumo::CanUsePayments();
+    if (fetching) {
+        return;
+    }
+    if (resumed && Lumo::Time::RealtimeSinceStartup() - lastFetch < CatalogResumeSeconds) {
+        return;
+    }
+    fetching = true;
+    fetch = StartRoutine(Fetch());
+}
+
+namespace {
+struct EnvelopeReading {
+    bool parsed = false;
+    bool retry = false;
+    std::optional<std::string> data;  // the catalog to accept, as compact JSON
+};
+
+EnvelopeReading ReadEnvelope(const std::string& text) {
+    EnvelopeReading reading;
+    GameServices::Document envelope;
+    try {
+        envelope = ServicesDetail::ParseObject(text, true);
+    } catch (const Fondant::Core::JsonError&) {
+        return reading;
+    }
+    reading.parsed = true;
+    std::int32_t status = 0;
+    StoreCatalog::Integer(OstrelSDK::JsonNode::Member(&envelope, "httpStatus"), status);
+    std::int32_t code = -1;
+    const bool codeZero =
+        StoreCatalog::Integer(OstrelSDK::JsonNode::Member(&envelope, "code"), code) && code == 0;
+    const auto errorCode = envelope.find("error_code");
+    const bool noError = errorCode == envelope.end() || errorCode->is_null() ||
+                         (errorCode->is_string() && errorCode->get_ref<const std::string&>().empty());
+    const auto data = envelope.find("data");
+    if (status >= 200 && status <= 299 && codeZero && noError && data != envelope.end() &&
+        data->is_object()) {
+        reading.data = OstrelSDK::JsonNode::Write(*data);
+    }
+    reading.retry = status >= 500 || (errorCode != envelope.end() && errorCode->is_string() &&
+                                      errorCode->get_ref<const std::string&>() == "NETWORK_ERROR");
+    return reading;
+}
+}  // namespace
+
+Lumo::Routine GameServices::Fetch() {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        lastFetch = static_cast<float>(Lumo::Time::RealtimeSinceStartup());
+        auto answer = std::make_shared<std::optional<std::string>>();
+        OstrelSdkLumo::RequestStoreCatalog(
+            [answer](const std::string& text) { *answer = text.empty() ? std::string("{}") : text; });
+        std::function<bool()> arrived = [answer] { return answer->has_value(); };
+        co_await Lumo::WaitUntil(arrived);
+
+        const EnvelopeReading reading = ReadEnvelope(**answer);
+        if (!reading.parsed) {
+            break;
+        }
+        if (reading.data) {
+            catalog->Accept(*reading.data, true, true);
+        }
+        if (attempt == 2 || !reading.retry) {
+            break;
+        }
+        co_await Lumo::WaitForSecondsRealtime(static_cast<float>(attempt + 1));
+    }
+    fetching = false;
+}

@@ -1,0 +1,186 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "common/ICoinPurchaseBackend.h"
+#include "engine/Component.h"
+#include "engine/Routine.h"
+#include "engine/ui/Listeners.h"
+#include "sdk/OstrelSdkSnapshotProvider.h"
+
+class StoreCatalog;
+
+namespace Lumo::UI {
+class GuiLayer;
+}
+
+// The one component that joins the game to the client SDK. It lives in the start-up scene
+// "SdkStartup" and survives every later scene load: it starts the SDK, waits for sign-in, binds
+// the account's progress, enters "HomeScene", and from then on flushes progress, keeps the coin
+// catalog fresh, runs coin purchases and gift codes and answers the SDK's cloud snapshot calls.
+// When start-up fails it draws a plain screen with "Retry" and "Quit". Main thread only.
+class GameServices : public Lumo::Component, public Fondant::Game::Common::ICoinPurchaseBackend {
+public:
+    using Document = nlohmann::ordered_json;
+
+    static constexpr const char* StartupSceneName = "SdkStartup";
+    static constexpr const char* HomeSceneName = "HomeScene";
+    static constexpr const char* ConfigPath = "config/ossdk_direct_config.json";
+    static constexpr float ConfigTimeoutSeconds = 30;
+    static constexpr float GiftDeadlineSeconds = 60;
+    static constexpr float CatalogResumeSeconds = 60;
+
+    static constexpr const char* RedeemFailed = "Redeem failed. Please try again later";
+    static constexpr const char* InvalidReward = "Redeem failed. Reward is invalid";
+    static constexpr const char* AlreadyUsed = "You have already used this gift code";
+    static constexpr const char* FallbackText = "Unable to initialize game services.";
+
+    GameServices();
+    ~GameServices() override;
+
+    // The live component, or none.
+    static GameServices* Instance() { return instance; }
+    // Registers "SdkStartup": one object holding a fresh GameServices.
+    static void RegisterStartupScene();
+    // The scene EnterGame loads: "HomeScene" unless the command line asked for a level.
+    static void SetEntryScene(std::string name);
+
+    // The coin catalog, made with the component.
+    StoreCatalog* Catalog() const { return catalog.get(); }
+    // The game has been entered for the signed-in account.
+    bool Ready() const { return ready; }
+    // A purchase may start now: game entered, none running, payment sheet hidden, payments on.
+    bool CanBuy() const { return ready && !activePurchase && !paymentVisible && billingAvailable; }
+    // A gift code redemption is outstanding (also after its deadline passed).
+    bool GiftPending() const { return giftOwner.has_value(); }
+    // An outstanding redemption still within its deadline: the popup stays open.
+    bool GiftBlocking() const { return giftOwner.has_value() && !giftTimedOut; }
+    // Start-up failed or waits for a restore; the fallback screen shows.
+    bool InitFailed() const { return initFailed; }
+    bool WaitingForRestore() const { return waitingForRestore; }
+    bool Closing() const { return closing; }
+    const std::optional<std::string>& ActivePurchase() const { return activePurchase; }
+    const std::string& SessionId() const { return sessionId; }
+
+    // Raised when a gift redemption ends; true when coins were credited.
+    Lumo::UI::Listeners<bool> GiftCompleted;
+
+    // ---- lifecycle ----
+    // Tears everything down and reloads "SdkStartup" from a cold SDK.
+    void Rebuild();
+    // Enters the game for the bound account.
+    void EnterGame();
+    // Signs out; a settings button calls it.
+    void Logout();
+    // The SDK event handler: `json` is the event's JSON object text.
+    void HandleEvent(const std::string& name, const std::string& json);
+    // Commits changed progress and tells the cloud layer; an immediate flush always asks for a
+    // "settlement" cloud save.
+    void FlushProgress(bool immediate);
+
+    // ---- catalog ----
+    // Asks the server for the current catalog unless a fetch runs; `resumed` requests are
+    // throttled to one a minute.
+    void RequestCatalog(bool resumed);
+
+    // ---- purchases ----
+    bool TryBeginPurchase(const Fondant::Game::Common::IapItem& item) override;
+    // Credits one verified purchase at most once and reports the outcome to the SDK.
+    void DeliverPurchase(const Document& result);
+    // Credits `amount` coins once per transaction key, in one atomic commit with its ledger
+    // entry. True when credited now (granted = amount) or already credited under the same
+    // correlation (granted = 0); false when refused. A failed write throws; nothing is credited.
+    bool Grant(const std::string& key, const std::string& correlation, std::int64_t amount,
+               std::int64_t& granted);
+
+    // ---- gift codes ----
+    // Sends a code to the server; all feedback comes back as toasts and GiftCompleted.
+    void Redeem(std::string_view input);
+    // Handles "RedeemResult".
+    void CompleteGift(const Document& result);
+    // Applies one gift receipt; returns the player's message.
+    std::string ApplyGift(const Document& receipt, const std::filesystem::path& path, std::int64_t& granted);
+    // Applies every receipt a crash left in the account directory, silently.
+    void RecoverGifts();
+    // The player's message for a server error.
+    static std::string GiftError(const std::optional<std::string>& error,
+                                 const std::optional<std::string>& message);
+
+    // The cloud snapshot provider: the progress document as the account's backup. Each call
+    // first checks it still speaks for the live component and the account it started with.
+    class Snapshot : public OstrelSDK::OstrelSdkSnapshotProvider {
+    public:
+        explicit Snapshot(GameServices* session);
+        std::string BuildSnapshot() override;
+        void ApplySnapshot(const std::string& dataJson) override;
+        std::string MigrateSnapshot(const std::string& dataJson) override;
+        bool HasPersistableData(const std::string& dataJson) override;
+        // The guard run first by each of the four.
+        void Bind();
+
+    private:
+        // Only compared with the live component until the session id matched: a torn-down
+        // component may be gone, and a new one may sit at the same address.
+        GameServices* session;
+        std::string sessionId;
+        std::optional<std::string> owner;
+    };
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void LateUpdate() override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
+    void OnDestroy() override;
+
+private:
+    Lumo::Routine StartUp();
+    Lumo::Routine Fetch();
+    Lumo::Routine GiftDeadline();
+    void BootstrapReady();
+    void FailBinding();
+    void FlushFailed(const std::string& reason);
+    void OnPurchaseSettled(const std::string& name, const std::optional<std::string>& clientPurchaseId,
+                           const Document& event);
+    void OnPurchaseFinished(const Document& event);
+    void DrawFallback();
+    void Pause();
+    void Resume();
+    void Unregister();
+
+    static inline GameServices* instance = nullptr;
+    static inline std::string entryScene = HomeSceneName;
+
+    std::unique_ptr<StoreCatalog> catalog;
+    bool ready = false;
+    std::optional<std::string> activePurchase;
+    bool paymentVisible = false;
+    bool billingAvailable = false;
+    bool fetching = false;
+    bool initFailed = false;
+    float lastFetch = -std::numeric_limits<float>::infinity();
+    std::deque<Document> verifiedDuringLogin;
+    bool waitingForRestore = false;
+    std::int64_t sessionStartedAt = 0;
+    bool closing = false;
+    std::optional<std::string> giftOwner;
+    bool giftTimedOut = false;
+    Lumo::RoutineHandle deadline;
+    std::string sessionId;
+
+    Lumo::RoutineHandle startUp;
+    Lumo::RoutineHandle fetch;
+    Lumo::UI::GuiLayer* fallback = nullptr;
+    double flushRetryAt = 0;
+    bool flushFailing = false;
+};

@@ -1,0 +1,422 @@
+// Coin purchases and gift codes: both credit through Grant, once per transaction key.
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <filesystem>
+#include <limits>
+
+#include "CoinRewards.h"
+#include "FileSystemCalls.h"
+#include "GameItemCatalog.h"
+#include "GameServices.h"
+#include "PlayerProgress.h"
+#include "PlayerProgress_local.h"
+#include "Services_local.h"
+#include "StoreCatalog.h"
+#include "common/CoinsSystem.h"
+#include "common/NumberText.h"
+#include "common/PuzzleMatchManager.h"
+#include "core/Errors.h"
+#include "engine/Log.h"
+#include "sdk/OstrelSdkLumo.h"
+#include "sdk/SdkEvents.h"
+#include "sdk/json/JsonNode.h"
+#include "services/GameToast.h"
+
+using OstrelSDK::OstrelSdkLumo;
+using ServicesDetail::IsBlank;
+using ServicesDetail::StringMember;
+
+namespace {
+constexpr const char* RedeemCorrelation = "redeem";
+constexpr std::size_t MaxCodeLength = 128;
+
+std::string CoinToast(std::int64_t coins) {
+    return "coin +" + Fondant::Game::Common::NumberText::Grouped(coins);
+}
+
+bool IsSpace(char32_t c) {
+    return c == ' ' || (c >= '\t' && c <= '\r') || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x3000;
+}
+
+// One code point of UTF-8 from `i`; a broken sequence counts as one replacement character.
+char32_t DecodeAt(std::string_view text, std::size_t& i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const int length = lead < 0x80           ? 1
+                       : (lead >> 5) == 0x6  ? 2
+                       : (lead >> 4) == 0xE  ? 3
+                       : (lead >> 3) == 0x1E ? 4
+                                             : 0;
+    if (length == 0 || i + length > text.size()) {
+        ++i;
+        return 0xFFFD;
+    }
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (int k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[i + k]);
+        if ((next & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        c = (c << 6) | (next & 0x3F);
+    }
+    i += length;
+    return c;
+}
+
+std::string_view TrimSpace(std::string_view text) {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    bool any = false;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t at = i;
+        if (!IsSpace(DecodeAt(text, i))) {
+            if (!any) {
+                begin = at;
+                any = true;
+            }
+            end = i;
+        }
+    }
+    return any ? text.substr(begin, end - begin) : std::string_view();
+}
+
+// Code lengths are counted the way the popup's text field counts them: UTF-16 code units.
+std::size_t Utf16Length(std::string_view text) {
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        units += DecodeAt(text, i) > 0xFFFF ? 2 : 1;
+    }
+    return units;
+}
+
+bool Contains(std::string_view text, std::initializer_list<std::string_view> needles) {
+    return std::any_of(needles.begin(), needles.end(), [text](std::string_view needle) {
+        return text.find(needle) != std::string_view::npos;
+    });
+}
+}  // namespace
+
+// ---- purchases --------------------------------------------------------------------------
+
+bool GameServices::TryBeginPurchase(const Fondant::Game::Common::IapItem& item) {
+    if (!CanBuy() || !OstrelSdkLumo::IsSignedIn() || !OstrelSdkLumo::CanUsePayments()) {
+        return false;
+    }
+    // An offer that could never be credited must not reach the payment sheet.
+    if (!PlayerProgress::Owner() || IsBlank(item.storeId) || item.numCoins < 1) {
+        return false;
+    }
+    const std::string id = ServicesDetail::NewGuid();
+    Document record;
+    record["owner"] = *PlayerProgress::Owner();
+    record["productId"] = item.storeId;
+    record["clientPurchaseId"] = id;
+    record["coins"] = item.numCoins;
+    try {
+        PlayerProgress::Write(ServicesDetail::OrderRecordPath(PlayerProgress::DirectoryPath(), id), record);
+    } catch (const Fondant::Core::IoError&) {
+        return false;
+    } catch (const Fondant::Core::AccessError&) {
+        return false;
+    } catch (const Fondant::Core::JsonError&) {
+        return false;
+    }
+    activePurchase = id;
+    if (OstrelSdkLumo::StartConsumablePurchase(item.storeId, id)) {
+        return true;
+    }
+    activePurchase.reset();
+    return false;
+}
+
+void GameServices::OnPurchaseSettled(const std::string& name,
+                                     const std::optional<std::string>& clientPurchaseId,
+                                     const Document& event) {
+    if (!activePurchase || activePurchase != clientPurchaseId) {
+        return;
+    }
+    activePurchase.reset();
+    if (name == OstrelSDK::SdkEvents::PurchaseCanceled) {
+        GameToast::Show("Payment canceled");
+    } else if (name == OstrelSDK::SdkEvents::PurchasePending || event.contains("billingResponseCode")) {
+        GameToast::Show("Payment Error");
+    } else {
+        GameToast::Show("Unable to start payment");
+    }
+}
+
+void GameServices::OnPurchaseFinished(const Document& event) {
+    const auto handled = event.find("localHandled");
+    const bool notHandled = handled != event.end() && handled->is_boolean() && !handled->get<bool>();
+    if (notHandled || StringMember(event, "finalizationState") == "FINALIZATION_PENDING") {
+        Lumo::Log::Warning("Purchase finalization pending");
+    }
+}
+
+void GameServices::DeliverPurchase(const Document& result) {
+    const std::optional<std::string> key = StringMember(result, "transactionKey");
+    const std::optional<std::string> id = StringMember(result, "clientPurchaseId");
+    bool ours = false;
+    if (activePurchase && activePurchase == id) {
+        activePurchase.reset();
+        ours = true;
+    }
+
+    std::int64_t granted = 0;
+    bool handled = false;
+    const auto& owner = PlayerProgress::Owner();
+    if (key && !IsBlank(*key) && id && ServicesDetail::IsGuidText(*id) &&
+        StringMember(result, "source") == "purchase" &&
+        StringMember(result, "authorityMode") == "DIRECT_GAMECENTER" && owner &&
+        *owner == OstrelSdkLumo::GetUserId()) {
+        const std::optional<std::string> productId = StringMember(result, "productId");
+        const std::string correlation = *id + "/" + productId.value_or("");
+        const Document* ledger = PlayerProgress::State()
+                                     ? OstrelSDK::JsonNode::Member(&*PlayerProgress::State(), "processed")
+                                     : nullptr;
+        const Document* entry = OstrelSDK::JsonNode::Member(ledger, *key);
+        if (productId && !IsBlank(*productId) && entry && entry->is_string() &&
+            entry->get_ref<const std::string&>() == correlation) {
+            handled = true;
+        } else {
+            try {
+                std::string text;
+                if (!ProgressDetail::ReadText(
+                        ServicesDetail::OrderRecordPath(PlayerProgress::DirectoryPath(), *id), text)) {
+                    throw Fondant::Core::IoError("Order record missing");
+                }
+                const Document order = ServicesDetail::ParseObject(text);
+                std::int32_t coins = 0;
+                if (StringMember(order, "owner") == *owner &&
+                    StringMember(order, "clientPurchaseId") == *id && productId &&
+                    StringMember(order, "productId") == *productId &&
+                    StoreCatalog::Integer(OstrelSDK::JsonNode::Member(&order, "coins"), coins) &&
+                    coins >= 1) {
+                    const auto reward = result.find("rewardJson");
+                    const std::int64_t extra = CoinRewards::Read(reward == result.end() ? nullptr : &*reward);
+                    handled = Grant(*key, correlation, extra + coins, granted);
+                }
+            } catch (const Fondant::Core::IoError&) {
+                Lumo::Log::Warning("Purchase delivery record unavailable");
+            } catch (const Fondant::Core::AccessError&) {
+                Lumo::Log::Warning("Purchase delivery record unavailable");
+            } catch (const Fondant::Core::JsonError&) {
+                Lumo::Log::Warning("Purchase delivery record unavailable");
+            }
+        }
+    }
+
+    OstrelSdkLumo::FinishPurchase(key.value_or(""), handled);
+    if (ours && !handled) {
+        GameToast::Show("Payment failed. Please contact Customer Support");
+    }
+    if (ours && granted > 0) {
+        GameToast::Show("Payment successful");
+        GameToast::Show(CoinToast(granted));
+    }
+}
+
+bool GameServices::Grant(const std::string& key, const std::string& correlation, std::int64_t amount,
+                         std::int64_t& granted) {
+    granted = 0;
+    const auto& state = PlayerProgress::State();
+    // Nothing to credit into, or only the placeholder of a file that waits for a restore:
+    // committing it would overwrite the player's real (if unreadable) progress.
+    if (!state || PlayerProgress::NeedsRestore()) {
+        return false;
+    }
+    const Document* entry =
+        OstrelSDK::JsonNode::Member(OstrelSDK::JsonNode::Member(&*state, "processed"), key);
+    if (entry) {
+        return entry->is_string() && entry->get_ref<const std::string&>() == correlation;
+    }
+    const std::int64_t balance = PlayerProgress::GetInt(GameItemCatalog::CoinsBalanceKey);
+    if (amount < 1 || amount > std::numeric_limits<std::int32_t>::max() - balance) {
+        return false;
+    }
+    Document next = *state;
+    next["values"][GameItemCatalog::CoinsBalanceKey] = balance + amount;
+    next["walletSavedAt"] = PlayerProgress::NextWalletTime();
+    next["processed"][key] = correlation;
+    next["played"] = true;
+    PlayerProgress::Commit(std::move(next));
+    granted = amount;
+
+    OstrelSdkLumo::SaveCloudNow("reward");
+    OstrelSdkLumo::TrackEvent("reward_granted", "{\"phase\":\"local_commit\"}");
+    if (auto* manager = Fondant::Game::Common::PuzzleMatchManager::instance;
+        manager && manager->coinsSystem) {
+        manager->coinsSystem->RefreshCoins();
+    }
+    return true;
+}
+
+// ---- gift codes -------------------------------------------------------------------------
+
+void GameServices::Redeem(std::string_view input) {
+    const std::string_view code = TrimSpace(input);
+    const std::size_t length = Utf16Length(code);
+    std::string message;
+    if (code.empty()) {
+        message = "Enter a gift code first";
+    } else if (length <= MaxCodeLength && ready && !giftOwner && PlayerProgress::Owner() &&
+               OstrelSdkLumo::IsSignedIn()) {
+        giftTimedOut = false;
+        giftOwner = PlayerProgress::Owner();
+        deadline = StartRoutine(GiftDeadline());
+        OstrelSdkLumo::RedeemCode(std::string(code));
+        return;
+    } else {
+        message = length > MaxCodeLength ? "This gift code is not valid" : RedeemFailed;
+    }
+    GameToast::Show(message);
+    GiftCompleted.Invoke(false);
+}
+
+Lumo::Routine GameServices::GiftDeadline() {
+    co_await Lumo::WaitForSecondsRealtime(GiftDeadlineSeconds);
+    deadline = {};
+    giftTimedOut = true;
+    GameToast::Show(RedeemFailed);
+    GiftCompleted.Invoke(false);
+}
+
+void GameServices::CompleteGift(const Document& result) {
+    if (!giftOwner) {
+        return;
+    }
+    const bool timedOut = giftTimedOut;
+    if (deadline) {
+        StopRoutine(deadline);
+        deadline = {};
+    }
+    std::int64_t granted = 0;
+    std::string message;
+    if (ServicesDetail::IsTrue(result, "ok")) {
+        const std::optional<std::string> key = StringMember(result, "transactionKey");
+        if (giftOwner == PlayerProgress::Owner() && *giftOwner == OstrelSdkLumo::GetUserId() &&
+            StringMember(result, "source") == "redeem" &&
+            StringMember(result, "authorityMode") == "DIRECT_GAMECENTER" && key && !IsBlank(*key)) {
+            try {
+                Document receipt;
+                receipt["owner"] = *giftOwner;
+                receipt["session"] = sessionId;
+                receipt["receivedAt"] = ServicesDetail::NowUnixMilliseconds();
+                receipt["status"] = "pending";
+                receipt["result"] = result;
+                const std::filesystem::path path =
+                    PlayerProgress::DirectoryPath() / ("gift-" + ServicesDetail::NewGuid() + ".json");
+                PlayerProgress::Write(path, receipt);
+                message = ApplyGift(receipt, path, granted);
+            } catch (const Fondant::Core::IoError&) {
+                message = RedeemFailed;
+            } catch (const Fondant::Core::AccessError&) {
+                message = RedeemFailed;
+            }
+        } else {
+            message = RedeemFailed;
+        }
+    } else {
+        message = GiftError(StringMember(result, "errorCode"), StringMember(result, "message"));
+    }
+    giftOwner.reset();
+    if (timedOut) {
+        return;
+    }
+    GameToast::Show(message);
+    GiftCompleted.Invoke(granted > 0);
+    if (granted > 0) {
+        GameToast::Show(CoinToast(granted));
+    }
+}
+
+std::string GameServices::ApplyGift(const Document& receipt, const std::filesystem::path& path,
+                                    std::int64_t& granted) {
+    granted = 0;
+    const Document* result = OstrelSDK::JsonNode::Member(&receipt, "result");
+    const std::optional<std::string> key =
+        result ? StringMember(*result, "transactionKey") : std::optional<std::string>();
+    const auto& owner = PlayerProgress::Owner();
+    if (!owner || StringMember(receipt, "owner") != *owner || !key || IsBlank(*key)) {
+        return RedeemFailed;
+    }
+    if (!Grant(*key, RedeemCorrelation, CoinRewards::Read(OstrelSDK::JsonNode::Member(result, "rewardJson")),
+               granted)) {
+        return InvalidReward;
+    }
+    if (ProgressDetail::Files().Unlink(path.c_str()) != 0 && errno != ENOENT) {
+        Lumo::Log::Warning("Gift receipt cleanup pending");
+    }
+    return granted > 0 ? "Redeemed successfully" : AlreadyUsed;
+}
+
+void GameServices::RecoverGifts() {
+    if (!PlayerProgress::Owner()) {
+        return;
+    }
+    std::vector<std::filesystem::path> receipts;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(PlayerProgress::DirectoryPath(), error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 10 && name.starts_with("gift-") && name.ends_with(".json")) {
+            receipts.push_back(entry.path());
+        }
+    }
+    for (const std::filesystem::path& path : receipts) {
+        try {
+            std::string text;
+            if (!ProgressDetail::ReadText(path, text)) {
+                continue;
+            }
+            std::int64_t granted = 0;
+            ApplyGift(ServicesDetail::ParseObject(text), path, granted);
+        } catch (const Fondant::Core::IoError&) {
+            Lumo::Log::Warning("Gift receipt pending");
+        } catch (const Fondant::Core::AccessError&) {
+            Lumo::Log::Warning("Gift receipt pending");
+        } catch (const Fondant::Core::JsonError&) {
+            Lumo::Log::Warning("Gift receipt pending");
+        }
+    }
+}
+
+std::string GameServices::GiftError(const std::optional<std::string>& error,
+                                    const std::optional<std::string>& message) {
+    const std::string text = message.value_or("");
+    if (error == "NETWORK_ERROR" || error == "AUTH_NETWORK") {
+        return "Network error. Please check your connection and try again";
+    }
+    if (error == "EMPTY_INPUT") {
+        return Contains(text, {"too long"}) ? "This gift code is not valid" : "Enter a gift code first";
+    }
+    if (error == "REDEEM_INVALID_CODE") {
+        return "This gift code is not valid";
+    }
+    if (error == "ACTIVITY_UNAVAILABLE") {
+        return "This gift code event has ended";
+    }
+    if (error == "SERVER_REJECTED") {
+        std::string lower = text;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+        if (Contains(lower, {"you have reached", "already used", "已达到该兑换码的使用上限"})) {
+            return AlreadyUsed;
+        }
+        if (Contains(lower, {"expired", "已过期"})) {
+            return "This gift code has expired";
+        }
+        if (Contains(lower, {"closed", "ended", "已关闭", "活动已结束"})) {
+            return "This gift code event has ended";
+        }
+        if (Contains(lower, {"not found", "usage limit", "invalid", "无效", "不存在"})) {
+            return "This gift code is not valid";
+        }
+        if (Contains(lower, {"empty", "不能为空"})) {
+            return "Enter a gift code first";
+        }
+    }
+    return RedeemFailed;
+}

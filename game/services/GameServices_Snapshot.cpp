@@ -1,0 +1,67 @@
+// The cloud snapshot provider: the progress document is the account's backup.
+#include "GameServices.h"
+#include "PlayerProgress.h"
+#include "PlayerProgress_local.h"
+#include "common/CoinsSystem.h"
+#include "common/LivesSystem.h"
+#include "common/PuzzleMatchManager.h"
+#include "core/Errors.h"
+#include "engine/Scene.h"
+#include "sdk/OstrelSdkLumo.h"
+#include "sdk/json/JsonNode.h"
+
+GameServices::Snapshot::Snapshot(GameServices* session) : session(session), sessionId(session->SessionId()) {}
+
+void GameServices::Snapshot::Bind() {
+    GameServices* live = GameServices::Instance();
+    if (live == nullptr || live != session || live->sessionId != sessionId || live->closing) {
+        throw Fondant::Core::InvalidOperationError("Expired snapshot session");
+    }
+    const std::string id = OstrelSDK::OstrelSdkLumo::GetUserId();
+    if (owner && *owner != id) {
+        throw Fondant::Core::InvalidOperationError("Snapshot account changed");
+    }
+    PlayerProgress::Bind(id);
+    owner = id;
+}
+
+std::string GameServices::Snapshot::BuildSnapshot() {
+    Bind();
+    if (PlayerProgress::NeedsRestore() || !PlayerProgress::State()) {
+        return "{}";
+    }
+    return ProgressDetail::Dump(*PlayerProgress::State());
+}
+
+std::string GameServices::Snapshot::MigrateSnapshot(const std::string& dataJson) {
+    Bind();
+    return ProgressDetail::Dump(PlayerProgress::Parse(dataJson));
+}
+
+bool GameServices::Snapshot::HasPersistableData(const std::string& dataJson) {
+    Bind();
+    const Document document = PlayerProgress::Parse(dataJson);
+    const auto played = document.find("played");
+    return played != document.end() && played->is_boolean() && played->get<bool>();
+}
+
+void GameServices::Snapshot::ApplySnapshot(const std::string& dataJson) {
+    Bind();
+    Document document = PlayerProgress::Parse(dataJson);
+    const auto played = document.find("played");
+    const bool hasProgress = played != document.end() && played->is_boolean() && played->get<bool>();
+    if (PlayerProgress::NeedsRestore() && !hasProgress) {
+        throw Fondant::Core::DataError("No usable account backup");
+    }
+    PlayerProgress::Commit(std::move(document));
+    auto* manager = Fondant::Game::Common::PuzzleMatchManager::instance;
+    if (session->ready && manager) {
+        if (manager->livesSystem) {
+            manager->livesSystem->RestoreCountdown();
+        }
+        if (manager->coinsSystem) {
+            manager->coinsSystem->RefreshCoins();
+        }
+        Lumo::SceneManager::LoadScene(HomeSceneName);
+    }
+}

@@ -1,0 +1,95 @@
+#include <chrono>
+#include <random>
+
+#include "Services_local.h"
+#include "core/Errors.h"
+#include "sdk/json/JsonNode.h"
+
+namespace ServicesDetail {
+
+std::string NewGuid() {
+    static constexpr char Hex[] = "0123456789abcdef";
+    thread_local std::mt19937_64 generator{std::random_device{}()};
+    std::string text;
+    text.reserve(32);
+    for (int half = 0; half < 2; ++half) {
+        std::uint64_t bits = generator();
+        for (int i = 0; i < 16; ++i) {
+            text.push_back(Hex[bits & 0xF]);
+            bits >>= 4;
+        }
+    }
+    // The version and variant digits of a random GUID.
+    text[12] = '4';
+    text[16] = Hex[8 + (text[16] % 4)];
+    return text;
+}
+
+std::int64_t NowUnixMilliseconds() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+bool IsGuidText(std::string_view text) {
+    if (text.size() != 32) {
+        return false;
+    }
+    for (const char c : text) {
+        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        if (!hex) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsBlank(std::string_view text) {
+    for (const char c : text) {
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f') {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<std::string> StringMember(const Document& object, std::string_view key) {
+    if (!object.is_object()) {
+        return std::nullopt;
+    }
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string()) {
+        return std::nullopt;
+    }
+    return it->get<std::string>();
+}
+
+bool IsTrue(const Document& object, std::string_view key) {
+    if (!object.is_object()) {
+        return false;
+    }
+    const auto it = object.find(key);
+    return it != object.end() && it->is_boolean() && it->get<bool>();
+}
+
+Document ParseObject(std::string_view text, bool rejectDuplicates) {
+    Document document;
+    try {
+        document = OstrelSDK::JsonNode::ParseStrict(text, rejectDuplicates);
+    } catch (const OstrelSDK::JsonParseError& error) {
+        throw Fondant::Core::JsonError(error.what());
+    }
+    if (!document.is_object()) {
+        throw Fondant::Core::JsonError("Expected a JSON object");
+    }
+    return document;
+}
+
+std::filesystem::path OrderRecordPath(const std::filesystem::path& directory, std::string_view id) {
+    if (!IsGuidText(id)) {
+        throw Fondant::Core::ArgumentError("Invalid client purchase id");
+    }
+    return directory / ("order-" + std::string(id) + ".json");
+}
+
+}  // namespace ServicesDetail

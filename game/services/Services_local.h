@@ -1,0 +1,38 @@
+#pragma once
+
+// Helpers shared by the services (GameServices, StoreCatalog, CoinRewards); nothing outside
+// game/services includes this.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace ServicesDetail {
+
+using Document = nlohmann::ordered_json;
+
+// 32 lower-case hexadecimal digits of a new random GUID.
+std::string NewGuid();
+// The UTC clock in Unix milliseconds.
+std::int64_t NowUnixMilliseconds();
+// 32 hexadecimal digits, either case, nothing else.
+bool IsGuidText(std::string_view text);
+// Empty or white space only.
+bool IsBlank(std::string_view text);
+// A member's string value; none when absent or not a string.
+std::optional<std::string> StringMember(const Document& object, std::string_view key);
+// A member that is present and the boolean true.
+bool IsTrue(const Document& object, std::string_view key);
+// Parses text that must be one JSON object (JsonError otherwise); with `rejectDuplicates` a
+// repeated member name is a JsonError too.
+Document ParseObject(std::string_view text, bool rejectDuplicates = false);
+
+// The order record of a client purchase id in the account directory. Only ids of 32
+// hexadecimal digits become file names; anything else is an ArgumentError.
+std::filesystem::path OrderRecordPath(const std::filesystem::path& directory, std::string_view id);
+
+}  // namespace ServicesDetail
