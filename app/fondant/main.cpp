@@ -8,12 +8,15 @@
 #include <string_view>
 #include <thread>
 
+#include <unistd.h>
+
 #include "DemoScene.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Paths.h"
 #include "engine/Scene.h"
+#include "host/LocalHostBridge.h"
 #include "scenes/Launch.h"
 #include "services/GameToast.h"
 
@@ -29,6 +32,8 @@ struct Args {
     bool demo = false;
     int frames = -1;  // -1: headless 600, windowed until closed
     std::string dataDir;
+    std::string serverDir;
+    std::string player;
     std::string screenshot;
     int width = 540;
     int height = 960;
@@ -65,7 +70,7 @@ bool ParseInsets(std::string_view text, float out[4]) {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: fondant [--level N] [--data-dir DIR] [--demo]\n"
+                 "usage: fondant [--level N] [--data-dir DIR] [--server-dir DIR] [--player NAME] [--demo]\n"
                  "               [--window WxH] [--safe-area L,T,R,B] [--screenshot FILE] [--frames N]\n"
                  "               [--headless [--frames N]]\n");
     return 2;
@@ -130,6 +135,10 @@ int main(int argc, char** argv) {
                 return Usage();
         } else if (a == "--data-dir" && hasValue) {
             args.dataDir = argv[++i];
+        } else if (a == "--server-dir" && hasValue) {
+            args.serverDir = argv[++i];
+        } else if (a == "--player" && hasValue) {
+            args.player = argv[++i];
         } else if (a == "--window" && hasValue) {
             if (!ParseSize(argv[++i], args.width, args.height))
                 return Usage();
@@ -182,6 +191,14 @@ int main(int argc, char** argv) {
 #endif
 
     Lumo::Engine engine(std::move(backend));
+    // The SDK's device side is the local host; a restart it asks for re-executes the game with
+    // the same arguments once the frame loop has ended.
+    bool restart = false;
+    OstrelHost::LocalHostBridge::Register({args.serverDir, args.player, [&restart, &engine] {
+                                               restart = true;
+                                               engine.RequestQuit();
+                                               return true;
+                                           }});
     Fondant::App::DemoOptions demo;
     demo.showMessage = [](const std::string& message) { GameToast::Show(message); };
     Fondant::App::RegisterDemoScene(demo);
@@ -196,11 +213,18 @@ int main(int argc, char** argv) {
             return 1;
     }
 
+    int result = 0;
     if (args.headless)
-        return RunHeadless(engine, args.frames < 0 ? 600 : args.frames);
+        result = RunHeadless(engine, args.frames < 0 ? 600 : args.frames);
 #ifdef FONDANT_HAVE_SDL
-    return RunWindow(engine, *window, args);
-#else
-    return 0;
+    else
+        result = RunWindow(engine, *window, args);
 #endif
+    if (restart) {
+        std::fflush(nullptr);
+        execv("/proc/self/exe", argv);
+        std::perror("fondant: restart failed");
+        return 1;
+    }
+    return result;
 }

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+
+namespace Lumo::UI {
+class Button;
+}
+
+namespace OstrelHost {
+
+// Work for the main thread, handed over by the host's threads and run by HostScreens each frame.
+class ScreenQueue {
+public:
+    void Post(std::function<void()> work);
+    std::vector<std::function<void()>> Take();
+    // Once closed, posts are dropped (the host is gone).
+    void Close();
+
+private:
+    std::mutex lock;
+    std::vector<std::function<void()>> work;
+    bool closed = false;
+};
+
+// The host's own screens (legal consent, payment sheet, account chooser), drawn with the
+// engine's interface controls on a canvas above the game. Lives on a persistent object; the host
+// drives it through its ScreenQueue.
+class HostScreens : public Lumo::Component {
+public:
+    static constexpr int SortingOrder = 32500;  // above the game's popups and toasts
+
+    struct Choice {
+        std::string label;
+        std::function<void()> action;
+        bool primary = false;
+        bool test = false;  // drawn in the marked test row
+    };
+
+    // Creates the object and component; call on the main thread with an engine running.
+    static HostScreens* Create(std::shared_ptr<ScreenQueue> queue);
+
+    // Replaces whatever screen is shown. Main thread.
+    void Show(const std::string& name, const std::string& title, const std::string& body,
+              std::vector<Choice> choices);
+    void Hide(const std::string& name);
+    // The screen on show ("" for none), and its choices (tests press them).
+    const std::string& Current() const { return current; }
+    std::vector<Lumo::UI::Button*> Buttons() const;
+    // Presses the choice with that label; false when there is none.
+    bool Press(const std::string& label);
+
+protected:
+    void Update() override;
+
+private:
+    void Clear();
+
+    std::shared_ptr<ScreenQueue> queue;
+    std::string current;
+    Lumo::Object* panel = nullptr;
+    std::vector<Choice> choices;
+};
+
+}  // namespace OstrelHost

@@ -1,0 +1,730 @@
+#include "host/LocalHostBridge.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "engine/Engine.h"
+#include "engine/FileIo.h"
+#include "engine/Log.h"
+#include "host/CatalogRules.h"
+#include "host/LocalHost_local.h"
+#include "sdk/OstrelSdkLumo.h"
+#include "sdk/bridge/BridgeRegistry.h"
+
+namespace OstrelHost {
+
+// ---- helpers ----------------------------------------------------------------------------
+
+int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+bool IsHex32(const std::string& text) {
+    if (text.size() != 32) {
+        return false;
+    }
+    for (const char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void WriteFileAtomically(const std::filesystem::path& file, const std::string& text) {
+    std::filesystem::create_directories(file.parent_path());
+    const std::filesystem::path temp = file.string() + ".tmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        throw std::runtime_error("cannot write " + temp.string() + ": " + std::strerror(errno));
+    }
+    const bool ok = Lumo::WriteAll(fd, text) && ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    if (!ok || std::rename(temp.c_str(), file.c_str()) != 0) {
+        const int renameError = ok ? errno : error;
+        std::remove(temp.c_str());
+        throw std::runtime_error("cannot write " + file.string() + ": " + std::strerror(renameError));
+    }
+    const int dir = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+namespace {
+
+std::string LoginName() {
+    if (const char* user = std::getenv("USER"); user && *user) {
+        return user;
+    }
+    if (const char* name = getlogin(); name && *name) {
+        return name;
+    }
+    return "Player";
+}
+
+std::string ReadFile(const std::filesystem::path& file, bool& exists) {
+    std::ifstream in(file, std::ios::binary);
+    exists = static_cast<bool>(in);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+int64_t LocalHostBridge::Core::Latency() {
+    const std::lock_guard guard(lock);
+    if (config.latencyMaxMs <= config.latencyMinMs) {
+        return config.latencyMinMs;
+    }
+    std::uniform_int_distribution<int64_t> range(config.latencyMinMs, config.latencyMaxMs);
+    return range(random);
+}
+
+bool LocalHostBridge::Core::Fault(double rate) {
+    if (rate <= 0) {
+        return false;
+    }
+    const std::lock_guard guard(lock);
+    return std::uniform_real_distribution<double>(0, 1)(random) < rate;
+}
+
+void LocalHostBridge::Core::Emit(const std::string& event, JsonValue payload) {
+    if (!payload.is_object()) {
+        payload = JsonValue::object();
+    }
+    payload["timestamp"] = NowMs();
+    if (Fault(config.dropEventRate)) {
+        Lumo::Log::Warning("[OstrelHost] fault: dropped event " + event);
+        return;
+    }
+    std::shared_ptr<OstrelSDK::LumoEventListener> target;
+    {
+        const std::lock_guard guard(lock);
+        target = listener;
+    }
+    if (target) {
+        target->onLumoEvent(event, JsonNode::Write(payload));
+    }
+}
+
+void LocalHostBridge::Core::Later(std::function<void(Core&)> job) {
+    if (!worker) {
+        return;
+    }
+    worker->Post(Latency(), [self = shared_from_this(), job = std::move(job)] { job(*self); });
+}
+
+void LocalHostBridge::Core::OnScreens(std::function<void(HostScreens&)> work) {
+    if (!screenQueue) {
+        return;
+    }
+    screenQueue->Post([self = weak_from_this(), work = std::move(work)] {
+        const std::shared_ptr<Core> core = self.lock();
+        if (core && core->screens) {
+            work(*core->screens);
+        }
+    });
+}
+
+std::optional<ServerStore::Account> LocalHostBridge::Core::SignedInAccount() const {
+    const std::lock_guard guard(lock);
+    if (!signedIn) {
+        return std::nullopt;
+    }
+    return account;
+}
+
+LocalHostBridge::Core::DeviceRecord LocalHostBridge::Core::ReadDevice() const {
+    DeviceRecord record;
+    bool exists = false;
+    const std::filesystem::path file = deviceDirectory / DeviceFileName;
+    const std::string text = ReadFile(file, exists);
+    if (!exists) {
+        return record;
+    }
+    try {
+        const JsonValue value = JsonNode::ParseStrict(text, true);
+        const std::optional<std::string> id = JsonNode::Text(JsonNode::Member(&value, "accountId"));
+        if (id && (id->empty() || IsHex32(*id))) {
+            record.accountId = *id;
+        } else {
+            throw std::runtime_error("bad \"accountId\"");
+        }
+        record.signedOut = JsonNode::Boolean(JsonNode::Member(&value, "signedOut"));
+    } catch (const std::exception& e) {
+        // Only this device's sign-in is lost; the account itself lives on the server.
+        Lumo::Log::Warning("[OstrelHost] device sign-in record " + file.string() + " is unreadable (" +
+                           e.what() + "); signing in afresh");
+        return DeviceRecord{};
+    }
+    return record;
+}
+
+void LocalHostBridge::Core::WriteDevice(const DeviceRecord& record) const {
+    JsonValue value = JsonValue::object();
+    value["accountId"] = record.accountId;
+    value["signedOut"] = record.signedOut;
+    WriteFileAtomically(deviceDirectory / DeviceFileName, JsonNode::Write(value));
+}
+
+// ---- sign-in and consent (worker) ---------------------------------------------------------
+
+void LocalHostBridge::Core::Bootstrap() {
+    Emit("BootstrapProgress", JsonValue::object({{"stage", "signIn"}}));
+    const int64_t now = NowMs();
+    const DeviceRecord device = ReadDevice();
+    std::optional<ServerStore::Account> chosen;
+    if (!device.accountId.empty()) {
+        chosen = store->FindAccount(device.accountId);
+        if (!chosen) {
+            Lumo::Log::Warning("[OstrelHost] this device's account is not on the server; signing in afresh");
+        }
+    }
+    bool screensOn = false;
+    {
+        const std::lock_guard guard(lock);
+        screensOn = builtinUi;
+    }
+    if (!chosen && device.signedOut && screensOn) {
+        // The player signed out: they pick the account.
+        ShowChooser();
+        return;
+    }
+    if (!chosen) {
+        const std::string name = options.playerName.empty() ? LoginName() : options.playerName;
+        // The same player name on the same server is the same player on another device.
+        chosen = store->FindAccountByName(name);
+        if (!chosen) {
+            chosen = store->CreateAccount(name, now);
+            Lumo::Log::Info("[OstrelHost] created local account " + chosen->id + " (" + name + ")");
+        }
+    }
+    SignInTo(*chosen);
+}
+
+void LocalHostBridge::Core::SignInTo(const ServerStore::Account& chosen) {
+    const int64_t now = NowMs();
+    WriteDevice(DeviceRecord{chosen.id, false});
+    store->TouchAccount(chosen.id, now);
+    store->AbandonOpenPurchases(chosen.id, now);
+    {
+        const std::lock_guard guard(lock);
+        account = chosen;
+        signedIn = true;
+        openPurchase.reset();
+    }
+    const std::string& version = config.legalDocumentVersion;
+    if (!store->HasAccepted(chosen.id, version)) {
+        const char* accepted = std::getenv(AcceptTermsVariable);
+        if (accepted && version == accepted) {
+            store->AcceptDocuments(chosen.id, version, now);
+            Lumo::Log::Info("[OstrelHost] legal documents " + version + " accepted in advance (" +
+                            AcceptTermsVariable + ")");
+        } else {
+            {
+                const std::lock_guard guard(lock);
+                consentPending = true;
+            }
+            Emit("TermsRequired", JsonValue::object({{"documentVersion", version}, {"userId", chosen.id}}));
+            ShowConsent();
+            return;
+        }
+    }
+    ContinueAfterConsent();
+}
+
+void LocalHostBridge::Core::ContinueAfterConsent() {
+    const std::optional<ServerStore::Account> current = SignedInAccount();
+    if (!current) {
+        return;
+    }
+    Emit("LoginStateChanged",
+         JsonValue::object(
+             {{"signedIn", true}, {"userId", current->id}, {"displayName", current->displayName}}));
+    Redeliver();
+    if (const auto latest = store->LatestSnapshot(current->id)) {
+        const std::lock_guard guard(lock);
+        cachedRemote = latest->snapshot;
+    }
+    // The restore waits for the game's main thread, so it runs on the cloud thread; the ready
+    // event follows it, so the game binds to restored progress.
+    cloud->Post(0, [self = shared_from_this(), id = current->id] {
+        self->RestoreIfEmpty();
+        self->worker->Post(0, [self, id] {
+            const std::optional<ServerStore::Account> now = self->SignedInAccount();
+            if (now && now->id == id) {
+                self->Emit("BootstrapReady", JsonValue::object({{"userId", id}}));
+                self->cloud->PostTimer(self->config.cloudRetryMs, [self] { self->WatchForRestore(); });
+            }
+        });
+    });
+}
+
+void LocalHostBridge::Core::Redeliver() {
+    const std::optional<ServerStore::Account> current = SignedInAccount();
+    if (!current) {
+        return;
+    }
+    for (const ServerStore::Grant& grant :
+         store->TakeRedeliveries(current->id, NowMs(), config.refundWindowMs)) {
+        JsonValue payload = VerifiedPayload(grant);
+        payload["redelivery"] = true;
+        Emit("PurchaseVerified", std::move(payload));
+    }
+}
+
+void LocalHostBridge::Core::ShowConsent() {
+    const std::string version = config.legalDocumentVersion;
+    OnScreens([self = weak_from_this(), version](HostScreens& screens) {
+        const std::string body =
+            "Before you play, please read and accept our Terms of Service and Privacy Policy (version " +
+            version +
+            ").\n\nYour progress, coins and purchases are kept for your account on this device's server. "
+            "We collect only the game events needed to run the game.";
+        screens.Show(
+            "consent", "Terms of Service", body,
+            {{"Decline",
+              [self] {
+                  if (auto core = self.lock()) {
+                      core->Later([](Core& c) {
+                          c.Emit("BootstrapBlocked", JsonValue::object({{"reason", "terms_declined"}}));
+                          c.ShowConsent();
+                      });
+                  }
+              }},
+             {"Accept",
+              [self] {
+                  if (auto core = self.lock()) {
+                      core->Later([](Core& c) { c.OnScreens([](HostScreens& s) { s.Hide("consent"); }); });
+                      core->Later([](Core& c) {
+                          const std::optional<ServerStore::Account> current = c.SignedInAccount();
+                          bool pending = false;
+                          {
+                              const std::lock_guard guard(c.lock);
+                              pending = c.consentPending;
+                              c.consentPending = false;
+                          }
+                          if (current && pending) {
+                              c.store->AcceptDocuments(current->id, c.config.legalDocumentVersion, NowMs());
+                              c.ContinueAfterConsent();
+                          }
+                      });
+                  }
+              },
+              true}});
+    });
+}
+
+void LocalHostBridge::Core::ShowChooser() {
+    const std::vector<ServerStore::Account> accounts = store->Accounts();
+    const std::optional<ServerStore::Account> current = SignedInAccount();
+    OnScreens([self = weak_from_this(), accounts, current](HostScreens& screens) {
+        std::vector<HostScreens::Choice> choices;
+        std::string body = "Choose the account to play with on this device.";
+        // The most recent few; the tool lists them all.
+        const size_t first = accounts.size() > 3 ? accounts.size() - 3 : 0;
+        for (size_t i = first; i < accounts.size(); ++i) {
+            const ServerStore::Account& a = accounts[i];
+            const bool isCurrent = current && current->id == a.id;
+            body +=
+                "\n- " + a.displayName + " (" + a.id.substr(0, 8) + ")" + (isCurrent ? ", signed in" : "");
+            choices.push_back({a.displayName.substr(0, 12), [self, id = a.id] {
+                                   if (auto core = self.lock()) {
+                                       core->Later([id](Core& c) {
+                                           c.OnScreens([](HostScreens& s) { s.Hide("chooser"); });
+                                           if (const auto chosen = c.store->FindAccount(id)) {
+                                               c.SignInTo(*chosen);
+                                           }
+                                       });
+                                   }
+                               }});
+        }
+        choices.push_back({"New account",
+                           [self] {
+                               if (auto core = self.lock()) {
+                                   core->Later([](Core& c) {
+                                       c.OnScreens([](HostScreens& s) { s.Hide("chooser"); });
+                                       const std::string name =
+                                           c.options.playerName.empty() ? LoginName() : c.options.playerName;
+                                       c.SignInTo(c.store->CreateAccount(name, NowMs()));
+                                   });
+                               }
+                           },
+                           true});
+        screens.Show("chooser", "Accounts", body, std::move(choices));
+    });
+}
+
+// ---- the bridge -------------------------------------------------------------------------
+
+void LocalHostBridge::Register(HostOptions options) {
+    OstrelSDK::BridgeRegistry::Register(OstrelSDK::OstrelSdkLumo::BridgeClass, [options] {
+        return std::static_pointer_cast<OstrelSDK::OstrelSdkLumoBridge>(
+            std::make_shared<LocalHostBridge>(options));
+    });
+}
+
+LocalHostBridge::LocalHostBridge(HostOptions options) : core(std::make_shared<Core>(std::move(options))) {}
+
+LocalHostBridge::~LocalHostBridge() {
+    onHostDestroy();
+}
+
+void LocalHostBridge::attachLumo(std::shared_ptr<OstrelSDK::LumoEventListener> listener) {
+    const std::lock_guard guard(core->lock);
+    core->listener = std::move(listener);
+}
+
+void LocalHostBridge::initialize(const OstrelSDK::LumoActivity& activity, const std::string& configJson) {
+    const char* overrideText = std::getenv(HostConfig::OverrideVariable);
+    HostConfig config = HostConfig::Parse(configJson, overrideText ? overrideText : "");
+    if (!activity.engine) {
+        throw std::runtime_error("the host needs a running engine");
+    }
+    {
+        const std::lock_guard guard(core->lock);
+        if (core->initialized) {
+            return;
+        }
+        if (core->destroyed) {
+            throw std::runtime_error("the host was destroyed");
+        }
+    }
+    const std::filesystem::path serverDirectory = core->options.serverDirectory.empty()
+                                                      ? ServerStore::DefaultDirectory()
+                                                      : core->options.serverDirectory;
+    core->store = std::make_shared<ServerStore>(serverDirectory);
+    core->deviceDirectory = activity.persistentDataPath;
+    core->config = config;
+    core->random.seed(config.seed);
+    core->screenQueue = std::make_shared<ScreenQueue>();
+    core->screens = HostScreens::Create(core->screenQueue);
+    core->worker = std::make_unique<HostThread>("host");
+    core->cloud = std::make_unique<HostThread>("host-cloud");
+    const std::lock_guard guard(core->lock);
+    core->initialized = true;
+}
+
+bool LocalHostBridge::installBuiltinUi() {
+    const std::lock_guard guard(core->lock);
+    core->builtinUi = true;
+    return true;
+}
+
+bool LocalHostBridge::isSignedIn() {
+    const std::lock_guard guard(core->lock);
+    return core->signedIn;
+}
+
+bool LocalHostBridge::canUsePayments() {
+    const std::lock_guard guard(core->lock);
+    return core->initialized && !core->destroyed && core->signedIn;
+}
+
+std::optional<std::string> LocalHostBridge::getUserId() {
+    const std::lock_guard guard(core->lock);
+    if (!core->signedIn || !core->account) {
+        return std::nullopt;
+    }
+    return core->account->id;
+}
+
+std::optional<std::string> LocalHostBridge::getDisplayName() {
+    const std::lock_guard guard(core->lock);
+    if (!core->signedIn || !core->account) {
+        return std::nullopt;
+    }
+    return core->account->displayName;
+}
+
+void LocalHostBridge::bootstrap() {
+    core->Later([](Core& c) { c.Bootstrap(); });
+}
+
+void LocalHostBridge::loginInteractive() {
+    core->Later([](Core& c) { c.ShowChooser(); });
+}
+
+void LocalHostBridge::acceptLegalDocuments() {
+    core->Later([](Core& c) {
+        const std::optional<ServerStore::Account> current = c.SignedInAccount();
+        bool pending = false;
+        {
+            const std::lock_guard guard(c.lock);
+            pending = c.consentPending;
+            c.consentPending = false;
+        }
+        if (current && pending) {
+            c.OnScreens([](HostScreens& s) { s.Hide("consent"); });
+            c.store->AcceptDocuments(current->id, c.config.legalDocumentVersion, NowMs());
+            c.ContinueAfterConsent();
+        }
+    });
+}
+
+void LocalHostBridge::DeclineLegalDocuments() {
+    core->Later([](Core& c) {
+        c.Emit("BootstrapBlocked", JsonValue::object({{"reason", "terms_declined"}}));
+        c.ShowConsent();
+    });
+}
+
+void LocalHostBridge::SwitchAccount(const std::string& accountId) {
+    core->Later([accountId](Core& c) {
+        if (accountId.empty()) {
+            const std::string name = c.options.playerName.empty() ? LoginName() : c.options.playerName;
+            c.SignInTo(c.store->CreateAccount(name, NowMs()));
+        } else if (const auto chosen = c.store->FindAccount(accountId)) {
+            c.SignInTo(*chosen);
+        } else {
+            Lumo::Log::Warning("[OstrelHost] no account " + accountId + " to switch to");
+        }
+    });
+}
+
+bool LocalHostBridge::signOut() {
+    std::string previous;
+    {
+        const std::lock_guard guard(core->lock);
+        if (!core->initialized || !core->signedIn) {
+            return !core->signedIn;
+        }
+        previous = core->account ? core->account->id : std::string();
+        core->signedIn = false;
+        core->consentPending = false;
+        core->openPurchase.reset();
+    }
+    try {
+        core->WriteDevice(Core::DeviceRecord{"", true});
+    } catch (const std::exception& e) {
+        Lumo::Log::Error(std::string("[OstrelHost] sign-out not saved: ") + e.what());
+        const std::lock_guard guard(core->lock);
+        core->signedIn = true;
+        return false;
+    }
+    core->Later([previous](Core& c) {
+        c.Emit("LoginStateChanged", JsonValue::object({{"signedIn", false}, {"userId", previous}}));
+    });
+    return true;
+}
+
+bool LocalHostBridge::signOutAndRestart() {
+    return signOut() && restartApplication();
+}
+
+bool LocalHostBridge::restartApplication() {
+    return core->options.restartApplication ? core->options.restartApplication() : false;
+}
+
+void LocalHostBridge::requestBootstrapExit(const std::string& reason) {
+    core->Later([reason](Core& c) {
+        c.Emit("BootstrapExitRequested", JsonValue::object({{"reason", reason}}));
+    });
+}
+
+// ---- catalog ----------------------------------------------------------------------------
+
+void LocalHostBridge::requestStoreCatalog(const std::string& requestId,
+                                          std::shared_ptr<OstrelSDK::LumoStoreCatalogCallback> callback) {
+    if (!callback) {
+        throw std::invalid_argument("a catalog request needs a callback");
+    }
+    core->Later([requestId, callback](Core& c) {
+        JsonValue envelope = JsonValue::object();
+        if (c.Fault(c.config.catalogNetworkErrorRate)) {
+            envelope = JsonValue::object({{"httpStatus", 0},
+                                          {"code", -1},
+                                          {"message", "network unreachable"},
+                                          {"data", JsonValue::object()},
+                                          {"error_code", "NETWORK_ERROR"}});
+        } else if (c.Fault(c.config.catalogServerErrorRate)) {
+            envelope = JsonValue::object({{"httpStatus", 503},
+                                          {"code", 503},
+                                          {"message", "service unavailable"},
+                                          {"data", JsonValue::object()},
+                                          {"error_code", "SERVER_ERROR"}});
+        } else {
+            const ServerStore::CatalogRevision catalog = c.store->CurrentCatalog();
+            envelope = JsonValue::object({{"httpStatus", 200},
+                                          {"code", 0},
+                                          {"message", "ok"},
+                                          {"data", JsonNode::Parse(catalog.document)},
+                                          {"error_code", ""}});
+        }
+        c.Emit("StoreCatalogResult",
+               JsonValue::object({{"requestId", requestId}, {"httpStatus", envelope["httpStatus"]}}));
+        callback->onStoreCatalogResult(requestId, JsonNode::Write(envelope));
+    });
+}
+
+std::optional<std::string> LocalHostBridge::getLocalizedProductPrice(const std::string& productId) {
+    if (!core->store) {
+        return std::nullopt;
+    }
+    for (const CatalogRow& row : CatalogRules::Validate(core->store->CurrentCatalog().document)) {
+        if (row.productId == productId) {
+            return CatalogRules::FormatPrice(row.usdPriceCents);
+        }
+    }
+    return std::nullopt;
+}
+
+void LocalHostBridge::registerConsumableProducts(const std::string& productsJson) {
+    JsonValue list;
+    try {
+        list = JsonNode::ParseStrict(productsJson, true);
+    } catch (const std::exception& e) {
+        throw std::invalid_argument(std::string("product list is not valid JSON: ") + e.what());
+    }
+    if (!list.is_array()) {
+        throw std::invalid_argument("product list must be a JSON array");
+    }
+    std::vector<std::string> ids;
+    for (const JsonValue& entry : list) {
+        const std::optional<std::string> id = JsonNode::Text(JsonNode::Member(&entry, "productId"));
+        const std::optional<std::string> kind = JsonNode::Text(JsonNode::Member(&entry, "productKind"));
+        if (!entry.is_object() || !id || id->empty()) {
+            throw std::invalid_argument("product list entry without a \"productId\"");
+        }
+        if (!kind || *kind != "consumable") {
+            throw std::invalid_argument("product " + *id + " has kind \"" + kind.value_or("") +
+                                        "\"; only \"consumable\" products are sold");
+        }
+        ids.push_back(*id);
+    }
+    const std::lock_guard guard(core->lock);
+    core->registeredProducts = std::move(ids);
+}
+
+std::vector<std::string> LocalHostBridge::RegisteredProducts() const {
+    const std::lock_guard guard(core->lock);
+    return core->registeredProducts;
+}
+
+// ---- telemetry --------------------------------------------------------------------------
+
+void LocalHostBridge::trackEvent(const std::string& eventName, const std::string& propertiesJson) {
+    if (eventName.empty() || eventName.size() > 128) {
+        Lumo::Log::Warning("[OstrelHost] telemetry event without a usable name dropped");
+        return;
+    }
+    std::string properties = "{}";
+    if (!propertiesJson.empty()) {
+        try {
+            const JsonValue value = JsonNode::ParseStrict(propertiesJson, true);
+            if (!value.is_object()) {
+                throw std::runtime_error("not an object");
+            }
+            properties = JsonNode::Write(value);
+        } catch (const std::exception& e) {
+            Lumo::Log::Warning("[OstrelHost] telemetry event " + eventName +
+                               " dropped: properties are not a JSON object");
+            return;
+        }
+    }
+    core->Later([eventName, properties](Core& c) {
+        const std::optional<ServerStore::Account> current = c.SignedInAccount();
+        c.store->Track(current ? std::optional<std::string>(current->id) : std::nullopt, eventName,
+                       properties, NowMs());
+    });
+}
+
+void LocalHostBridge::flushTelemetry() {
+    core->Later([](Core& c) {
+        const int64_t sent = c.store->FlushTelemetry(NowMs());
+        c.Emit("TelemetryStateChanged", JsonValue::object({{"sent", sent}}));
+    });
+}
+
+// ---- lifecycle --------------------------------------------------------------------------
+
+void LocalHostBridge::onHostPause() {
+    if (core->worker) {
+        core->worker->Hold(true);
+        core->cloud->Hold(true);
+    }
+}
+
+void LocalHostBridge::onHostStop() {
+    onHostPause();
+}
+
+void LocalHostBridge::onHostResume() {
+    if (!core->worker) {
+        return;
+    }
+    core->worker->Hold(false);
+    core->cloud->Hold(false);
+    core->Later([](Core& c) { c.Redeliver(); });
+}
+
+void LocalHostBridge::onHostDestroy() {
+    {
+        const std::lock_guard guard(core->lock);
+        if (core->destroyed) {
+            return;
+        }
+        core->destroyed = true;
+        core->signedIn = false;
+        core->provider.reset();
+    }
+    if (core->screenQueue) {
+        core->screenQueue->Close();
+    }
+    if (core->worker) {
+        core->worker->Stop();
+        core->cloud->Stop();
+        // The worker never waits for the main thread; the cloud thread may (a snapshot call),
+        // and is then let go to end on its own rather than joined.
+        core->worker->Finish();
+        core->cloud->Finish();
+    }
+    if (Lumo::Engine::Instance() && core->screens && !(core->worker && core->worker->IsHostThread())) {
+        Lumo::Object::Destroy(core->screens->GetObject());
+    }
+}
+
+void LocalHostBridge::setSnapshotProvider(std::shared_ptr<OstrelSDK::LumoSnapshotProvider> provider) {
+    const std::lock_guard guard(core->lock);
+    core->provider = std::move(provider);
+}
+
+// ---- tests and screens ------------------------------------------------------------------
+
+HostScreens* LocalHostBridge::Screens() const {
+    return core->screens.Get();
+}
+
+bool LocalHostBridge::PaymentSheetOpen() const {
+    const std::lock_guard guard(core->lock);
+    return core->openPurchase.has_value();
+}
+
+void LocalHostBridge::WaitIdle(int64_t horizonMs) const {
+    if (core->worker) {
+        // The cloud thread hands back to the worker, and the worker to the cloud thread.
+        for (int round = 0; round < 3; ++round) {
+            core->worker->WaitIdle(horizonMs);
+            core->cloud->WaitIdle(horizonMs);
+        }
+    }
+}
+
+std::shared_ptr<ServerStore> LocalHostBridge::Store() const {
+    return core->store;
+}
+
+}  // namespace OstrelHost

@@ -1,0 +1,249 @@
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/Log.h"
+#include "host/CatalogRules.h"
+#include "host/LocalHost_local.h"
+
+namespace OstrelHost {
+
+namespace {
+
+constexpr int BillingError = 6;  // the payment service's generic failure code
+
+std::optional<PaymentChoice> AutomaticChoice() {
+    const char* value = std::getenv(LocalHostBridge::PaymentVariable);
+    if (!value || !*value) {
+        return std::nullopt;
+    }
+    if (std::strcmp(value, "buy") == 0) {
+        return PaymentChoice::Buy;
+    }
+    if (std::strcmp(value, "cancel") == 0) {
+        return PaymentChoice::Cancel;
+    }
+    if (std::strcmp(value, "pending") == 0) {
+        return PaymentChoice::Pending;
+    }
+    if (std::strcmp(value, "decline") == 0) {
+        return PaymentChoice::Decline;
+    }
+    Lumo::Log::Warning(std::string("[OstrelHost] ") + LocalHostBridge::PaymentVariable + "=" + value +
+                       " is not buy, cancel, pending or decline; showing the payment sheet");
+    return std::nullopt;
+}
+
+}  // namespace
+
+JsonValue LocalHostBridge::Core::VerifiedPayload(const ServerStore::Grant& grant) const {
+    return JsonValue::object({{"transactionKey", grant.transactionKey},
+                              {"clientPurchaseId", grant.clientPurchaseId},
+                              {"source", "purchase"},
+                              {"authorityMode", "DIRECT_GAMECENTER"},
+                              {"productId", grant.productId},
+                              {"rewardJson", grant.rewardJson}});
+}
+
+bool LocalHostBridge::startConsumablePurchase(const std::string& productId,
+                                              const std::string& clientPurchaseId) {
+    std::string accountId;
+    {
+        const std::lock_guard guard(core->lock);
+        if (!core->initialized || core->destroyed || !core->signedIn || !core->account ||
+            core->openPurchase) {
+            return false;
+        }
+        accountId = core->account->id;
+    }
+    if (!IsHex32(clientPurchaseId)) {
+        return false;
+    }
+    bool known = false;
+    for (const CatalogRow& row : CatalogRules::Validate(core->store->CurrentCatalog().document)) {
+        known = known || row.productId == productId;
+    }
+    if (!known) {
+        return false;
+    }
+    {
+        const std::lock_guard guard(core->lock);
+        if (core->openPurchase) {
+            return false;
+        }
+        core->openPurchase = clientPurchaseId;
+        core->openProduct = productId;
+    }
+    core->Later([accountId, productId, clientPurchaseId](Core& c) {
+        try {
+            c.store->OpenPurchase(accountId, productId, clientPurchaseId, NowMs());
+        } catch (const StoreRefusal& e) {
+            {
+                const std::lock_guard guard(c.lock);
+                c.openPurchase.reset();
+            }
+            c.Emit("PurchaseStartFailed", JsonValue::object({{"clientPurchaseId", clientPurchaseId},
+                                                             {"productId", productId},
+                                                             {"billingResponseCode", 5},
+                                                             {"message", e.what()}}));
+            return;
+        }
+        c.Emit("PurchaseStarted",
+               JsonValue::object({{"clientPurchaseId", clientPurchaseId}, {"productId", productId}}));
+        c.Emit("PaymentUiStateChanged",
+               JsonValue::object({{"visible", true}, {"clientPurchaseId", clientPurchaseId}}));
+        c.OpenPaymentSheet(clientPurchaseId, productId);
+    });
+    return true;
+}
+
+void LocalHostBridge::startPurchase(const std::string& productId) {
+    const std::string id = ServerStore::RandomHex32();
+    if (!startConsumablePurchase(productId, id)) {
+        core->Later([productId, id](Core& c) {
+            c.Emit("PurchaseStartFailed",
+                   JsonValue::object({{"clientPurchaseId", id}, {"productId", productId}}));
+        });
+    }
+}
+
+void LocalHostBridge::Core::OpenPaymentSheet(const std::string& clientPurchaseId,
+                                             const std::string& productId) {
+    if (const std::optional<PaymentChoice> choice = AutomaticChoice()) {
+        DecidePayment(*choice);
+        return;
+    }
+    CatalogRow row;
+    for (CatalogRow& candidate : CatalogRules::Validate(store->CurrentCatalog().document)) {
+        if (candidate.productId == productId) {
+            row = std::move(candidate);
+        }
+    }
+    const std::string price = row.usdPriceCents > 0 ? CatalogRules::FormatPrice(row.usdPriceCents) : "free";
+    const std::string body = std::to_string(row.coins) + " coins\n" + productId + "\n\nPrice: " + price +
+                             "\n\nPaid from the account of this device. Order " +
+                             clientPurchaseId.substr(0, 8) + ".";
+    OnScreens([self = weak_from_this(), body](HostScreens& screens) {
+        const auto choose = [self](PaymentChoice choice) {
+            return [self, choice] {
+                if (auto core = self.lock()) {
+                    core->Later([choice](Core& c) { c.DecidePayment(choice); });
+                }
+            };
+        };
+        screens.Show("payment", "Confirm purchase", body,
+                     {{"Cancel", choose(PaymentChoice::Cancel)},
+                      {"Buy", choose(PaymentChoice::Buy), true},
+                      {"Pending", choose(PaymentChoice::Pending), false, true},
+                      {"Decline", choose(PaymentChoice::Decline), false, true}});
+    });
+}
+
+void LocalHostBridge::ChoosePayment(PaymentChoice choice) {
+    core->Later([choice](Core& c) { c.DecidePayment(choice); });
+}
+
+void LocalHostBridge::Core::DecidePayment(PaymentChoice choice) {
+    std::string id;
+    std::string product;
+    {
+        const std::lock_guard guard(lock);
+        if (!openPurchase) {
+            return;  // a second press, or the sheet was closed meanwhile
+        }
+        id = *openPurchase;
+        product = openProduct;
+        openPurchase.reset();
+    }
+    OnScreens([](HostScreens& s) { s.Hide("payment"); });
+    Emit("PaymentUiStateChanged", JsonValue::object({{"visible", false}, {"clientPurchaseId", id}}));
+    const JsonValue ids = JsonValue::object({{"clientPurchaseId", id}, {"productId", product}});
+    const int64_t now = NowMs();
+    switch (choice) {
+        case PaymentChoice::Cancel:
+            store->SettlePurchase(id, "canceled", now);
+            Emit("PurchaseCanceled", ids);
+            return;
+        case PaymentChoice::Pending:
+            store->SettlePurchase(id, "pending", now);
+            Emit("PurchasePending", ids);
+            return;
+        case PaymentChoice::Decline: {
+            store->SettlePurchase(id, "declined", now);
+            JsonValue payload = ids;
+            payload["billingResponseCode"] = BillingError;
+            payload["message"] = "payment declined";
+            Emit("PurchaseStartFailed", std::move(payload));
+            return;
+        }
+        case PaymentChoice::Buy:
+            break;
+    }
+    const ServerStore::Grant grant = store->VerifyPurchase(id, now);
+    Emit("PurchaseVerified", VerifiedPayload(grant));
+    if (Fault(config.duplicateVerifiedRate)) {
+        Lumo::Log::Warning("[OstrelHost] fault: PurchaseVerified sent twice");
+        Emit("PurchaseVerified", VerifiedPayload(grant));
+    }
+}
+
+void LocalHostBridge::finishPurchase(const std::string& transactionKey, bool localHandled) {
+    core->Later([transactionKey, localHandled](Core& c) { c.Finish(transactionKey, localHandled); });
+}
+
+void LocalHostBridge::Core::Finish(const std::string& transactionKey, bool localHandled) {
+    std::string state = "NOT_FOUND";
+    if (!transactionKey.empty()) {
+        if (const std::optional<ServerStore::Grant> grant =
+                store->FinishGrant(transactionKey, localHandled, NowMs())) {
+            if (grant->state == "finished" || grant->state == "delivered") {
+                state = "FINALIZED";
+            } else if (grant->state == "refunded") {
+                state = "REFUNDED";
+            } else {
+                state = "FINALIZATION_PENDING";
+            }
+        }
+    }
+    Emit("PurchaseFinished", JsonValue::object({{"transactionKey", transactionKey},
+                                                {"localHandled", localHandled},
+                                                {"finalizationState", state}}));
+}
+
+// ---- gift codes -------------------------------------------------------------------------
+
+void LocalHostBridge::redeemCode(const std::string& code) {
+    core->Later([code](Core& c) { c.Redeem(code); });
+}
+
+void LocalHostBridge::Core::Redeem(const std::string& code) {
+    Emit("RedeemStateChanged", JsonValue::object({{"state", "sending"}}));
+    JsonValue result = JsonValue::object();
+    const std::optional<ServerStore::Account> current = SignedInAccount();
+    if (!current) {
+        result = JsonValue::object(
+            {{"ok", false}, {"errorCode", "SERVER_REJECTED"}, {"message", "sign in first"}});
+    } else if (Fault(config.redeemNetworkErrorRate)) {
+        result = JsonValue::object(
+            {{"ok", false}, {"errorCode", "NETWORK_ERROR"}, {"message", "network unreachable"}});
+    } else {
+        const ServerStore::RedeemOutcome outcome = store->Redeem(current->id, code, NowMs());
+        if (outcome.ok) {
+            result = JsonValue::object({{"ok", true},
+                                        {"source", "redeem"},
+                                        {"authorityMode", "DIRECT_GAMECENTER"},
+                                        {"transactionKey", outcome.grant.transactionKey},
+                                        {"rewardJson", outcome.grant.rewardJson},
+                                        {"message", outcome.message}});
+        } else {
+            result = JsonValue::object(
+                {{"ok", false}, {"errorCode", outcome.errorCode}, {"message", outcome.message}});
+        }
+    }
+    Emit("RedeemResult", result);
+    if (Fault(config.duplicateRedeemRate)) {
+        Lumo::Log::Warning("[OstrelHost] fault: RedeemResult sent twice");
+        Emit("RedeemResult", result);
+    }
+}
+
+}  // namespace OstrelHost

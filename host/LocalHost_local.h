@@ -1,0 +1,107 @@
+#pragma once
+
+// Shared state of the local host's parts (sign-in, payments, cloud). Not for use outside host/.
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/Object.h"
+#include "host/HostConfig.h"
+#include "host/HostScreens.h"
+#include "host/HostThread.h"
+#include "host/LocalHostBridge.h"
+#include "host/ServerStore.h"
+#include "sdk/json/JsonNode.h"
+
+namespace OstrelHost {
+
+using OstrelSDK::JsonNode;
+using OstrelSDK::JsonValue;
+
+int64_t NowMs();
+// Writes `text` to `file` through a temporary file, flushed and renamed over it.
+void WriteFileAtomically(const std::filesystem::path& file, const std::string& text);
+bool IsHex32(const std::string& text);
+
+struct LocalHostBridge::Core : std::enable_shared_from_this<Core> {
+    explicit Core(HostOptions options) : options(std::move(options)) {}
+
+    HostOptions options;
+
+    // Set by initialize, then read-only.
+    HostConfig config;
+    std::shared_ptr<ServerStore> store;
+    std::filesystem::path deviceDirectory;
+    std::unique_ptr<HostThread> worker;  // server exchanges and events
+    std::unique_ptr<HostThread> cloud;   // snapshot calls, which wait for the main thread
+    std::shared_ptr<ScreenQueue> screenQueue;
+    Lumo::Weak<HostScreens> screens;  // main thread only
+
+    mutable std::mutex lock;  // guards everything below
+    bool initialized = false;
+    bool destroyed = false;
+    bool builtinUi = false;
+    std::shared_ptr<OstrelSDK::LumoEventListener> listener;
+    std::shared_ptr<OstrelSDK::LumoSnapshotProvider> provider;
+    std::optional<ServerStore::Account> account;
+    bool signedIn = false;
+    bool consentPending = false;
+    std::optional<std::string> openPurchase;
+    std::string openProduct;
+    bool uploadScheduled = false;
+    bool restoreWatch = false;
+    std::string cachedRemote = "{}";
+    std::vector<std::string> registeredProducts;
+    std::mt19937_64 random;
+
+    // ---- helpers (any thread unless noted) ----
+    int64_t Latency();
+    bool Fault(double rate);
+    // Sends an event with "timestamp"; host threads only.
+    void Emit(const std::string& event, JsonValue payload);
+    // Runs `job` on the worker after the latency.
+    void Later(std::function<void(Core&)> job);
+    void OnScreens(std::function<void(HostScreens&)> work);
+    std::optional<ServerStore::Account> SignedInAccount() const;
+
+    // ---- flows (worker) ----
+    void Bootstrap();
+    void ContinueAfterConsent();
+    void Redeliver();
+    void ShowConsent();
+    void ShowChooser();
+    void SignInTo(const ServerStore::Account& account);
+
+    // ---- payments (worker) ----
+    void OpenPaymentSheet(const std::string& clientPurchaseId, const std::string& productId);
+    void DecidePayment(PaymentChoice choice);
+    void Redeem(const std::string& code);
+    void Finish(const std::string& transactionKey, bool localHandled);
+    JsonValue VerifiedPayload(const ServerStore::Grant& grant) const;
+
+    // ---- cloud (cloud thread) ----
+    void ScheduleUpload(int64_t delayMs, const std::string& reason);
+    void Upload(const std::string& reason);
+    // True when the local store held no progress and a cloud copy was applied or none exists.
+    bool RestoreIfEmpty();
+    void WatchForRestore();
+    // Calls the game's provider; false (logged) when it fails, times out or the host stops.
+    bool CallProvider(const char* what, const std::function<void(OstrelSDK::LumoSnapshotProvider&)>& call);
+
+    // ---- device ----
+    struct DeviceRecord {
+        std::string accountId;
+        bool signedOut = false;
+    };
+    DeviceRecord ReadDevice() const;
+    void WriteDevice(const DeviceRecord& record) const;
+};
+
+}  // namespace OstrelHost

@@ -1,0 +1,192 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace OstrelHost {
+
+class SqliteDatabase;
+
+// The server's database cannot be used: newer than this program, corrupt, or not a database.
+// Never recreated over; the message says what to do.
+class StoreError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// An operation the server refuses (unknown account, purchase in the wrong state, ...).
+class StoreRefusal : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The local server: one SQLite database in its own directory. Every public operation is one
+// transaction; any thread may call (calls are serialised).
+class ServerStore {
+public:
+    static constexpr int SchemaVersion = 1;
+    static constexpr const char* DatabaseFileName = "server.db";
+
+    // $XDG_DATA_HOME/fondant-server, else ~/.local/share/fondant-server.
+    static std::filesystem::path DefaultDirectory();
+
+    // Creates the directory and a fresh database (with the default catalog) when missing.
+    explicit ServerStore(const std::filesystem::path& directory);
+    ~ServerStore();
+    ServerStore(const ServerStore&) = delete;
+    ServerStore& operator=(const ServerStore&) = delete;
+
+    const std::filesystem::path& Directory() const { return directory; }
+
+    // Called with a step name inside operations (crash tests kill the process there).
+    void SetStepHook(std::function<void(std::string_view)> hook);
+
+    // ---- accounts and consent ----
+    struct Account {
+        std::string id;
+        std::string displayName;
+        int64_t createdAt = 0;
+        int64_t lastSeenAt = 0;
+    };
+    Account CreateAccount(const std::string& displayName, int64_t now);
+    std::optional<Account> FindAccount(const std::string& id);
+    // The most recently seen account of that name.
+    std::optional<Account> FindAccountByName(const std::string& displayName);
+    std::vector<Account> Accounts();
+    void TouchAccount(const std::string& id, int64_t now);
+    bool HasAccepted(const std::string& accountId, const std::string& documentVersion);
+    void AcceptDocuments(const std::string& accountId, const std::string& documentVersion, int64_t now);
+
+    // ---- catalog ----
+    struct CatalogRevision {
+        int64_t revision = 0;
+        std::string document;  // with "revision"
+        int64_t createdAt = 0;
+    };
+    CatalogRevision CurrentCatalog();
+    // Validates like the game does (CatalogError naming the row) and stores the next revision.
+    CatalogRevision SetCatalog(const std::string& documentText, int64_t now);
+
+    // ---- purchases and grants ----
+    struct Grant {
+        std::string transactionKey;
+        std::string accountId;
+        std::string source;  // "purchase" or "redeem"
+        std::string clientPurchaseId;
+        std::string productId;
+        int64_t coins = 0;
+        std::string rewardJson;
+        std::string state;  // "verified", "finished", "refunded", "delivered"
+        int64_t createdAt = 0;
+        int64_t deliveries = 0;
+        std::optional<int64_t> finishedAt;
+        std::optional<bool> localHandled;
+    };
+    struct Purchase {
+        std::string clientPurchaseId;
+        std::string accountId;
+        std::string productId;
+        int64_t coins = 0;
+        int64_t priceCents = 0;
+        // "open", "pending", "canceled", "declined", "abandoned", "verified", "finished", "refunded"
+        std::string state;
+        std::optional<std::string> transactionKey;
+        int64_t createdAt = 0;
+        int64_t updatedAt = 0;
+    };
+    // Refuses (StoreRefusal) an unknown account or product, or a client purchase id seen before.
+    Purchase OpenPurchase(const std::string& accountId, const std::string& productId,
+                          const std::string& clientPurchaseId, int64_t now);
+    // Ends an open purchase without a grant: "pending", "canceled", "declined".
+    void SettlePurchase(const std::string& clientPurchaseId, const std::string& state, int64_t now);
+    // Verifies an open or pending purchase: records a grant under a new key.
+    Grant VerifyPurchase(const std::string& clientPurchaseId, int64_t now);
+    // The outcome the game reported. Unknown key: none. A finished grant stays finished.
+    std::optional<Grant> FinishGrant(const std::string& transactionKey, bool localHandled, int64_t now);
+    // Verified purchase grants not yet finished with true, oldest first; each counts as delivered.
+    // Refunds those older than `refundWindowMs` first.
+    std::vector<Grant> TakeRedeliveries(const std::string& accountId, int64_t now, int64_t refundWindowMs);
+    // Marks a grant refunded (tool). Refuses a finished grant.
+    Grant Refund(const std::string& transactionKey, int64_t now);
+    // Open purchases of an account that a dead session left behind become "abandoned".
+    int AbandonOpenPurchases(const std::string& accountId, int64_t now);
+    std::optional<Grant> FindGrant(const std::string& transactionKey);
+    std::vector<Purchase> Purchases();
+    std::vector<Grant> Grants();
+
+    // ---- gift codes ----
+    struct GiftCode {
+        std::string code;  // normalised: trimmed, upper case
+        int64_t coins = 0;
+        std::optional<int64_t> perAccountLimit;
+        std::optional<int64_t> totalLimit;
+        std::optional<int64_t> startsAt;  // Unix ms
+        std::optional<int64_t> endsAt;
+        bool disabled = false;
+        int64_t uses = 0;
+    };
+    static std::string NormalizeCode(std::string_view code);
+    // Refuses a blank or over-long code, a code that exists, no positive coins, bad limits.
+    GiftCode AddCode(const GiftCode& code, int64_t now);
+    void DisableCode(const std::string& code);
+    std::vector<GiftCode> Codes();
+    struct RedeemOutcome {
+        bool ok = false;
+        std::string errorCode;  // when not ok
+        std::string message;
+        Grant grant;  // when ok
+    };
+    RedeemOutcome Redeem(const std::string& accountId, const std::string& code, int64_t now);
+
+    // ---- cloud ----
+    struct CloudSnapshot {
+        int64_t revision = 0;
+        std::string snapshot;
+        int64_t createdAt = 0;
+    };
+    std::optional<CloudSnapshot> LatestSnapshot(const std::string& accountId);
+    // Stores the next revision unless the text equals the latest; the new revision or none.
+    std::optional<int64_t> StoreSnapshot(const std::string& accountId, const std::string& snapshot,
+                                         int64_t now);
+    std::vector<CloudSnapshot> Snapshots(const std::string& accountId);
+
+    // ---- telemetry ----
+    struct TelemetryEvent {
+        int64_t id = 0;
+        std::optional<std::string> accountId;
+        std::string name;
+        std::string properties;
+        int64_t createdAt = 0;
+        std::optional<int64_t> sentAt;
+    };
+    void Track(const std::optional<std::string>& accountId, const std::string& name,
+               const std::string& properties, int64_t now);
+    // Marks every unsent event sent; how many were.
+    int64_t FlushTelemetry(int64_t now);
+    std::vector<TelemetryEvent> Telemetry();
+
+    // 32 random lower-case hexadecimal digits (accounts, transaction keys).
+    static std::string RandomHex32();
+
+private:
+    void Open();
+    void Migrate();
+    bool PragmaIs(const char* pragma, const char* expected);
+    void Step(std::string_view name);
+    std::optional<Grant> GrantLocked(const std::string& transactionKey);
+
+    std::filesystem::path directory;
+    std::unique_ptr<SqliteDatabase> db;
+    std::mutex lock;
+    std::function<void(std::string_view)> stepHook;
+};
+
+}  // namespace OstrelHost
