@@ -1,0 +1,306 @@
+// fondant-server: the local server's admin tool. Accounts, gift codes, the catalog, purchases,
+// cloud copies and telemetry of the server the game's local host uses.
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/CatalogRules.h"
+#include "host/ServerStore.h"
+
+namespace {
+
+using OstrelHost::ServerStore;
+
+constexpr int ExitRefused = 1;
+constexpr int ExitUsage = 2;
+constexpr int ExitStore = 3;
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+int Usage(std::ostream& out, int status) {
+    out << "usage: fondant-server [--server-dir DIR] COMMAND\n"
+           "  accounts                         list accounts\n"
+           "  codes add CODE --coins N [--per-account N] [--total N] [--starts TIME] [--ends TIME]\n"
+           "  codes list\n"
+           "  codes disable CODE\n"
+           "  catalog show                     the current catalog, as the game receives it\n"
+           "  catalog set FILE                 publish FILE ({\"iap\":[...]}) as the next revision\n"
+           "  purchases list\n"
+           "  purchases complete CLIENT_PURCHASE_ID   verify a pending purchase\n"
+           "  purchases refund TRANSACTION_KEY        refund an unfinished purchase\n"
+           "  cloud show ACCOUNT               every cloud revision of an account\n"
+           "  telemetry                        stored telemetry events\n"
+           "TIME is Unix seconds or YYYY-MM-DD[THH:MM[:SS]] in UTC. The server directory is\n"
+           "$XDG_DATA_HOME/fondant-server (else ~/.local/share/fondant-server) unless given.\n"
+           "Exit status: 0 done, 1 refused, 2 usage, 3 server database unusable.\n";
+    return status;
+}
+
+int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string FormatTime(int64_t ms) {
+    const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+    std::tm parts{};
+    gmtime_r(&seconds, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    return text;
+}
+
+int64_t ParseCount(const std::string& option, std::string_view text) {
+    int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > 2147483647) {
+        throw UsageError(option + " needs a whole number from 1 to 2147483647, not \"" + std::string(text) +
+                         "\"");
+    }
+    return value;
+}
+
+int64_t ParseTime(const std::string& option, const std::string& text) {
+    int64_t seconds = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (error == std::errc() && end == text.data() + text.size() && seconds >= 0 && seconds < 253402300800) {
+        return seconds * 1000;
+    }
+    std::tm parts{};
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    char tail = 0;
+    const int date = std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &year, &month, &day, &tail);
+    const int full =
+        std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d", &year, &month, &day, &hour, &minute, &second);
+    const bool dateOnly = date == 3;
+    const bool withTime = full >= 5 && text.find_first_not_of("0123456789-T:Z") == std::string::npos;
+    if (!(dateOnly || withTime) || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 ||
+        minute > 59 || second > 60 || year < 1970) {
+        throw UsageError(option + " needs Unix seconds or YYYY-MM-DD[THH:MM[:SS]], not \"" + text + "\"");
+    }
+    parts.tm_year = year - 1900;
+    parts.tm_mon = month - 1;
+    parts.tm_mday = day;
+    parts.tm_hour = hour;
+    parts.tm_min = minute;
+    parts.tm_sec = second;
+    return static_cast<int64_t>(timegm(&parts)) * 1000;
+}
+
+std::string Optional(const std::optional<int64_t>& value) {
+    return value ? std::to_string(*value) : "-";
+}
+
+int Accounts(ServerStore& store) {
+    const auto accounts = store.Accounts();
+    std::cout << "id                                display name         last seen\n";
+    for (const auto& a : accounts) {
+        std::printf("%s  %-20s %s\n", a.id.c_str(), a.displayName.c_str(), FormatTime(a.lastSeenAt).c_str());
+    }
+    std::cout << accounts.size() << " account(s)\n";
+    return 0;
+}
+
+int Codes(ServerStore& store, const std::vector<std::string>& args) {
+    if (args.empty()) {
+        throw UsageError("codes needs add, list or disable");
+    }
+    if (args[0] == "list" && args.size() == 1) {
+        std::cout << "code                 coins  uses  per account  total  starts               ends        "
+                     "         state\n";
+        for (const auto& c : store.Codes()) {
+            std::printf("%-20s %6lld %5lld  %11s  %5s  %-20s %-20s %s\n", c.code.c_str(),
+                        static_cast<long long>(c.coins), static_cast<long long>(c.uses),
+                        Optional(c.perAccountLimit).c_str(), Optional(c.totalLimit).c_str(),
+                        c.startsAt ? FormatTime(*c.startsAt).c_str() : "-",
+                        c.endsAt ? FormatTime(*c.endsAt).c_str() : "-", c.disabled ? "disabled" : "active");
+        }
+        return 0;
+    }
+    if (args[0] == "disable" && args.size() == 2) {
+        store.DisableCode(args[1]);
+        std::cout << "disabled " << ServerStore::NormalizeCode(args[1]) << "\n";
+        return 0;
+    }
+    if (args[0] == "add" && args.size() >= 2) {
+        ServerStore::GiftCode code;
+        code.code = args[1];
+        bool coins = false;
+        for (size_t i = 2; i < args.size(); i += 2) {
+            const std::string& option = args[i];
+            if (i + 1 >= args.size()) {
+                throw UsageError(option + " needs a value");
+            }
+            const std::string& value = args[i + 1];
+            if (option == "--coins") {
+                code.coins = ParseCount(option, value);
+                coins = true;
+            } else if (option == "--per-account") {
+                code.perAccountLimit = ParseCount(option, value);
+            } else if (option == "--total") {
+                code.totalLimit = ParseCount(option, value);
+            } else if (option == "--starts") {
+                code.startsAt = ParseTime(option, value);
+            } else if (option == "--ends") {
+                code.endsAt = ParseTime(option, value);
+            } else {
+                throw UsageError("unknown option " + option);
+            }
+        }
+        if (!coins) {
+            throw UsageError("codes add needs --coins N");
+        }
+        const auto added = store.AddCode(code, NowMs());
+        std::cout << "added " << added.code << " (" << added.coins << " coins)\n";
+        return 0;
+    }
+    throw UsageError("codes needs add CODE --coins N, list, or disable CODE");
+}
+
+int Catalog(ServerStore& store, const std::vector<std::string>& args) {
+    if (args.size() == 1 && args[0] == "show") {
+        const auto catalog = store.CurrentCatalog();
+        std::cout << catalog.document << "\n";
+        for (const auto& row : OstrelHost::CatalogRules::Validate(catalog.document)) {
+            std::printf(
+                "  %-24s %7lld coins  %-8s %s\n", row.productId.c_str(), static_cast<long long>(row.coins),
+                OstrelHost::CatalogRules::FormatPrice(row.usdPriceCents).c_str(), row.coinIcon.c_str());
+        }
+        return 0;
+    }
+    if (args.size() == 2 && args[0] == "set") {
+        std::ifstream in(args[1], std::ios::binary);
+        if (!in) {
+            std::cerr << "fondant-server: cannot read " << args[1] << "\n";
+            return ExitRefused;
+        }
+        std::ostringstream text;
+        text << in.rdbuf();
+        const auto catalog = store.SetCatalog(text.str(), NowMs());
+        std::cout << "catalog revision " << catalog.revision << " published\n";
+        return 0;
+    }
+    throw UsageError("catalog needs show, or set FILE");
+}
+
+int Purchases(ServerStore& store, const std::vector<std::string>& args) {
+    if (args.size() == 1 && args[0] == "list") {
+        std::cout << "client purchase id                account   product               coins  state      "
+                     "transaction key                       updated\n";
+        for (const auto& p : store.Purchases()) {
+            std::printf("%s  %.8s  %-20s %6lld  %-10s %-37s %s\n", p.clientPurchaseId.c_str(),
+                        p.accountId.c_str(), p.productId.c_str(), static_cast<long long>(p.coins),
+                        p.state.c_str(), p.transactionKey.value_or("-").c_str(),
+                        FormatTime(p.updatedAt).c_str());
+        }
+        return 0;
+    }
+    if (args.size() == 2 && args[0] == "complete") {
+        const auto grant = store.VerifyPurchase(args[1], NowMs());
+        std::cout << "verified " << args[1] << " as " << grant.transactionKey
+                  << "; the game receives it at its next start or resume\n";
+        return 0;
+    }
+    if (args.size() == 2 && args[0] == "refund") {
+        const auto grant = store.Refund(args[1], NowMs());
+        std::cout << "refunded " << grant.transactionKey << " (" << grant.coins << " coins)\n";
+        return 0;
+    }
+    throw UsageError("purchases needs list, complete CLIENT_PURCHASE_ID or refund TRANSACTION_KEY");
+}
+
+int Cloud(ServerStore& store, const std::vector<std::string>& args) {
+    if (args.size() != 2 || args[0] != "show") {
+        throw UsageError("cloud needs show ACCOUNT");
+    }
+    if (!store.FindAccount(args[1])) {
+        std::cerr << "fondant-server: no account " << args[1] << "\n";
+        return ExitRefused;
+    }
+    const auto snapshots = store.Snapshots(args[1]);
+    for (const auto& s : snapshots) {
+        std::cout << "revision " << s.revision << "  " << FormatTime(s.createdAt) << "\n"
+                  << s.snapshot << "\n";
+    }
+    std::cout << snapshots.size() << " revision(s)\n";
+    return 0;
+}
+
+int Telemetry(ServerStore& store) {
+    const auto events = store.Telemetry();
+    for (const auto& e : events) {
+        std::printf("%6lld  %s  %.8s  %-24s %s  %s\n", static_cast<long long>(e.id),
+                    FormatTime(e.createdAt).c_str(), e.accountId.value_or("-").c_str(), e.name.c_str(),
+                    e.properties.c_str(), e.sentAt ? "sent" : "unsent");
+    }
+    std::cout << events.size() << " event(s)\n";
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::filesystem::path directory;
+    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+        return Usage(std::cout, 0);
+    }
+    if (args.size() >= 2 && args[0] == "--server-dir") {
+        directory = args[1];
+        args.erase(args.begin(), args.begin() + 2);
+    }
+    if (args.empty()) {
+        return Usage(std::cerr, ExitUsage);
+    }
+    const std::string command = args[0];
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    static const std::vector<std::string> Commands = {"accounts",  "codes", "catalog",
+                                                      "purchases", "cloud", "telemetry"};
+    if (std::find(Commands.begin(), Commands.end(), command) == Commands.end()) {
+        std::cerr << "fondant-server: unknown command " << command << "\n";
+        return Usage(std::cerr, ExitUsage);
+    }
+    try {
+        ServerStore store(directory.empty() ? ServerStore::DefaultDirectory() : directory);
+        if (command == "accounts" && rest.empty()) {
+            return Accounts(store);
+        }
+        if (command == "codes") {
+            return Codes(store, rest);
+        }
+        if (command == "catalog") {
+            return Catalog(store, rest);
+        }
+        if (command == "purchases") {
+            return Purchases(store, rest);
+        }
+        if (command == "cloud") {
+            return Cloud(store, rest);
+        }
+        if (command == "telemetry" && rest.empty()) {
+            return Telemetry(store);
+        }
+        throw UsageError(command + " takes no arguments");
+    } catch (const UsageError& e) {
+        std::cerr << "fondant-server: " << e.what() << "\n";
+        return ExitUsage;
+    } catch (const OstrelHost::StoreError& e) {
+        std::cerr << "fondant-server: " << e.what() << "\n";
+        return ExitStore;
+    } catch (const std::exception& e) {
+        std::cerr << "fondant-server: " << e.what() << "\n";
+        return ExitRefused;
+    }
+}

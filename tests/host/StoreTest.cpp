@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "HostFixture.h"
+#include "host/CatalogRules.h"
+#include "host/Sqlite.h"
+
+using OstrelHost::CatalogError;
+using OstrelHost::ServerStore;
+using OstrelHost::StoreError;
+using OstrelHost::StoreRefusal;
+
+namespace {
+
+constexpr int64_t Day = 24LL * 60 * 60 * 1000;
+constexpr int64_t T0 = 1'800'000'000'000;
+
+std::string ReadAll(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class StoreTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::unique_ptr<ServerStore> store = std::make_unique<ServerStore>(dir.path);
+    ServerStore::Account account = store->CreateAccount("Ann", T0);
+};
+
+}  // namespace
+
+TEST_F(StoreTest, ANewerSchemaIsRefusedAndLeftAlone) {
+    store.reset();
+    {
+        OstrelHost::SqliteDatabase db(dir.path / ServerStore::DatabaseFileName, false);
+        db.Execute("PRAGMA user_version=7");
+    }
+    try {
+        ServerStore again(dir.path);
+        FAIL() << "opened a newer database";
+    } catch (const StoreError& e) {
+        EXPECT_NE(std::string(e.what()).find("newer"), std::string::npos) << e.what();
+    }
+    OstrelHost::SqliteDatabase db(dir.path / ServerStore::DatabaseFileName, false);
+    auto version = db.Prepare("PRAGMA user_version");
+    ASSERT_TRUE(version.Step());
+    EXPECT_EQ(version.Int(0), 7);
+    auto accounts = db.Prepare("SELECT count(*) FROM accounts");
+    ASSERT_TRUE(accounts.Step());
+    EXPECT_EQ(accounts.Int(0), 1) << "nothing recreated";
+}
+
+TEST_F(StoreTest, ADamagedFileIsRefusedAndLeftAlone) {
+    store.reset();
+    for (const std::string& junk :
+         {std::string("this is not a database, it only sits where one would"),
+          std::string("SQLite format 3") + std::string(1, '\0') + std::string(200, 'x')}) {
+        const auto file = dir.path / ServerStore::DatabaseFileName;
+        std::filesystem::remove(dir.path / "server.db-wal");
+        std::filesystem::remove(dir.path / "server.db-shm");
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << junk;
+        EXPECT_THROW(ServerStore again(dir.path), StoreError);
+        EXPECT_EQ(ReadAll(file), junk);
+    }
+}
+
+TEST_F(StoreTest, CatalogStartsWithEveryIconAndRefusesWhatTheGameWouldRefuse) {
+    const auto first = store->CurrentCatalog();
+    EXPECT_EQ(first.revision, 1);
+    std::set<std::string> icons;
+    for (const auto& row : OstrelHost::CatalogRules::Validate(first.document)) {
+        icons.insert(row.coinIcon);
+    }
+    EXPECT_EQ(icons.size(), 6u);
+
+    const std::pair<const char*, const char*> bad[] = {
+        {R"({"iap":[{"productId":"a","rewards":{"1":100,"2":5},"coinIcon":"Large"}]})", "row 1 (\"a\")"},
+        {R"({"iap":[{"productId":"a","rewards":{"1":"100"},"coinIcon":"Large"}]})", "rewards"},
+        {R"({"iap":[{"productId":"a","rewards":{"1":0},"coinIcon":"Large"}]})", "rewards"},
+        {R"({"iap":[{"productId":"a","rewards":{"1":5},"coinIcon":"large"}]})", "coinIcon"},
+        {R"({"iap":[{"productId":"a","rewards":{"1":5},"coinIcon":"Large","usdPriceCents":0}]})",
+         "usdPriceCents"},
+        {R"({"iap":[{"productId":"a","rewards":{"1":5},"coinIcon":"Large"},{"productId":"a","rewards":{"1":5},"coinIcon":"Small"}]})",
+         "row 2"},
+        {R"({"iap":[{"productId":" ","rewards":{"1":5},"coinIcon":"Large"}]})", "productId"},
+        {R"({"iap":[],"iap":[]})", "JSON"},
+        {R"({"rows":[]})", "iap"},
+        {"[1,2", "JSON"},
+    };
+    for (const auto& [document, fragment] : bad) {
+        try {
+            store->SetCatalog(document, T0);
+            ADD_FAILURE() << "accepted " << document;
+        } catch (const CatalogError& e) {
+            EXPECT_NE(std::string(e.what()).find(fragment), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(store->CurrentCatalog().revision, 1);
+    const auto next = store->SetCatalog(
+        R"({"revision":99,"iap":[{"productId":"p","rewards":{"1":5},"coinIcon":"Large","tag":"x"}]})", T0);
+    EXPECT_EQ(next.revision, 2);
+    EXPECT_EQ(next.document,
+              R"({"revision":2,"iap":[{"productId":"p","rewards":{"1":5},"coinIcon":"Large","tag":"x"}]})");
+}
+
+TEST_F(StoreTest, GrantsAreRedeliveredUntilFinishedAndRefundedAfterTheWindow) {
+    const std::string a = std::string(32, 'a');
+    const std::string b = std::string(32, 'b');
+    store->OpenPurchase(account.id, "fondant.coins.100", a, T0);
+    EXPECT_THROW(store->OpenPurchase(account.id, "fondant.coins.100", a, T0), StoreRefusal) << "id reused";
+    EXPECT_THROW(store->OpenPurchase(account.id, "nope", b, T0), StoreRefusal);
+    const auto grant = store->VerifyPurchase(a, T0);
+    EXPECT_EQ(grant.coins, 100);
+    EXPECT_THROW(store->VerifyPurchase(a, T0), StoreRefusal) << "verified once";
+
+    // Not handled: still due.
+    EXPECT_EQ(store->FinishGrant(grant.transactionKey, false, T0)->state, "verified");
+    ASSERT_EQ(store->TakeRedeliveries(account.id, T0 + Day, 3 * Day).size(), 1u);
+
+    // A pending one completed from the tool is delivered like any other.
+    store->OpenPurchase(account.id, "fondant.coins.550", b, T0);
+    store->SettlePurchase(b, "pending", T0);
+    const auto late = store->VerifyPurchase(b, T0 + Day);
+    EXPECT_EQ(store->TakeRedeliveries(account.id, T0 + Day, 3 * Day).size(), 2u);
+
+    // Past the window an unacknowledged grant is refunded and no longer delivered.
+    const auto due = store->TakeRedeliveries(account.id, T0 + 3 * Day + 1, 3 * Day);
+    ASSERT_EQ(due.size(), 1u);
+    EXPECT_EQ(due[0].transactionKey, late.transactionKey);
+    EXPECT_EQ(store->FindGrant(grant.transactionKey)->state, "refunded");
+    EXPECT_EQ(store->FinishGrant(grant.transactionKey, true, T0)->state, "refunded");
+
+    EXPECT_EQ(store->FinishGrant(late.transactionKey, true, T0)->state, "finished");
+    EXPECT_TRUE(store->TakeRedeliveries(account.id, T0 + Day, 3 * Day).empty());
+    EXPECT_THROW(store->Refund(late.transactionKey, T0), StoreRefusal) << "a finished grant stays";
+    EXPECT_FALSE(store->FinishGrant("no-such-key", true, T0));
+}
+
+TEST_F(StoreTest, RedeemAnswersEveryRule) {
+    const auto add = [&](const char* code, std::optional<int64_t> perAccount, std::optional<int64_t> total,
+                         std::optional<int64_t> starts, std::optional<int64_t> ends) {
+        store->AddCode({code, 50, perAccount, total, starts, ends, false, 0}, T0);
+    };
+    add("once", 1, std::nullopt, std::nullopt, std::nullopt);
+    add("few", std::nullopt, 1, std::nullopt, std::nullopt);
+    add("later", std::nullopt, std::nullopt, T0 + Day, std::nullopt);
+    add("gone", std::nullopt, std::nullopt, std::nullopt, T0 - 1);
+    add("off", std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+    store->DisableCode("OFF");
+    const auto other = store->CreateAccount("Bob", T0);
+
+    EXPECT_TRUE(store->Redeem(account.id, "  Once ", T0).ok) << "case and spaces do not matter";
+    EXPECT_TRUE(store->Redeem(account.id, "few", T0).ok);
+    struct Case {
+        std::string account;
+        std::string code;
+        const char* errorCode;
+        const char* message;
+    };
+    const Case cases[] = {
+        {account.id, "ONCE", "SERVER_REJECTED", "already used"},
+        {other.id, "FEW", "SERVER_REJECTED", "usage limit"},
+        {account.id, "gone", "SERVER_REJECTED", "expired"},
+        {account.id, "later", "ACTIVITY_UNAVAILABLE", ""},
+        {account.id, "off", "ACTIVITY_UNAVAILABLE", ""},
+        {account.id, "missing", "REDEEM_INVALID_CODE", ""},
+        {account.id, "   ", "EMPTY_INPUT", ""},
+        {account.id, std::string(129, 'x'), "EMPTY_INPUT", "too long"},
+    };
+    for (const Case& c : cases) {
+        const auto outcome = store->Redeem(c.account, c.code, T0);
+        EXPECT_FALSE(outcome.ok) << c.code;
+        EXPECT_EQ(outcome.errorCode, c.errorCode) << c.code;
+        EXPECT_NE(outcome.message.find(c.message), std::string::npos) << outcome.message;
+    }
+    const auto good = store->Redeem(other.id, "once", T0);
+    ASSERT_TRUE(good.ok);
+    EXPECT_EQ(good.grant.rewardJson, R"({"rewards":{"1":50},"gold":50})");
+    for (const auto& code : store->Codes()) {
+        EXPECT_EQ(code.uses, code.code == "ONCE" ? 2 : code.code == "FEW" ? 1 : 0) << code.code;
+    }
+
+    EXPECT_THROW(store->AddCode({"ONCE", 5, {}, {}, {}, {}, false, 0}, T0), StoreRefusal);
+    EXPECT_THROW(store->AddCode({"zero", 0, {}, {}, {}, {}, false, 0}, T0), StoreRefusal);
+    EXPECT_THROW(store->AddCode({"bad\ncode", 5, {}, {}, {}, {}, false, 0}, T0), StoreRefusal);
+}
+
+TEST_F(StoreTest, CloudKeepsRevisionsAndSkipsAnUnchangedCopy) {
+    EXPECT_FALSE(store->LatestSnapshot(account.id));
+    EXPECT_EQ(store->StoreSnapshot(account.id, R"({"a":1})", T0), 1);
+    EXPECT_FALSE(store->StoreSnapshot(account.id, R"({"a":1})", T0));
+    EXPECT_EQ(store->StoreSnapshot(account.id, R"({"a":2})", T0), 2);
+    EXPECT_EQ(store->LatestSnapshot(account.id)->snapshot, R"({"a":2})");
+    EXPECT_EQ(store->Snapshots(account.id).size(), 2u);
+}
+
+TEST_F(StoreTest, ValuesNeverBecomeSql) {
+    const std::string name = "Robert'); DROP TABLE accounts;--";
+    const auto bobby = store->CreateAccount(name, T0);
+    EXPECT_EQ(store->FindAccount(bobby.id)->displayName, name);
+    EXPECT_FALSE(store->Redeem(bobby.id, "' OR 1=1 --", T0).ok);
+    EXPECT_EQ(store->Accounts().size(), 2u);
+}
