@@ -95,6 +95,12 @@ void HostThread::LeaveMainThreadWait() {
     state->inMainThreadWait = false;
 }
 
+bool HostThread::Idle() const {
+    const std::lock_guard guard(state->lock);
+    const bool due = !state->jobs.empty() && state->jobs.begin()->first <= Clock::now();
+    return !state->running && (!due || state->held || state->stopping);
+}
+
 void HostThread::WaitIdle(int64_t horizonMs) {
     std::unique_lock guard(state->lock);
     state->signal.wait(guard, [&] {

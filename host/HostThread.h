@@ -41,6 +41,8 @@ public:
     bool EnterMainThreadWait();
     void LeaveMainThreadWait();
 
+    // Nothing due now and no job running.
+    bool Idle() const;
     // Blocks until nothing is queued before `horizonMs` from now and no job runs (tests).
     void WaitIdle(int64_t horizonMs = 0);
 

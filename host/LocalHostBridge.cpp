@@ -713,6 +713,10 @@ bool LocalHostBridge::PaymentSheetOpen() const {
     return core->openPurchase.has_value();
 }
 
+bool LocalHostBridge::IsIdle() const {
+    return !core->worker || (core->worker->Idle() && core->cloud->Idle());
+}
+
 void LocalHostBridge::WaitIdle(int64_t horizonMs) const {
     if (core->worker) {
         // The cloud thread hands back to the worker, and the worker to the cloud thread.

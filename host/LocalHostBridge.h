@@ -53,7 +53,11 @@ public:
     bool PaymentSheetOpen() const;
 
     // ---- tests ----
-    // Blocks until the host threads have nothing due within `horizonMs`.
+    // The host threads have nothing due now and run nothing (tests pump frames until then: a
+    // snapshot call needs the main thread).
+    bool IsIdle() const;
+    // Blocks until the host threads have nothing due within `horizonMs`; never while a snapshot
+    // call waits for the calling thread.
     void WaitIdle(int64_t horizonMs = 0) const;
     std::shared_ptr<ServerStore> Store() const;
     std::vector<std::string> RegisteredProducts() const;

@@ -197,8 +197,7 @@ TEST_F(HostTest, UnfinishedGrantComesBackAfterARestartOfTheHost) {
     OstrelSdkLumo::FinishPurchase(key, true);
     ASSERT_TRUE(PumpUntilEvent("PurchaseFinished"));
     OstrelSdkLumo::OnHostResume();
-    Host()->WaitIdle();
-    engine->Step(2);
+    Settle();
     EXPECT_EQ(Count("PurchaseVerified"), 2u);
 }
 

@@ -109,6 +109,15 @@ protected:
         }
         return true;
     }
+    // Ticks frames until the host has settled (three idle checks in a row, a frame apart).
+    void Settle() {
+        int quiet = 0;
+        PumpUntil([&] {
+            const auto host = Host();
+            quiet = (!host || host->IsIdle()) ? quiet + 1 : 0;
+            return quiet >= 3;
+        });
+    }
     bool PumpUntilEvent(const std::string& name, size_t count = 1, double seconds = 10) {
         return PumpUntil([&] { return Count(name) >= count; }, seconds);
     }

@@ -1,0 +1,139 @@
+#include "HostFixture.h"
+#include "host/HostScreens.h"
+
+using OstrelSDK::JsonNode;
+using OstrelSDK::OstrelSdkLumo;
+
+TEST_F(HostTest, RedeemAnswersWithTheGameSErrorCodes) {
+    StartReady();
+    auto store = Host()->Store();
+    store->AddCode({"Sweet", 300, 1, std::nullopt, std::nullopt, std::nullopt, false, 0}, 0);
+    store->AddCode({"Past", 10, std::nullopt, std::nullopt, std::nullopt, 1000, false, 0}, 0);
+
+    OstrelSdkLumo::RedeemCode("  sWeEt ");
+    ASSERT_TRUE(PumpUntilEvent("RedeemResult"));
+    auto result = Last("RedeemResult");
+    EXPECT_TRUE(result.at("ok").get<bool>());
+    EXPECT_EQ(result.at("source"), "redeem");
+    EXPECT_EQ(result.at("authorityMode"), "DIRECT_GAMECENTER");
+    EXPECT_FALSE(result.at("transactionKey").get<std::string>().empty());
+    const auto reward = JsonNode::ParseStrict(result.at("rewardJson").get<std::string>());
+    EXPECT_EQ(reward.at("rewards").at("1"), 300);
+
+    const std::pair<const char*, const char*> cases[] = {
+        {"sweet", "SERVER_REJECTED"},
+        {"past", "SERVER_REJECTED"},
+        {"nothing", "REDEEM_INVALID_CODE"},
+        {"", "EMPTY_INPUT"},
+    };
+    size_t seen = 1;
+    for (const auto& [code, error] : cases) {
+        OstrelSdkLumo::RedeemCode(code);
+        ASSERT_TRUE(PumpUntilEvent("RedeemResult", ++seen));
+        result = Last("RedeemResult");
+        EXPECT_FALSE(result.at("ok").get<bool>()) << code;
+        EXPECT_EQ(result.at("errorCode"), error) << code;
+        EXPECT_FALSE(result.at("message").get<std::string>().empty());
+    }
+}
+
+struct FaultCase {
+    const char* config;
+    const char* catalogError;  // "" for a good answer
+    int status;
+    const char* redeemError;
+};
+
+class FaultTest : public HostTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(FaultTest, InjectedFaultsShowAsTheServerWouldAnswer) {
+    StartReady(GetParam().config);
+    Host()->Store()->AddCode({"ok", 5, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, 0}, 0);
+    std::string answer;
+    OstrelSdkLumo::RequestStoreCatalog([&answer](const std::string& text) { answer = text; });
+    ASSERT_TRUE(PumpUntil([&] { return !answer.empty(); }));
+    const auto envelope = JsonNode::ParseStrict(answer);
+    EXPECT_EQ(envelope.at("error_code"), GetParam().catalogError);
+    EXPECT_EQ(envelope.at("httpStatus"), GetParam().status);
+    OstrelSdkLumo::RedeemCode("ok");
+    ASSERT_TRUE(PumpUntilEvent("RedeemResult"));
+    EXPECT_EQ(Last("RedeemResult").value("errorCode", ""), GetParam().redeemError);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FaultTest,
+    ::testing::Values(
+        FaultCase{ZeroLatency, "", 200, ""},
+        FaultCase{
+            R"({"latencyMs":{"max":0,"min":0},"faults":{"catalogNetworkError":1,"redeemNetworkError":1}})",
+            "NETWORK_ERROR", 0, "NETWORK_ERROR"},
+        FaultCase{R"({"latencyMs":{"max":0,"min":0},"faults":{"catalogServerError":1}})", "SERVER_ERROR", 503,
+                  ""}));
+
+TEST_F(HostTest, DuplicateDeliveriesAreSentTwiceWithOneKey) {
+    setenv(OstrelHost::LocalHostBridge::PaymentVariable, "buy", 1);
+    StartReady(
+        R"({"latencyMs":{"max":0,"min":0},"faults":{"duplicatePurchaseVerified":1,"duplicateRedeemResult":1}})");
+    Host()->Store()->AddCode({"twice", 5, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, 0},
+                             0);
+    ASSERT_TRUE(OstrelSdkLumo::StartConsumablePurchase("fondant.coins.100", std::string(32, 'd')));
+    OstrelSdkLumo::RedeemCode("twice");
+    ASSERT_TRUE(PumpUntilEvent("PurchaseVerified", 2));
+    ASSERT_TRUE(PumpUntilEvent("RedeemResult", 2));
+    EXPECT_EQ(Host()->Store()->Grants().size(), 2u) << "one grant each, announced twice";
+}
+
+TEST_F(HostTest, TelemetryIsStoredWithItsAccountAndMarkedSentOnFlush) {
+    StartReady();
+    OstrelSdkLumo::TrackEvent("reward_granted", R"({"phase":"local_commit"})");
+    OstrelSdkLumo::TrackEvent("broken", "{not json");
+    OstrelSdkLumo::FlushTelemetry();
+    ASSERT_TRUE(PumpUntilEvent("TelemetryStateChanged"));
+    const auto rows = Host()->Store()->Telemetry();
+    ASSERT_EQ(rows.size(), 1u) << "bad properties are dropped whole";
+    EXPECT_EQ(rows[0].name, "reward_granted");
+    EXPECT_EQ(rows[0].accountId, OstrelSdkLumo::GetUserId());
+    EXPECT_TRUE(rows[0].sentAt);
+    EXPECT_TRUE(log.Contains("broken"));
+}
+
+TEST_F(HostTest, RegisteredProductsRefuseUnknownKinds) {
+    StartReady();
+    OstrelSdkLumo::RegisterConsumableProducts(R"([{"productId":"a","productKind":"consumable"}])");
+    EXPECT_EQ(Host()->RegisteredProducts(), std::vector<std::string>{"a"});
+    for (const char* bad : {R"([{"productId":"b","productKind":"subscription"}])",
+                            R"([{"productKind":"consumable"}])", "{}", "[1"}) {
+        EXPECT_THROW(OstrelSdkLumo::RegisterConsumableProducts(bad), std::invalid_argument) << bad;
+    }
+    EXPECT_EQ(Host()->RegisteredProducts(), std::vector<std::string>{"a"})
+        << "a refused list changes nothing";
+}
+
+TEST_F(HostTest, RestartGoesThroughTheAppSHook) {
+    StartReady();
+    const std::string id = OstrelSdkLumo::GetUserId();
+    EXPECT_FALSE(OstrelSdkLumo::RestartApplication()) << "no hook";
+    EXPECT_TRUE(OstrelSdkLumo::SignOutAndRestart() == false);
+    EXPECT_FALSE(OstrelSdkLumo::IsSignedIn()) << "signed out even though the restart was refused";
+
+    int restarts = 0;
+    OstrelSDK::BridgeRegistry::Register(OstrelSDK::OstrelSdkLumo::BridgeClass, [this, &restarts] {
+        auto bridge = std::make_shared<OstrelHost::LocalHostBridge>(
+            OstrelHost::HostOptions{server.path, playerName, [&restarts] {
+                                        ++restarts;
+                                        return true;
+                                    }});
+        last = bridge;
+        return std::static_pointer_cast<OstrelSDK::OstrelSdkLumoBridge>(bridge);
+    });
+    ColdRestart();
+    Start();
+    // Signed out: the player picks the account on the chooser.
+    ASSERT_TRUE(PumpUntil([&] { return Host()->Screens()->Current() == "chooser"; }));
+    EXPECT_EQ(Count("BootstrapReady"), 0u);
+    ASSERT_TRUE(Host()->Screens()->Press("Tester"));
+    ASSERT_TRUE(PumpUntilEvent("BootstrapReady"));
+    EXPECT_EQ(Last("BootstrapReady").at("userId"), id);
+    EXPECT_TRUE(OstrelSdkLumo::RestartApplication());
+    EXPECT_EQ(restarts, 1);
+}
