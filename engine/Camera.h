@@ -11,6 +11,8 @@ public:
     float orthographicSize = 5;     // half the visible height in world units
     Rect viewportRect{0, 0, 1, 1};  // normalised
     Color backgroundColor{0.13f, 0.10f, 0.18f, 1};
+    // Screen pixels outside which nothing of this camera is drawn; empty: no clipping.
+    Rect clipRect;
 
     Rect PixelRect() const;
     float UnitsPerPixel() const;

@@ -2,6 +2,7 @@
 // that turns the moves left on a won level into special candies.
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "common/GameBoard.h"
@@ -55,6 +56,11 @@ Lumo::Routine GameBoard::StartCountdown() {
         currentLimit -= 1;
         UpdateLimitText();
         co_await Lumo::WaitForSeconds{1.0f};
+        // The clock stands still while the player is in a menu or the shop.
+        if (gameScene && gameScene->HoldsCountdown()) {
+            std::function<bool()> resumed = [this] { return !gameScene || !gameScene->HoldsCountdown(); };
+            co_await Lumo::WaitUntil{std::move(resumed)};
+        }
     }
 }
 

@@ -10,6 +10,7 @@ void Popup::Close() {
         return;
     }
     closing = true;
+    onCloseStarted.Invoke();
     Lumo::Object* object = GetObject();
     object->SetActive(false);
     if (scene) {
@@ -17,7 +18,7 @@ void Popup::Close() {
     }
     // Copied first: the callback may open the next popup, or replay the level.
     const std::function<void()> closed = onClosed;
-    Lumo::Object::Destroy(object);
+    Lumo::Object::Destroy(layoutRoot ? layoutRoot : object);
     if (closed) {
         closed();
     }

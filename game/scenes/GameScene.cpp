@@ -7,14 +7,21 @@
 #include "common/Level.h"
 #include "core/FxPool.h"
 #include "core/ObjectPool.h"
+#include "engine/Audio.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Prefab.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "popups/InGameSettingsPopup.h"
 #include "popups/LevelGoalsPopup.h"
 #include "popups/Popup.h"
 #include "ui/ComplimentText.h"
+#include "ui/GameHudLayout.h"
 #include "ui/GameUi.h"
 
 namespace Fondant::Game::Scenes {
@@ -52,6 +59,9 @@ void GameScene::ShowLoadError(const std::string& problem) {
 }
 
 void GameScene::Update() {
+    if (Lumo::Input::GetKeyDown(Lumo::Key::Escape)) {
+        OnEscape();
+    }
     if (!gameStarted || gameFinished || HasOpenPopup() || !gameBoard) {
         return;
     }
@@ -109,6 +119,9 @@ Lumo::Object* GameScene::OpenPopup(const std::string& popupName, std::function<v
         }
     }
     openPopups.emplace_back(popup);
+    if (auto* menu = popup->GetComponent<Popups::InGameSettingsPopup>(); menu && hudLayout && canvasObject) {
+        hudLayout->OpenPauseMenu(menu, canvasObject->GetComponent<Lumo::UI::Canvas>());
+    }
     if (onOpened) {
         onOpened(popup);
     }
@@ -116,15 +129,60 @@ Lumo::Object* GameScene::OpenPopup(const std::string& popupName, std::function<v
 }
 
 void GameScene::OnPopupClosed(Lumo::Object* popup) {
-    std::erase_if(openPopups, [popup](const Lumo::Weak<Lumo::Object>& open) {
-        return !open || open.Get() == popup;
-    });
+    std::erase_if(openPopups,
+                  [popup](const Lumo::Weak<Lumo::Object>& open) { return !open || open.Get() == popup; });
 }
 
 bool GameScene::HasOpenPopup() const {
     return std::any_of(openPopups.begin(), openPopups.end(), [](const Lumo::Weak<Lumo::Object>& open) {
         return open && open->ActiveSelf() && !open->IsDestroyed();
     });
+}
+
+Popups::Popup* GameScene::TopmostPopup() const {
+    for (auto it = openPopups.rbegin(); it != openPopups.rend(); ++it) {
+        Lumo::Object* object = it->Get();
+        if (!object || !object->ActiveSelf() || object->IsDestroyed()) {
+            continue;
+        }
+        if (auto* popup = object->GetComponent<Popups::Popup>(); popup && !popup->IsClosing()) {
+            return popup;
+        }
+    }
+    return nullptr;
+}
+
+void GameScene::OnPauseButton() {
+    // Only a level in play can be paused; an ended one has its own screens.
+    if (!gameStarted || gameFinished) {
+        return;
+    }
+    Lumo::Audio::PlaySound("Button");
+    if (Popups::Popup* top = TopmostPopup()) {
+        top->Close();
+        return;
+    }
+    if (boosterMode) {
+        DisableBoosterMode();
+    }
+    OpenPopup(Popups::InGameSettingsPopup::Name, {}, true);
+}
+
+void GameScene::OnEscape() {
+    // Escape in a text field ends the editing, nothing more.
+    if (auto* es = Lumo::UI::EventSystem::Current()) {
+        if (auto* field = dynamic_cast<Lumo::UI::InputField*>(es->Selected()); field && field->IsFocused()) {
+            return;
+        }
+    }
+    if (!gameStarted && !gameFinished) {
+        // Before play, Escape closes the goals popup like a tap does.
+        if (Popups::Popup* top = TopmostPopup()) {
+            top->Close();
+        }
+        return;
+    }
+    OnPauseButton();
 }
 
 }  // namespace Fondant::Game::Scenes

@@ -23,6 +23,10 @@ class GameBoard;
 class Level;
 }  // namespace Fondant::Game::Common
 
+namespace Fondant::Game::Popups {
+class Popup;
+}
+
 namespace Fondant::Game::UI {
 class GameUi;
 class GameHudLayout;
@@ -81,6 +85,15 @@ public:
     // A popup calls this as it closes itself.
     virtual void OnPopupClosed(Lumo::Object* popup);
     bool HasOpenPopup() const;
+    // The countdown of a timed level stands still while this is true: any popup over play
+    // (the pause menu, the shop, a booster purchase) holds it.
+    virtual bool HoldsCountdown() const { return HasOpenPopup(); }
+    // The topmost popup still open, or null.
+    Popups::Popup* TopmostPopup() const;
+    // The pause button: closes the topmost popup when one is open, else opens the pause menu.
+    void OnPauseButton();
+    // Escape: the same, but also before play starts.
+    void OnEscape();
     const std::string& LastPopupName() const { return lastPopupName; }
 
     // The end-of-level result in words ("Level complete!", "Out of moves", "Out of time"), for

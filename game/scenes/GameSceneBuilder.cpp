@@ -5,14 +5,19 @@
 
 #include "common/GameBoard.h"
 #include "common/PuzzleMatchManager.h"
+#include "core/SafeAreaLayout.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Prefab.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Controls.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "popups/BuyBoostersPopup.h"
+#include "popups/InGameSettingsPopup.h"
 #include "popups/LevelGoalsPopup.h"
 #include "popups/LosePopup.h"
 #include "popups/NoMovesOrTimePopup.h"
@@ -20,13 +25,20 @@
 #include "popups/SpecialCandiesAwardPopup.h"
 #include "popups/WinPopup.h"
 #include "scenes/GameScene.h"
+#include "scenes/KitSpriteNames.h"
 #include "ui/BoosterBar.h"
 #include "ui/BoosterOverlay.h"
+#include "ui/GameHudLayout.h"
 #include "ui/GameUi.h"
 
 namespace Fondant::Game::Scenes {
 
+namespace {
+constexpr float PauseSize = 140;
+}
+
 void RegisterGamePopups() {
+    Lumo::Prefabs::Register(Popups::InGameSettingsPopup::Name, &Popups::InGameSettingsPopup::Build);
     Lumo::Prefabs::Register(Popups::LevelGoalsPopup::Name, &Popups::LevelGoalsPopup::Build);
     Lumo::Prefabs::Register(Popups::WinPopup::Name, &Popups::WinPopup::Build);
     Lumo::Prefabs::Register(Popups::LosePopup::Name, &Popups::LosePopup::Build);
@@ -48,14 +60,34 @@ GameSceneParts BuildGameScene(int levelNumber) {
     parts.rig = BuildBoardRig();
 
     Lumo::UI::Canvas* canvas = Lumo::UI::Controls::CreateCanvas("GameCanvas", 0, {1080, 1920});
+    // The whole design height always fits; a wider screen gives the board more room beside it.
+    if (auto* scaler = canvas->GetComponent<Lumo::UI::CanvasScaler>()) {
+        scaler->screenMatchMode = Lumo::UI::ScreenMatchMode::Expand;
+    }
     parts.canvas = canvas->GetObject();
-    parts.gameUi = UI::GameUi::Build(parts.canvas);
+
+    // Behind the footer down to the physical bottom edge, under a phone's bar too.
+    Lumo::UI::Image* footerBack = Lumo::UI::Controls::CreateImage(
+        "FooterBackground", parts.canvas, KitSpriteNames::Panel, {0.85f, 0.75f, 0.95f, 1});
+    footerBack->raycastTarget = false;
+    Lumo::UI::RectTransform* footerBackRect = footerBack->GetRectTransform();
+    footerBackRect->anchorMin = {0, 0};
+    footerBackRect->anchorMax = {1, 0};
+    footerBackRect->pivot = {0.5f, 0};
+    footerBackRect->sizeDelta = {0, UI::BoosterBar::Height};
+
+    // Everything else of the HUD stands inside the safe area.
+    Lumo::UI::RectTransform* hudRoot = Lumo::UI::Controls::CreateRect("SafeArea", parts.canvas);
+    hudRoot->StretchToParent();
+    hudRoot->GetObject()->AddComponent<Core::SafeAreaLayout>();
+    Lumo::Object* hud = hudRoot->GetObject();
 
     // The board fills what the HUD leaves free.
-    Lumo::UI::RectTransform* viewport = Lumo::UI::Controls::CreateRect("BoardViewport", parts.canvas);
+    Lumo::UI::RectTransform* viewport = Lumo::UI::Controls::CreateRect("BoardViewport", hud);
     viewport->StretchToParent(30, UI::BoosterBar::Height + 20, 30, 400);
+    parts.gameUi = UI::GameUi::Build(hud);
 
-    Lumo::UI::Text* errorText = Lumo::UI::Controls::CreateText("LoadError", parts.canvas, "", 40);
+    Lumo::UI::Text* errorText = Lumo::UI::Controls::CreateText("LoadError", hud, "", 40);
     errorText->alignment = Lumo::UI::TextAnchor::MiddleCenter;
     errorText->color = {1, 0.85f, 0.8f, 1};
     errorText->GetRectTransform()->StretchToParent(60, 200, 60, 420);
@@ -70,11 +102,48 @@ GameSceneParts BuildGameScene(int levelNumber) {
     scene->errorText = errorText;
     parts.scene = scene;
 
-    // The booster bar under the board, and the overlay that dims the HUD in booster mode.
-    UI::BoosterBar* boosterBar = UI::BoosterBar::Build(parts.canvas, scene);
-    const UI::BoosterOverlay::Parts overlay = UI::BoosterOverlay::Build(parts.canvas);
+    // The booster bar under the board, and the overlay that dims the header in booster mode;
+    // its instruction stands in the strip under the header.
+    UI::BoosterBar* boosterBar = UI::BoosterBar::Build(hud, scene);
+    const UI::BoosterOverlay::Parts overlay = UI::BoosterOverlay::Build(parts.gameUi->GetObject());
+    overlay.panel->GetRectTransform()->StretchToParent();
     scene->ingameBoosterPanel = overlay.panel;
     scene->ingameBoosterText = overlay.text;
+    Lumo::UI::RectTransform* hint = overlay.text->GetRectTransform();
+    overlay.text->GetObject()->SetParent(hud);
+    hint->anchorMin = {0.5f, 1};
+    hint->anchorMax = {0.5f, 1};
+    hint->pivot = {0.5f, 1};
+    hint->sizeDelta = {UI::GameUi::Width - 2 * UI::GameHudLayout::SidePadding, 120};
+
+    // The pause button at the footer's left end, in a container the pause menu borrows.
+    Lumo::UI::RectTransform* pauseLayout = Lumo::UI::Controls::CreateRect("PauseLayout", hud);
+    pauseLayout->anchorMin = {0.5f, 0};
+    pauseLayout->anchorMax = {0.5f, 0};
+    pauseLayout->pivot = {0.5f, 0};
+    pauseLayout->sizeDelta = {0, 0};
+    Lumo::UI::Button* pause =
+        Lumo::UI::Controls::CreateButton("Pause", pauseLayout->GetObject(), "", KitSpriteNames::Pause);
+    Lumo::UI::RectTransform* pauseRect = pause->GetObject()->GetComponent<Lumo::UI::RectTransform>();
+    pauseRect->anchorMin = {0.5f, 0.5f};
+    pauseRect->anchorMax = {0.5f, 0.5f};
+    pauseRect->pivot = {0, 0};
+    pauseRect->sizeDelta = {PauseSize, PauseSize};
+    pauseRect->anchoredPosition = {-UI::BoosterBar::Width / 2 + (UI::BoosterBar::PauseRoom - PauseSize) / 2,
+                                   (UI::BoosterBar::Height - PauseSize) / 2};
+    pause->onClick.AddListener([scene] { scene->OnPauseButton(); });
+
+    auto* layout = hud->AddComponent<UI::GameHudLayout>();
+    layout->header = parts.gameUi->GetComponent<Lumo::UI::RectTransform>();
+    layout->footer = boosterBar->GetComponent<Lumo::UI::RectTransform>();
+    layout->pauseLayout = pauseLayout;
+    layout->footerBackground = footerBackRect;
+    layout->boardViewport = viewport;
+    layout->boosterHint = hint;
+    layout->boardCamera = parts.rig.camera;
+    layout->Bind();
+    scene->hudLayout = layout;
+    parts.hudLayout = layout;
 
     Common::GameBoard* board = parts.rig.board;
     board->gameScene = scene;

@@ -4,7 +4,8 @@
 
 namespace Fondant::Game::UI {
 class GameUi;
-}
+class GameHudLayout;
+}  // namespace Fondant::Game::UI
 
 namespace Fondant::Game::Scenes {
 
@@ -15,6 +16,7 @@ struct GameSceneParts {
     BoardRig rig;
     GameScene* scene = nullptr;
     UI::GameUi* gameUi = nullptr;
+    UI::GameHudLayout* hudLayout = nullptr;
     Lumo::Object* canvas = nullptr;
 };
 

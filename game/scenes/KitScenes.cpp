@@ -124,23 +124,6 @@ GameSceneParts BuildKitGameScene(int levelNumber) {
     KitWidgets::RegisterSounds();
     GameScene* scene = parts.scene;
     parts.canvas->AddComponent<KitLivesGate>()->scene = scene;
-    Lumo::UI::Button* pause =
-        Lumo::UI::Controls::CreateButton("Pause", parts.canvas, "", KitSpriteNames::Pause);
-    Lumo::UI::RectTransform* rect = pause->GetObject()->GetComponent<Lumo::UI::RectTransform>();
-    rect->anchorMin = {0, 1};
-    rect->anchorMax = {0, 1};
-    rect->pivot = {0, 1};
-    // In the HUD's lower left corner, clear of the board, which takes no notice of controls.
-    rect->sizeDelta = {90, 90};
-    rect->anchoredPosition = {45, -272};
-    pause->onClick.AddListener([scene] {
-        // Only a level in play can be left; an ended one has its own screens.
-        if (!scene->gameStarted || scene->gameFinished || scene->HasOpenPopup()) {
-            return;
-        }
-        Lumo::Audio::PlaySound("Button");
-        scene->OpenPopup(Popups::ExitLevelPopup::Name, {}, true);
-    });
     return parts;
 }
 

@@ -42,27 +42,31 @@ void BoosterBar::SetData(const Common::Level& level) {
         }
     }
     // The boosters a level offers share the bar evenly, in their usual order.
-    const float slots = static_cast<float>(shownButtons.size() + 1);
+    // The boosters share what the pause button leaves, in slots of a full bar's width, so
+    // they keep their size and spacing whatever the level offers.
+    const float slot = (Width - PauseRoom) / 4;
+    const float start = PauseRoom + (Width - PauseRoom - slot * static_cast<float>(shownButtons.size())) / 2;
     for (size_t k = 0; k < shownButtons.size(); ++k) {
         auto* place = shownButtons[k]->GetObject()->GetComponent<Lumo::UI::RectTransform>();
-        place->anchorMin = {static_cast<float>(k + 1) / slots, 0.5f};
+        place->anchorMin = {(start + slot * (static_cast<float>(k) + 0.5f)) / Width, 0.5f};
         place->anchorMax = place->anchorMin;
     }
 }
 
-BoosterBar* BoosterBar::Build(Lumo::Object* canvas, Scenes::GameScene* scene) {
-    Lumo::UI::RectTransform* rect = Lumo::UI::Controls::CreateRect("BoosterBar", canvas);
-    rect->anchorMin = {0, 0};
-    rect->anchorMax = {1, 0};
+BoosterBar* BoosterBar::Build(Lumo::Object* parent, Scenes::GameScene* scene) {
+    Lumo::UI::RectTransform* rect = Lumo::UI::Controls::CreateRect("BoosterBar", parent);
+    rect->anchorMin = {0.5f, 0};
+    rect->anchorMax = {0.5f, 0};
     rect->pivot = {0.5f, 0};
-    rect->sizeDelta = {0, Height};
+    rect->sizeDelta = {Width, Height};
     auto* bar = rect->GetObject()->AddComponent<BoosterBar>();
     BuyBoosterButton** slots[4] = {&bar->button1, &bar->button2, &bar->button3, &bar->button4};
     for (int i = 0; i < 4; ++i) {
         BuyBoosterButton* button =
             BuyBoosterButton::Build(rect->GetObject(), static_cast<Common::BoosterType>(i), scene);
         auto* place = button->GetObject()->GetComponent<Lumo::UI::RectTransform>();
-        place->anchorMin = {0.2f * static_cast<float>(i + 1), 0.5f};
+        place->anchorMin = {(PauseRoom + (Width - PauseRoom) / 4 * (static_cast<float>(i) + 0.5f)) / Width,
+                            0.5f};
         place->anchorMax = place->anchorMin;
         place->anchoredPosition = {0, 0};
         *slots[i] = button;

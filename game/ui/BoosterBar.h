@@ -31,10 +31,13 @@ public:
 
     BuyBoosterButton* ButtonAt(int index) const;
 
-    // The bar along the bottom of `canvas`, with its buttons wired to `scene`.
-    static BoosterBar* Build(Lumo::Object* canvas, Scenes::GameScene* scene);
-    // Height the bar takes from the bottom of the canvas, in canvas units.
+    // The bar at the bottom centre of `parent`, with its buttons wired to `scene`.
+    static BoosterBar* Build(Lumo::Object* parent, Scenes::GameScene* scene);
+    // The bar's design size; the HUD layout scales it to fit.
+    static constexpr float Width = 1080;
     static constexpr float Height = 220;
+    // The left end of the bar is the pause button's.
+    static constexpr float PauseRoom = 200;
 };
 
 }  // namespace Fondant::Game::UI

@@ -1,6 +1,7 @@
 #include "ui/GameUi.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
 
 #include "common/GameState.h"
@@ -20,8 +21,11 @@ namespace {
 constexpr int MovesFontSize = 110;
 // A clock text ("01:14") is wider than a move count, so it is drawn smaller to fit its box.
 constexpr int TimeFontSize = 80;
-constexpr float GoalRowHeight = 56;
-constexpr float BarWidth = 640;
+constexpr float GoalRowHeight = 70;
+constexpr float GoalsWidth = 300;
+constexpr float BarWidth = 380;
+// The middle column's centre, from the header's centre: clear of the goals on the right.
+constexpr float BarCentre = -30;
 
 Lumo::UI::Text* MakeText(const char* name, Lumo::Object* parent, int size, Lumo::UI::TextAnchor anchor,
                          Lumo::Color color) {
@@ -42,12 +46,9 @@ void Place(Lumo::UI::RectTransform* rect, Lumo::Vec2 anchor, Lumo::Vec2 position
 
 }  // namespace
 
-GameUi* GameUi::Build(Lumo::Object* canvas) {
-    Lumo::UI::RectTransform* hud = Lumo::UI::Controls::CreateRect("Hud", canvas);
-    hud->anchorMin = {0, 1};
-    hud->anchorMax = {1, 1};
-    hud->pivot = {0.5f, 1};
-    hud->sizeDelta = {0, 380};
+GameUi* GameUi::Build(Lumo::Object* parent) {
+    Lumo::UI::RectTransform* hud = Lumo::UI::Controls::CreateRect("Hud", parent);
+    Place(hud, {0.5f, 1}, {0, 0}, {Width, Height});
     Lumo::Object* root = hud->GetObject();
     GameUi* ui = root->AddComponent<GameUi>();
 
@@ -55,6 +56,7 @@ GameUi* GameUi::Build(Lumo::Object* canvas) {
     panel->raycastTarget = false;
     panel->GetRectTransform()->StretchToParent(20, 10, 20, 20);
 
+    // Three columns: the limit on the left, score and stars in the middle, goals on the right.
     const Lumo::Color dark{0.35f, 0.15f, 0.1f, 1};
     ui->limitTitleText = MakeText("LimitTitle", root, 40, Lumo::UI::TextAnchor::MiddleCenter, dark);
     Place(ui->limitTitleText->GetRectTransform(), {0, 1}, {50, -40}, {260, 60});
@@ -63,15 +65,15 @@ GameUi* GameUi::Build(Lumo::Object* canvas) {
 
     Lumo::UI::Text* scoreTitle = MakeText("ScoreTitle", root, 40, Lumo::UI::TextAnchor::MiddleCenter, dark);
     scoreTitle->text = "Score";
-    Place(scoreTitle->GetRectTransform(), {0.5f, 1}, {0, -40}, {300, 60});
+    Place(scoreTitle->GetRectTransform(), {0.5f, 1}, {BarCentre, -40}, {300, 60});
     ui->scoreText = MakeText("Score", root, 64, Lumo::UI::TextAnchor::MiddleCenter, dark);
-    Place(ui->scoreText->GetRectTransform(), {0.5f, 1}, {0, -100}, {300, 90});
+    Place(ui->scoreText->GetRectTransform(), {0.5f, 1}, {BarCentre, -100}, {300, 90});
 
     ui->progressBarBack = Lumo::UI::Controls::CreateImage("ProgressBar", root, Scenes::SpriteNames::White,
                                                           {0.55f, 0.35f, 0.3f, 1})
                               ->GetRectTransform();
     ui->progressBarBack->GetObject()->GetComponent<Lumo::UI::Image>()->raycastTarget = false;
-    Place(ui->progressBarBack, {0.5f, 1}, {0, -230}, {BarWidth, 36});
+    Place(ui->progressBarBack, {0.5f, 1}, {BarCentre, -250}, {BarWidth, 36});
     ui->progressBarFill = Lumo::UI::Controls::CreateImage("Fill", ui->progressBarBack->GetObject(),
                                                           Scenes::SpriteNames::White, {1.0f, 0.8f, 0.25f, 1});
     ui->progressBarFill->raycastTarget = false;
@@ -86,7 +88,7 @@ GameUi* GameUi::Build(Lumo::Object* canvas) {
     }
 
     Lumo::UI::RectTransform* goals = Lumo::UI::Controls::CreateRect("Goals", root);
-    Place(goals, {1, 1}, {-40, -40}, {360, 300});
+    Place(goals, {1, 1}, {-40, -40}, {GoalsWidth, 4 * GoalRowHeight});
     ui->goalGroup = goals->GetObject();
     return ui;
 }
@@ -159,20 +161,24 @@ void GameUi::SetGoals(const std::vector<std::unique_ptr<Common::Goal>>& goals, b
     }
     const float rowScale = scale && goals.size() > 4 ? 4.0f / static_cast<float>(goals.size()) : 1.0f;
     float y = 0;
+    const Common::GameState nothingYet;
     for (const auto& goal : goals) {
         GoalEntry entry;
         entry.goal = goal.get();
         Lumo::UI::RectTransform* row = Lumo::UI::Controls::CreateRect("Goal", goalGroup);
-        Place(row, {1, 1}, {0, -y}, {360, GoalRowHeight});
+        Place(row, {1, 1}, {0, -y}, {GoalsWidth, GoalRowHeight});
         row->GetObject()->SetLocalScale({rowScale, rowScale, 1});
         entry.row = row->GetObject();
+        entry.picture = Lumo::UI::Controls::CreateImage("Picture", entry.row, PictureOf(*goal));
+        entry.picture->raycastTarget = false;
+        Place(entry.picture->GetRectTransform(), {0, 0.5f}, {0, 0}, {60, 60});
         entry.label =
-            MakeText("Label", entry.row, 28, Lumo::UI::TextAnchor::MiddleRight, {0.35f, 0.15f, 0.1f, 1});
-        entry.label->text = goal->ToString();
-        entry.label->GetRectTransform()->StretchToParent(0, 0, 60, 0);
+            MakeText("Label", entry.row, 36, Lumo::UI::TextAnchor::MiddleLeft, {0.35f, 0.15f, 0.1f, 1});
+        entry.label->text = ProgressText(*goal, nothingYet);
+        entry.label->GetRectTransform()->StretchToParent(72, 0, 60, 0);
         entry.tick = Lumo::UI::Controls::CreateImage("Tick", entry.row, Scenes::SpriteNames::Star);
         entry.tick->raycastTarget = false;
-        Place(entry.tick->GetRectTransform(), {1, 0.5f}, {0, 0}, {48, 48});
+        Place(entry.tick->GetRectTransform(), {1, 0.5f}, {0, 0}, {52, 52});
         entry.tick->GetObject()->SetActive(false);
         goalEntries.push_back(entry);
         y += GoalRowHeight * rowScale;
@@ -185,6 +191,9 @@ void GameUi::UpdateGoals(const Common::GameState& state) {
             chocolate->completed = state.destroyedAllChocolates;
         }
         const bool complete = entry.goal->IsComplete(state);
+        if (entry.label) {
+            entry.label->text = ProgressText(*entry.goal, state);
+        }
         if (complete != entry.completed) {
             entry.completed = complete;
             entry.tick->GetObject()->SetActive(complete);
@@ -193,6 +202,81 @@ void GameUi::UpdateGoals(const Common::GameState& state) {
             }
         }
     }
+}
+
+namespace {
+
+template <class Key>
+int CountIn(const std::map<Key, int>& counts, Key key) {
+    const auto it = counts.find(key);
+    return it == counts.end() ? 0 : it->second;
+}
+
+std::string OutOf(int done, int target) {
+    return std::to_string(std::clamp(done, 0, std::max(target, 0))) + "/" + std::to_string(target);
+}
+
+}  // namespace
+
+std::string GameUi::ProgressText(const Common::Goal& goal, const Common::GameState& state) {
+    using namespace Common;
+    if (const auto* g = dynamic_cast<const ReachScoreGoal*>(&goal)) {
+        return OutOf(state.score, g->score);
+    }
+    if (const auto* g = dynamic_cast<const CollectCandyGoal*>(&goal)) {
+        return OutOf(CountIn(state.collectedCandies, g->candyType), g->amount);
+    }
+    if (const auto* g = dynamic_cast<const CollectElementGoal*>(&goal)) {
+        return OutOf(CountIn(state.collectedElements, g->elementType), g->amount);
+    }
+    if (const auto* g = dynamic_cast<const CollectSpecialBlockGoal*>(&goal)) {
+        return OutOf(CountIn(state.collectedSpecialBlocks, g->specialBlockType), g->amount);
+    }
+    if (const auto* g = dynamic_cast<const CollectCollectableGoal*>(&goal)) {
+        return OutOf(CountIn(state.collectedCollectables, g->collectableType), g->amount);
+    }
+    return goal.IsComplete(state) ? "Cleared" : "Clear all";
+}
+
+const char* GameUi::PictureOf(const Common::Goal& goal) {
+    using namespace Common;
+    namespace Names = Scenes::SpriteNames;
+    if (const auto* g = dynamic_cast<const CollectCandyGoal*>(&goal)) {
+        return Names::Candies[static_cast<size_t>(g->candyType) % Names::Candies.size()];
+    }
+    if (const auto* g = dynamic_cast<const CollectElementGoal*>(&goal)) {
+        switch (g->elementType) {
+            case ElementType::Honey:
+                return Names::Honey;
+            case ElementType::Ice:
+                return Names::Ice;
+            case ElementType::Syrup1:
+                return Names::Syrup1;
+            case ElementType::Syrup2:
+                return Names::Syrup2;
+            case ElementType::None:
+                break;
+        }
+        return Names::White;
+    }
+    if (const auto* g = dynamic_cast<const CollectSpecialBlockGoal*>(&goal)) {
+        switch (g->specialBlockType) {
+            case SpecialBlockType::Marshmallow:
+                return Names::Marshmallow;
+            case SpecialBlockType::Chocolate:
+                return Names::Chocolate;
+            case SpecialBlockType::Unbreakable:
+                return Names::Unbreakable;
+        }
+        return Names::White;
+    }
+    if (const auto* g = dynamic_cast<const CollectCollectableGoal*>(&goal)) {
+        return g->collectableType == CollectableType::Cherry ? Names::Cherry : Names::Watermelon;
+    }
+    if (dynamic_cast<const DestroyAllChocolateGoal*>(&goal)) {
+        return Names::Chocolate;
+    }
+    return Names::Star;  // the score
 }
 
 }  // namespace Fondant::Game::UI

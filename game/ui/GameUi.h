@@ -39,7 +39,8 @@ public:
     struct GoalEntry {
         Common::Goal* goal = nullptr;
         Lumo::Object* row = nullptr;
-        Lumo::UI::Text* label = nullptr;
+        Lumo::UI::Image* picture = nullptr;  // what the goal asks for
+        Lumo::UI::Text* label = nullptr;     // how far it is: "12/30"
         Lumo::UI::Image* tick = nullptr;
         bool completed = false;
     };
@@ -60,8 +61,17 @@ public:
     float ProgressFraction() const { return progress; }
     int StarsLit() const;
 
-    // Builds the HUD's controls under `canvas` and returns the component.
-    static GameUi* Build(Lumo::Object* canvas);
+    // The header's design size; the HUD layout scales it to fit.
+    static constexpr float Width = 1080;
+    static constexpr float Height = 420;
+
+    // Builds the HUD's controls under `parent` (a block anchored to its top centre) and
+    // returns the component.
+    static GameUi* Build(Lumo::Object* parent);
+    // What a goal's row shows: its count so far against its target ("12/30"), or "Clear all"
+    // for a goal without a count.
+    static std::string ProgressText(const Common::Goal& goal, const Common::GameState& state);
+    static const char* PictureOf(const Common::Goal& goal);
 
 private:
     int thresholds[3] = {0, 0, 0};

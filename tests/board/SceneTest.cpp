@@ -127,7 +127,17 @@ TEST_F(GameSceneTest, TheHudShowsTheLevelsLimitScoreAndGoals) {
     EXPECT_EQ(ui->limitText->text, std::to_string(board->level.limit));
     EXPECT_EQ(ui->scoreText->text, "0");
     ASSERT_EQ(ui->goalEntries.size(), board->level.goals.size());
-    EXPECT_EQ(ui->goalEntries[0].label->text, board->level.goals[0]->ToString());
+    // What is left shows as a count against the target, beside the candy's picture.
+    EXPECT_EQ(ui->goalEntries[0].label->text, "0/3000");
+    EXPECT_EQ(ui->goalEntries[1].label->text, "0/30");
+    EXPECT_EQ(ui->goalEntries[1].picture->sprite, "RedCandy");
+    board->gameState.collectedCandies[CandyColor::Red] = 12;
+    ui->UpdateGoals(board->gameState);
+    EXPECT_EQ(ui->goalEntries[1].label->text, "12/30");
+    board->gameState.collectedCandies[CandyColor::Red] = 34;
+    ui->UpdateGoals(board->gameState);
+    EXPECT_EQ(ui->goalEntries[1].label->text, "30/30");
+    EXPECT_TRUE(ui->goalEntries[1].tick->GetObject()->ActiveSelf());
     EXPECT_FALSE(ui->goalEntries[0].tick->GetObject()->ActiveSelf());
 
     board->UpdateScore(board->level.score2);

@@ -57,7 +57,8 @@ protected:
 
     static std::string Active() { return Lumo::SceneManager::ActiveScene(); }
 
-    // The object at a path of names from a root object ("HomeCanvas/Play").
+    // The object at a path of names from a root object ("HomeCanvas/Play"); each name after
+    // the first is looked for among the descendants, so layout containers need not be named.
     static Lumo::Object* At(const std::string& path) {
         Lumo::Object* object = nullptr;
         size_t start = 0;
@@ -65,13 +66,30 @@ protected:
             const size_t slash = path.find('/', start);
             const std::string name =
                 path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-            object = object ? object->FindChild(name) : Lumo::Object::Find(name);
+            object = object ? Descendant(object, name) : Lumo::Object::Find(name);
             if (!object || slash == std::string::npos) {
                 break;
             }
             start = slash + 1;
         }
         return object;
+    }
+    // The first descendant with that name, nearest first.
+    static Lumo::Object* Descendant(Lumo::Object* root, const std::string& name) {
+        std::vector<Lumo::Object*> level{root};
+        while (!level.empty()) {
+            std::vector<Lumo::Object*> next;
+            for (Lumo::Object* object : level) {
+                for (Lumo::Object* child : object->Children()) {
+                    if (child->Name() == name && !child->IsDestroyed()) {
+                        return child;
+                    }
+                    next.push_back(child);
+                }
+            }
+            level = std::move(next);
+        }
+        return nullptr;
     }
 
     // Presses and releases at the middle of a control, one frame each, then lets a scene load
@@ -85,7 +103,7 @@ protected:
     void TapInPopup(const std::string& popupName, const std::string& button) {
         Lumo::Object* popup = Popup(popupName);
         ASSERT_NE(popup, nullptr) << popupName;
-        Lumo::Object* control = popup->FindChild("Panel")->FindChild(button);
+        Lumo::Object* control = Descendant(popup, button);
         ASSERT_NE(control, nullptr) << button;
         TapObject(control);
     }

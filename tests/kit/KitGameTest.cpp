@@ -11,6 +11,7 @@
 #include "core/PooledObject.h"
 #include "popups/BuyLivesPopup.h"
 #include "popups/ExitLevelPopup.h"
+#include "popups/InGameSettingsPopup.h"
 #include "popups/LevelGoalsPopup.h"
 #include "popups/LosePopup.h"
 #include "popups/WinPopup.h"
@@ -51,14 +52,18 @@ TEST_F(KitGameTest, LeavingALevelCostsALifeAndReturnsToTheMap) {
     Start(1);
     const int lives = Lives();
     Tap("GameCanvas/Pause");
-    ASSERT_EQ(ScenePopup(), Popups::ExitLevelPopup::Name);
-    // The board takes no input while the pause screen is up.
+    ASSERT_EQ(ScenePopup(), Popups::InGameSettingsPopup::Name);
+    // The board takes no input while the pause menu is up.
     EXPECT_TRUE(scene->HasOpenPopup());
-    TapInPopup(Popups::ExitLevelPopup::Name, "Resume");
+    TapInPopup(Popups::InGameSettingsPopup::Name, "Resume");
     EXPECT_EQ(ScenePopup(), "");
     EXPECT_EQ(Lives(), lives);
 
+    // Leaving asks first.
     Tap("GameCanvas/Pause");
+    TapInPopup(Popups::InGameSettingsPopup::Name, "Leave");
+    ASSERT_EQ(ScenePopup(), Popups::ExitLevelPopup::Name);
+    EXPECT_EQ(Lives(), lives);
     TapInPopup(Popups::ExitLevelPopup::Name, "Leave");
     EXPECT_EQ(Lives(), lives - 1);
     EXPECT_EQ(Active(), Navigation::LevelMapSceneName);
@@ -80,6 +85,7 @@ TEST_F(KitGameTest, TheBoardPoolsOutliveALevelAndComeBackWhole) {
     ASSERT_FALSE(Lumo::Object::FindObjectsOfType<Common::Tile>().empty());
 
     Tap("GameCanvas/Pause");
+    TapInPopup(Popups::InGameSettingsPopup::Name, "Leave");
     TapInPopup(Popups::ExitLevelPopup::Name, "Leave");
     ASSERT_EQ(Active(), Navigation::LevelMapSceneName);
     EXPECT_EQ(Lumo::Object::FindObjectOfType<Scenes::BoardPools>(true), kept);

@@ -386,6 +386,7 @@ void SdlBackend::Render(Engine& /*engine*/) {
         return;
     }
     impl->DrawSprites();
+    SDL_RenderSetClipRect(impl->renderer, nullptr);
     impl->DrawParticles();
     impl->DrawCanvases();
     impl->DrawGui();

@@ -53,6 +53,12 @@ void SdlBackend::Impl::DrawSprites() {
     if (!camera) {
         return;
     }
+    if (camera->clipRect.width > 0 && camera->clipRect.height > 0) {
+        const Rect& c = camera->clipRect;
+        const SDL_Rect clip{static_cast<int>(std::floor(c.x)), static_cast<int>(std::floor(ToSdlY(c.YMax()))),
+                            static_cast<int>(std::ceil(c.width)), static_cast<int>(std::ceil(c.height))};
+        SDL_RenderSetClipRect(renderer, &clip);
+    }
     std::vector<SpriteRenderer*> list = Object::FindObjectsOfType<SpriteRenderer>();
     std::erase_if(list, [](const SpriteRenderer* s) { return !s->Enabled() || s->color.a <= 0; });
     std::stable_sort(list.begin(), list.end(), [](const SpriteRenderer* a, const SpriteRenderer* b) {
