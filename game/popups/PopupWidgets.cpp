@@ -1,5 +1,6 @@
 #include "popups/PopupWidgets.h"
 
+#include "core/FitUi.h"
 #include "engine/Object.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/ui/Button.h"
@@ -57,6 +58,19 @@ Lumo::UI::Button* PopupWidgets::ActionButton(Lumo::Object* panel, const std::str
     }
     button->onClick.AddListener(std::move(onClick));
     return button;
+}
+
+void PopupWidgets::KeepInSafeArea(Lumo::Object& popup) {
+    Lumo::Object* panel = popup.FindChild("Panel");
+    if (!panel || panel->GetComponent<Core::SafeAreaFit>() || popup.GetComponent<Core::SafeAreaFit>()) {
+        return;
+    }
+    // Only a panel placed on its own; one stretched over a layout follows that layout.
+    const auto* rect = panel->GetComponent<Lumo::UI::RectTransform>();
+    if (!rect || rect->anchorMin != rect->anchorMax) {
+        return;
+    }
+    panel->AddComponent<Core::SafeAreaFit>()->margin = SafeMargin;
 }
 
 Lumo::UI::Text* PopupWidgets::LabelOf(const Lumo::UI::Button* button) {

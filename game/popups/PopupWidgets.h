@@ -29,6 +29,11 @@ public:
     static Lumo::UI::Button* ActionButton(Lumo::Object* panel, const std::string& name,
                                           const std::string& label, const char* sprite, Lumo::Vec2 position,
                                           std::function<void()> onClick);
+    // Keeps a popup's "Panel" (when it has one) centred in the safe area and shrunk to fit it.
+    // The openers call it, so every popup fits every screen shape.
+    static void KeepInSafeArea(Lumo::Object& popup);
+    // Margin around a fitted panel, in canvas units.
+    static constexpr float SafeMargin = 24;
     // The label of a button built by ActionButton.
     static Lumo::UI::Text* LabelOf(const Lumo::UI::Button* button);
 };

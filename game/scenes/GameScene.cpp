@@ -20,6 +20,7 @@
 #include "popups/InGameSettingsPopup.h"
 #include "popups/LevelGoalsPopup.h"
 #include "popups/Popup.h"
+#include "popups/PopupWidgets.h"
 #include "ui/ComplimentText.h"
 #include "ui/GameHudLayout.h"
 #include "ui/GameUi.h"
@@ -118,6 +119,7 @@ Lumo::Object* GameScene::OpenPopup(const std::string& popupName, std::function<v
             goals->onClosed = [this] { StartGame(); };
         }
     }
+    Popups::PopupWidgets::KeepInSafeArea(*popup);
     openPopups.emplace_back(popup);
     if (auto* menu = popup->GetComponent<Popups::InGameSettingsPopup>(); menu && hudLayout && canvasObject) {
         hudLayout->OpenPauseMenu(menu, canvasObject->GetComponent<Lumo::UI::Canvas>());

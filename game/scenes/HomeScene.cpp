@@ -22,13 +22,14 @@ HomeScene* HomeScene::Build() {
     Lumo::Object* canvas = KitWidgets::OpenScreen("HomeCanvas");
     auto* home = Lumo::Object::Create(ObjectName)->AddComponent<HomeScene>();
     home->canvasObject = canvas;
-    home->counters = KitCounters::AddTo(KitWidgets::CounterStrip(canvas));
+    Lumo::Object* content = KitWidgets::Content(canvas);
+    home->counters = KitCounters::AddTo(KitWidgets::CounterStrip(content));
 
-    KitWidgets::Label(canvas, "Title", "Fondant", {0, 620}, {1000, 220}, 160);
-    KitWidgets::Label(canvas, "Subtitle", "a candy puzzle", {0, 780}, {1000, 80}, 56);
-    home->playButton = KitWidgets::Button(canvas, "Play", "Play", KitSpriteNames::ButtonGreen, {0, 1150},
+    KitWidgets::Label(content, "Title", "Fondant", {0, 620}, {1000, 220}, 160);
+    KitWidgets::Label(content, "Subtitle", "a candy puzzle", {0, 780}, {1000, 80}, 56);
+    home->playButton = KitWidgets::Button(content, "Play", "Play", KitSpriteNames::ButtonGreen, {0, 1150},
                                           {520, 180}, [home] { home->Play(); });
-    home->settingsButton = KitWidgets::Button(canvas, "Settings", "Settings", KitSpriteNames::ButtonBlue,
+    home->settingsButton = KitWidgets::Button(content, "Settings", "Settings", KitSpriteNames::ButtonBlue,
                                               {0, 1400}, {420, 130}, [home] { home->OpenSettings(); });
     return home;
 }

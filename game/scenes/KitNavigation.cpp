@@ -13,6 +13,7 @@
 #include "engine/ui/Image.h"
 #include "popups/BuyLivesPopup.h"
 #include "popups/Popup.h"
+#include "popups/PopupWidgets.h"
 #include "scenes/GameScene.h"
 #include "scenes/KitLivesGate.h"
 #include "scenes/LevelResult.h"
@@ -71,6 +72,7 @@ Lumo::Object* KitNavigation::OpenPopup(GameScene* scene, Lumo::Object* canvas, c
     if (auto* backdrop = popup->GetComponent<Lumo::UI::Image>()) {
         backdrop->color = {0, 0, 0, 0.55f};
     }
+    Popups::PopupWidgets::KeepInSafeArea(*popup);
     if (onOpened) {
         onOpened(popup);
     }

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "common/PuzzleMatchManager.h"
+#include "core/FitUi.h"
 #include "engine/Audio.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
@@ -48,7 +49,15 @@ Lumo::Object* KitWidgets::Screen(const std::string& name) {
         Lumo::UI::Controls::CreateImage("Background", canvas->GetObject(), KitSpriteNames::Background);
     background->GetRectTransform()->StretchToParent();
     background->raycastTarget = false;
+    Lumo::UI::RectTransform* content = Lumo::UI::Controls::CreateRect("Content", canvas->GetObject());
+    content->sizeDelta = {DesignWidth, DesignHeight};
+    content->GetObject()->AddComponent<Core::SafeAreaFit>();
     return canvas->GetObject();
+}
+
+Lumo::Object* KitWidgets::Content(Lumo::Object* canvas) {
+    Lumo::Object* content = canvas ? canvas->FindChild("Content") : nullptr;
+    return content ? content : canvas;
 }
 
 Lumo::UI::Text* KitWidgets::Label(Lumo::Object* parent, const std::string& name, const std::string& text,

@@ -19,8 +19,13 @@ namespace Fondant::Game::Scenes {
 // The pieces the home scene and the level map are made of.
 class KitWidgets {
 public:
-    // A canvas with the background image over the whole screen.
+    // A canvas with the background image over the whole screen and a "Content" block of the
+    // design size (1080 x 1920) kept inside the safe area; a screen's widgets go in Content.
     static Lumo::Object* Screen(const std::string& name);
+    // The "Content" block of a screen's canvas.
+    static Lumo::Object* Content(Lumo::Object* canvas);
+    static constexpr float DesignWidth = 1080;
+    static constexpr float DesignHeight = 1920;
     // What every kit screen needs first: the game manager (a broken configuration is logged,
     // the screen still opens), the stored sound switches and the screens' sounds; then Screen.
     static Lumo::Object* OpenScreen(const std::string& name);

@@ -48,14 +48,15 @@ LevelMapScene* LevelMapScene::Build() {
     Lumo::Object* canvas = KitWidgets::OpenScreen("LevelMapCanvas");
     auto* map = Lumo::Object::Create(ObjectName)->AddComponent<LevelMapScene>();
     map->canvasObject = canvas;
-    map->counters = KitCounters::AddTo(KitWidgets::CounterStrip(canvas));
-    KitWidgets::Label(canvas, "Title", "Levels", {0, 290}, {800, 110}, 84);
+    Lumo::Object* content = KitWidgets::Content(canvas);
+    map->counters = KitCounters::AddTo(KitWidgets::CounterStrip(content));
+    KitWidgets::Label(content, "Title", "Levels", {0, 290}, {800, 110}, 84);
 
     const std::vector<int> levels = KitNavigation::ShippedLevels();
     const int pageCount = std::max(1, static_cast<int>((levels.size() + PerPage - 1) / PerPage));
     for (int p = 0; p < pageCount; ++p) {
         Lumo::UI::RectTransform* page =
-            Lumo::UI::Controls::CreateRect("Page" + std::to_string(p + 1), canvas);
+            Lumo::UI::Controls::CreateRect("Page" + std::to_string(p + 1), content);
         page->StretchToParent();
         map->pages.push_back(page->GetObject());
     }
@@ -96,12 +97,12 @@ LevelMapScene* LevelMapScene::Build() {
     }
 
     map->previousButton =
-        KitWidgets::Button(canvas, "PreviousPage", "<", KitSpriteNames::ButtonBlue, {-380, 1680}, {160, 130},
+        KitWidgets::Button(content, "PreviousPage", "<", KitSpriteNames::ButtonBlue, {-380, 1680}, {160, 130},
                            [map] { map->ShowPage(map->currentPage - 1); });
-    map->pageText = KitWidgets::Label(canvas, "PageNumber", "", {0, 1680}, {400, 80}, 48);
-    map->nextButton = KitWidgets::Button(canvas, "NextPage", ">", KitSpriteNames::ButtonBlue, {380, 1680},
+    map->pageText = KitWidgets::Label(content, "PageNumber", "", {0, 1680}, {400, 80}, 48);
+    map->nextButton = KitWidgets::Button(content, "NextPage", ">", KitSpriteNames::ButtonBlue, {380, 1680},
                                          {160, 130}, [map] { map->ShowPage(map->currentPage + 1); });
-    map->backButton = KitWidgets::Button(canvas, "Back", "Home", KitSpriteNames::ButtonRed, {0, 1830},
+    map->backButton = KitWidgets::Button(content, "Back", "Home", KitSpriteNames::ButtonRed, {0, 1830},
                                          {300, 110}, [map] { map->Back(); });
 
     // Open on the page of the level to play next.

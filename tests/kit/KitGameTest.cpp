@@ -106,6 +106,38 @@ TEST_F(KitGameTest, PauseDoesNothingOnceTheLevelHasEnded) {
     EXPECT_EQ(ScenePopup(), "");
 }
 
+TEST_F(KitGameTest, EscapeAndThePauseButtonOpenAndCloseThePauseMenu) {
+    Start(1);
+    Lumo::Input::QueueKey(Lumo::Key::Escape);
+    host->Step();
+    ASSERT_EQ(ScenePopup(), Popups::InGameSettingsPopup::Name);
+    // The pause button stays above the menu and takes it away again.
+    Tap("Pause Safe Area/Pause");
+    EXPECT_EQ(ScenePopup(), "");
+    ASSERT_NE(At("GameCanvas/PauseLayout/Pause"), nullptr) << "the pause button is back in the HUD";
+
+    Tap("GameCanvas/Pause");
+    ASSERT_EQ(ScenePopup(), Popups::InGameSettingsPopup::Name);
+    Lumo::Input::QueueKey(Lumo::Key::Escape);
+    host->Step(2);
+    EXPECT_EQ(ScenePopup(), "");
+}
+
+TEST_F(KitGameTest, TheClockOfATimedLevelStandsStillWhileThePauseMenuIsOpen) {
+    Start(5);
+    ASSERT_EQ(scene->level->limitType, Common::LimitType::Time);
+    host->RunFor(2.2);
+    const int before = scene->gameBoard->currentLimit;
+    Tap("GameCanvas/Pause");
+    ASSERT_EQ(ScenePopup(), Popups::InGameSettingsPopup::Name);
+    host->RunFor(8);
+    // At most the second that was running when the menu opened.
+    EXPECT_GE(scene->gameBoard->currentLimit, before - 1);
+    TapInPopup(Popups::InGameSettingsPopup::Name, "Resume");
+    host->RunFor(3.1);
+    EXPECT_LE(scene->gameBoard->currentLimit, before - 2) << "the clock runs again after the menu";
+}
+
 TEST_F(KitGameTest, LosingTheLastLifeBlocksTheReplayAndOffersLives) {
     Start(1);
     SetLives(1);
