@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include <stdexcept>
+#include <string_view>
 
 #include "SdlBackend_local.h"
 #include "engine/Audio.h"
@@ -105,6 +106,13 @@ SdlBackend::SdlBackend(SdlOptions options) : impl(std::make_unique<Impl>()) {
         throw std::runtime_error("cannot create a renderer: " + error);
     }
     SDL_SetRenderDrawBlendMode(impl->renderer, SDL_BLENDMODE_BLEND);
+    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::string_view(driver) == "offscreen") {
+        SDL_RendererInfo info{};
+        if (SDL_GetRendererInfo(impl->renderer, &info) == 0 && info.name &&
+            std::string_view(info.name).starts_with("opengl")) {
+            impl->finishFrame = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
+        }
+    }
     SDL_StartTextInput();
     impl->UpdateScreenSize();
 
@@ -394,6 +402,10 @@ void SdlBackend::Render(Engine& /*engine*/) {
         impl->SaveScreenshot();
     }
     SDL_RenderPresent(impl->renderer);
+    if (impl->finishFrame) {
+        SDL_RenderFlush(impl->renderer);
+        impl->finishFrame();
+    }
     if (Time::FrameCount() % 60 == 0) {
         impl->EvictTexts();
     }

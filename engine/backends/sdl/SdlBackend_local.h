@@ -45,6 +45,9 @@ struct SdlBackend::Impl {
     bool screenshotDone = false;
 
     std::vector<UI::GraphicEntry> graphics;  // reused each frame
+    // On a window that is never shown (SDL's offscreen driver) a GL swap hands nothing to the
+    // driver, so each frame's commands would pile up; this finishes them instead.
+    void (*finishFrame)() = nullptr;
 
     void UpdateScreenSize();
     SdlTexture* Sprite(const std::string& name);
