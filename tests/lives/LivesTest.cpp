@@ -7,12 +7,13 @@ namespace {
 
 using std::chrono::hours;
 using std::chrono::seconds;
+using namespace std::chrono_literals;
 
 // The counters the lives component derives when it starts, from what was stored before.
 struct StartCase {
     const char* name;
     int livesBefore;
-    std::optional<long long> deadlineFromNow;  // seconds; nullopt: no deadline stored
+    std::optional<std::chrono::milliseconds> deadlineFromNow;  // nullopt: no deadline stored
     int livesAfter;
     bool running;
     long long remaining;  // countdown and stored deadline, when running
@@ -31,7 +32,7 @@ TEST_P(StartCases, CreditLivesEarnedWhileAwayAndResumeTheCountdown) {
     }
     PlayerProgress::SetInt(PuzzleMatchManager::LivesKey, c.livesBefore);
     if (c.deadlineFromNow) {
-        StoreDeadline(seconds(*c.deadlineFromNow));
+        StoreDeadline(*c.deadlineFromNow);
     }
     std::vector<int> finished;
     LivesSystem& lives = *Manager().livesSystem;
@@ -50,16 +51,22 @@ TEST_P(StartCases, CreditLivesEarnedWhileAwayAndResumeTheCountdown) {
 }
 
 constexpr StartCase Starts[] = {
-    {"FullLivesIgnoreAnOldDeadline", 5, -100'000, 5, false, 0},
+    {"FullLivesIgnoreAnOldDeadline", 5, -100'000s, 5, false, 0},
+    // What a refill leaves stored: full lives and the deadline of the countdown it stopped.
+    {"FullLivesIgnoreADeadlineAhead", 5, 300s, 5, false, 0},
+    {"FullLivesIgnoreADeadlineLessThanASecondAhead", 5, 400ms, 5, false, 0},
+    {"ExtraLivesAboveTheMaximumAreKept", 7, -700s, 7, false, 0},
     {"NoDeadlineNoCountdown", 2, std::nullopt, 2, false, 0},
-    {"DeadlineAheadResumesTheRest", 2, 125, 2, true, 125},
-    {"DeadlineExactlyNowGivesOneLife", 2, 0, 3, true, 600},
-    {"DeadlineJustPassedGivesOneLife", 2, -1, 3, true, 599},
-    {"OneLifeAndABitGivesTwo", 2, -601, 4, true, 599},
-    {"EarnedUpToTheMaximumStops", 3, -1200, 5, false, 0},
-    {"NoLivesAfterHalfAnHour", 0, -1800, 4, true, 600},
-    {"LastLifeDueJustBeforeTheNext", 4, -599, 5, false, 0},
-    {"FarPastFillsUpAtOnce", 1, -3 * 86'400, 5, false, 0},
+    {"DeadlineAheadResumesTheRest", 2, 125s, 2, true, 125},
+    {"DeadlineLessThanASecondAheadResumesAtZero", 2, 400ms, 2, true, 0},
+    {"DeadlineExactlyNowGivesOneLife", 2, 0s, 3, true, 600},
+    {"DeadlineJustPassedGivesOneLife", 2, -1s, 3, true, 599},
+    {"DeadlineLessThanASecondPassedGivesOneLife", 2, -400ms, 3, true, 600},
+    {"OneLifeAndABitGivesTwo", 2, -601s, 4, true, 599},
+    {"EarnedUpToTheMaximumStops", 3, -1200s, 5, false, 0},
+    {"NoLivesAfterHalfAnHour", 0, -1800s, 4, true, 600},
+    {"LastLifeDueJustBeforeTheNext", 4, -599s, 5, false, 0},
+    {"FarPastFillsUpAtOnce", 1, -3 * 86'400s, 5, false, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Lives, StartCases,
