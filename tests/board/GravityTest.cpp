@@ -156,6 +156,39 @@ TEST_F(BoardGravityTest, ARefilledCellGetsAPendingCollectableWithChancePlusOneIn
     }
 }
 
+// The roll is the first draw for a refilled cell, a number in 0..99, and a roll equal to the
+// chance still brings the collectable. Replaying one seed for each of the hundred rolls gives
+// exact counts instead of a rate.
+TEST_F(BoardGravityTest, TheCollectableRollCountsTheChanceItselfAsAHit) {
+    Build(BoardTesting::LevelFromRows({"B G O", "R Y ."}));
+    std::map<int, uint64_t> seedOfRoll;
+    for (uint64_t seed = 1; seedOfRoll.size() < 100; ++seed) {
+        ASSERT_LT(seed, 100'000u) << "the generator never drew some roll";
+        Lumo::Random::Seed(seed);
+        seedOfRoll.emplace(Lumo::Random::Range(0, 100), seed);
+    }
+    const auto brings = [this, &seedOfRoll](int roll) {
+        board->eligibleCollectables = {CollectableType::Cherry};
+        Lumo::Random::Seed(seedOfRoll.at(roll));
+        Lumo::Object* tile = board->CreateTile(2, 1, true);
+        const bool collectable = tile->GetComponent<Collectable>() != nullptr;
+        GameBoard::ReturnToPool(tile);
+        return collectable;
+    };
+    for (int chance : {0, 1, 10, 50, 98, 99}) {
+        board->level.collectableChance = chance;
+        EXPECT_TRUE(brings(chance)) << "a roll of exactly " << chance;
+        if (chance < 99) {
+            EXPECT_FALSE(brings(chance + 1)) << "a roll of " << chance + 1 << " against " << chance;
+        }
+        int hits = 0;
+        for (int roll = 0; roll < 100; ++roll) {
+            hits += brings(roll) ? 1 : 0;
+        }
+        EXPECT_EQ(hits, chance + 1) << "chance " << chance;
+    }
+}
+
 TEST_F(BoardGravityTest, TheFallingSoundPlaysOncePerPassAndNotForRefillsAlone) {
     Build({". G B", ". Y G", "R B R"});
     board->ApplyGravityInternal();  // only new candies drop in
