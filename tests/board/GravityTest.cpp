@@ -213,6 +213,66 @@ TEST_F(BoardGravityTest, TheLastSettlePassReleasesInputAndRestartsTheHint) {
     EXPECT_TRUE(board->suggestedMatchRoutine);
 }
 
+// Settle passes chained by falls and refills. Unbreakable blocks across the top row close the
+// columns, so nothing comes in but what a case lets in, and every pass is known in advance.
+TEST_F(BoardGravityTest, EachLineAFallOrRefillMakesIsResolvedInItsOwnPassUntilTheBoardIsStable) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> rows;
+        std::string colors;  // what refills draw from
+        int passes;          // passes that resolved a line
+        std::map<CandyColor, int> collected;
+        std::vector<std::string> after;
+    };
+    const std::vector<Case> cases = {
+        {"a refill completes a line",
+         {"U U .", "R R .", "G B O"},
+         "R",
+         1,
+         {{CandyColor::Red, 3}},
+         {"U U R", ". . R", "G B O"}},
+        {"one cascade",
+         {"U U U", "O P R", "P O R", "G P O", "G O Y", "B B Y", "G P Y"},
+         "R",
+         1,
+         {{CandyColor::Yellow, 3}},
+         {"U U U", "O P .", "P O .", "G P .", "G O R", "B B R", "G P O"}},
+        {"two cascades: the fall makes a row",
+         {"U U U", "O P R", "P O B", "G P O", "G O Y", "B B Y", "R P Y"},
+         "R",
+         2,
+         {{CandyColor::Yellow, 3}, {CandyColor::Blue, 3}},
+         {"U U U", ". . .", "O P .", "P O .", "G P .", "G O R", "R P O"}},
+        {"three cascades: the row's fall makes a column",
+         {"U U U", "O P R", "P O B", "G P O", "G O Y", "B B Y", "G P Y"},
+         "R",
+         3,
+         {{CandyColor::Yellow, 3}, {CandyColor::Blue, 3}, {CandyColor::Green, 3}},
+         {"U U U", ". . .", ". P .", ". O .", ". P .", "O O R", "P P O"}},
+    };
+    for (const Case& c : cases) {
+        Build(c.rows, c.colors);
+        board->StartRoutine(board->ApplyGravityAsync(0));
+        // Frame by frame, as the player's input sees it: input comes back once every pass has
+        // run, and stays back.
+        ASSERT_TRUE(host->RunUntil([this] { return !board->inputLocked; }, 60)) << c.name;
+        EXPECT_EQ(board->consecutiveCascades, c.passes) << c.name;
+        EXPECT_EQ(Rows(), c.after) << c.name;
+        EXPECT_FALSE(host->RunUntil([this] { return board->inputLocked; }, 3)) << c.name;
+        EXPECT_EQ(Rows(), c.after) << c.name;
+
+        EXPECT_EQ(board->gameState.score, 30 * c.passes) << c.name;
+        int total = 0;
+        for (const auto& [color, count] : board->gameState.collectedCandies) {
+            const auto expected = c.collected.find(color);
+            EXPECT_EQ(count, expected == c.collected.end() ? 0 : expected->second)
+                << c.name << ": colour " << BoardTesting::ColorLetter(color);
+            total += count;
+        }
+        EXPECT_EQ(total, 3 * c.passes) << c.name;
+    }
+}
+
 TEST_F(BoardGravityTest, TheDelayOfASettleRoutineComesBeforeTheFall) {
     Build({"R G B", "G Y G", ". B R"});
     board->StartRoutine(board->ApplyGravityAsync(0.5f));
