@@ -1,3 +1,5 @@
+#include <map>
+
 #include "MatchTestSupport.h"
 #include "engine/Engine.h"
 #include "scenes/GameScene.h"
@@ -136,18 +138,31 @@ TEST_F(ResolutionTest, TilesSharedByAShapeAndItsLinesCountOnce) {
     EXPECT_EQ(board->gameState.score, 60);
 }
 
+// No swap says where the stripe goes in a cascade: it lands on one tile of the line, and over a
+// few seeds on every one of them, never on one fixed cell.
 TEST_F(ResolutionTest, ACascadeLineOfFourPutsItsStripeOnARandomlyPickedTileOfTheLine) {
     const std::vector<Cell> line = {{1, 2}, {1, 3}, {1, 4}, {1, 5}};
-    for (uint64_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+    std::map<Cell, int> stripedAt;
+    for (uint64_t seed = 1; seed <= 64; ++seed) {
         Build(ShapeRows(5, 6, line, "Y"));
         board->swapDirection = GameBoard::SwapDirection::Vertical;
         Lumo::Random::Seed(seed);
-        const Cell picked = line[static_cast<size_t>(Lumo::Random::Range(0, 4))];
-        Lumo::Random::Seed(seed);
         ASSERT_TRUE(board->HandleMatches(false));
-        EXPECT_EQ(TokenAt(picked.first, picked.second), "Y|") << "seed " << seed;
-        EXPECT_EQ(SpecialCount(Rows()), 1) << "seed " << seed;
+        const auto rows = Rows();
+        ASSERT_EQ(SpecialCount(rows), 1) << "seed " << seed;
+        int onTheLine = 0;
+        for (const Cell& cell : line) {
+            const std::string token = TokenAt(cell.first, cell.second);
+            if (token == "Y|") {
+                ++stripedAt[cell];
+                ++onTheLine;
+            } else {
+                EXPECT_EQ(token, ".") << "seed " << seed << " at " << cell.first << "," << cell.second;
+            }
+        }
+        EXPECT_EQ(onTheLine, 1) << "seed " << seed;
     }
+    EXPECT_EQ(stripedAt.size(), line.size()) << "every tile of the line can carry the stripe";
 }
 
 TEST_F(ResolutionTest, AStripedCandyInTheMatchStopsCreationAndDelaysTheFall) {

@@ -10,12 +10,16 @@
 #include "engine/Input.h"
 #include "engine/Object.h"
 #include "engine/Testing.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/Image.h"
 #include "tiles/Candy.h"
 #include "tiles/Chocolate.h"
 #include "tiles/Collectable.h"
 #include "tiles/ColorBomb.h"
 #include "tiles/StripedCandy.h"
 #include "tiles/WrappedCandy.h"
+#include "ui/GameUi.h"
 
 using namespace Fondant::Game::Common;
 using Fondant::Core::EnumName;
@@ -124,13 +128,24 @@ TEST(Goals, CompleteAtTheAmountAndDescribeThemselves) {
 }
 
 TEST(Goals, ChocolateGoalWaitsForTheGoalDisplay) {
+    Lumo::HeadlessEngine engine;
+    auto* hud = Fondant::Game::UI::GameUi::Build(
+        Lumo::UI::Controls::CreateCanvas("Canvas", 0, {1080, 1920})->GetObject());
+    std::vector<std::unique_ptr<Goal>> goals;
+    goals.push_back(std::make_unique<DestroyAllChocolateGoal>());
+    hud->SetGoals(goals, false);
+    const Goal& goal = *goals[0];
+    Lumo::Object* tick = hud->goalEntries.at(0).tick->GetObject();
+
     GameState state;
     state.Reset();
-    state.destroyedAllChocolates = true;
-    DestroyAllChocolateGoal goal;
+    hud->UpdateGoals(state);
     EXPECT_FALSE(goal.IsComplete(state));
-    goal.completed = state.destroyedAllChocolates;  // what the display does when it refreshes
+    state.destroyedAllChocolates = true;
+    EXPECT_FALSE(goal.IsComplete(state)) << "the state alone does not complete the goal";
+    hud->UpdateGoals(state);
     EXPECT_TRUE(goal.IsComplete(state));
+    EXPECT_TRUE(tick->ActiveSelf());
 }
 
 TEST(ScoreOverride, TextIsTypeAndScore) {
