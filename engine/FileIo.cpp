@@ -1,10 +1,42 @@
 #include "FileIo.h"
 
-#include <cerrno>
-
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include "FileSystemCalls.h"
+
 namespace Lumo {
+
+namespace {
+
+std::filesystem::path ParentOf(const std::filesystem::path& path) {
+    std::filesystem::path parent = path.parent_path();
+    return parent.empty() ? std::filesystem::path(".") : parent;
+}
+
+// Like WriteAll, through the seam; a write that makes no progress counts as an I/O error.
+bool WriteAllThrough(FileSystemCalls& files, int fd, std::string_view data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = files.Write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            if (n == 0) {
+                errno = EIO;
+            }
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
 
 bool WriteAll(int fd, std::string_view data) {
     size_t done = 0;
@@ -19,6 +51,64 @@ bool WriteAll(int fd, std::string_view data) {
         done += static_cast<size_t>(n);
     }
     return true;
+}
+
+std::string FileFailure::Message() const {
+    return what + " " + path.string() + ": " + std::strerror(error);
+}
+
+std::optional<FileFailure> SyncDirectory(FileSystemCalls& files, const std::filesystem::path& dir) {
+    const int fd = files.OpenDirectory(dir.c_str());
+    if (fd < 0) {
+        return FileFailure{errno, "Unable to open directory", dir};
+    }
+    if (files.SyncDirectory(fd) != 0) {
+        const int error = errno;
+        files.Close(fd);
+        return FileFailure{error, "Unable to sync directory", dir};
+    }
+    files.Close(fd);
+    return std::nullopt;
+}
+
+std::optional<FileFailure> ReplaceFile(FileSystemCalls& files, const std::filesystem::path& path,
+                                       std::string_view text) {
+    std::filesystem::path tmp = path;
+    tmp += ".tmp";
+    const int fd = files.Open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return FileFailure{errno, "Unable to create", tmp};
+    }
+    // Until the rename the target is untouched; a failed attempt only leaves a temporary file,
+    // which we remove so it does not linger.
+    std::optional<FileFailure> failure;
+    if (!WriteAllThrough(files, fd, text)) {
+        failure = FileFailure{errno, "Unable to write", tmp};
+    } else if (files.Sync(fd) != 0) {
+        failure = FileFailure{errno, "Unable to flush", tmp};
+    }
+    if (failure) {
+        files.Close(fd);
+        files.Unlink(tmp.c_str());
+        return failure;
+    }
+    if (files.Close(fd) != 0) {
+        const int error = errno;
+        files.Unlink(tmp.c_str());
+        return FileFailure{error, "Unable to close", tmp};
+    }
+    if (files.Rename(tmp.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        files.Unlink(tmp.c_str());
+        return FileFailure{error, "Unable to replace", path};
+    }
+    // The rename lives in the directory: until that is on the device too, a power cut can bring
+    // back the old file after the caller was told the new one is stored.
+    failure = SyncDirectory(files, ParentOf(path));
+    if (failure) {
+        failure->replaced = true;
+    }
+    return failure;
 }
 
 }  // namespace Lumo

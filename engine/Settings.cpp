@@ -1,14 +1,14 @@
 #include "Settings.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <chrono>
+#include <climits>
+#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "FileIo.h"
+#include "FileSystemCalls.h"
 #include "Log.h"
 #include "Paths.h"
 
@@ -19,10 +19,44 @@ struct Store {
     bool loaded = false;
     std::filesystem::path file;
     nlohmann::ordered_json values = nlohmann::ordered_json::object();
+    // What the file holds: the fallback for a value that cannot be written.
+    nlohmann::ordered_json saved = nlohmann::ordered_json::object();
 };
 Store gStore;
+FileSystemCalls* gFiles = nullptr;
 
-std::filesystem::path StoreFile() { return Paths::PersistentDataPath() / "settings.json"; }
+FileSystemCalls& Files() {
+    return gFiles ? *gFiles : FileSystemCalls::System();
+}
+
+bool Writable(const std::string& key, const nlohmann::ordered_json& value) {
+    try {
+        (void)nlohmann::ordered_json(key).dump();
+        (void)value.dump();
+        return true;
+    } catch (const nlohmann::json::type_error&) {
+        return false;
+    }
+}
+
+// The key as it may go into the log: bytes outside printable ASCII as \xNN.
+std::string Printable(const std::string& key) {
+    std::string out;
+    for (const unsigned char c : key) {
+        if (c >= 0x20 && c < 0x7f) {
+            out += static_cast<char>(c);
+        } else {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            out += escaped;
+        }
+    }
+    return out;
+}
+
+std::filesystem::path StoreFile() {
+    return Paths::PersistentDataPath() / "settings.json";
+}
 
 void MoveAside(const std::filesystem::path& file) {
     const auto stamp = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -65,6 +99,7 @@ Store& Loaded() {
             gStore.values[it.key()] = *it;
         }
     }
+    gStore.saved = gStore.values;
     return gStore;
 }
 
@@ -76,7 +111,13 @@ int Settings::GetInt(std::string_view key, int defaultValue) {
     if (it == values.end() || !it->is_number_integer()) {
         return defaultValue;
     }
-    return it->get<int>();
+    // A number written by something else may not fit; wrapping it would read a different value.
+    if (it->is_number_unsigned()) {
+        const auto value = it->get<std::uint64_t>();
+        return value <= static_cast<std::uint64_t>(INT_MAX) ? static_cast<int>(value) : defaultValue;
+    }
+    const auto value = it->get<std::int64_t>();
+    return value >= INT_MIN && value <= INT_MAX ? static_cast<int>(value) : defaultValue;
 }
 
 std::string Settings::GetString(std::string_view key, std::string_view defaultValue) {
@@ -88,51 +129,66 @@ std::string Settings::GetString(std::string_view key, std::string_view defaultVa
     return it->get<std::string>();
 }
 
-bool Settings::HasKey(std::string_view key) { return Loaded().values.contains(std::string(key)); }
+bool Settings::HasKey(std::string_view key) {
+    return Loaded().values.contains(std::string(key));
+}
 
-void Settings::SetInt(std::string_view key, int value) { Loaded().values[std::string(key)] = value; }
+void Settings::SetInt(std::string_view key, int value) {
+    Loaded().values[std::string(key)] = value;
+}
 
 void Settings::SetString(std::string_view key, std::string_view value) {
     Loaded().values[std::string(key)] = std::string(value);
 }
 
-void Settings::DeleteKey(std::string_view key) { Loaded().values.erase(std::string(key)); }
+void Settings::DeleteKey(std::string_view key) {
+    Loaded().values.erase(std::string(key));
+}
 
-void Settings::DeleteAll() { Loaded().values = nlohmann::ordered_json::object(); }
+void Settings::DeleteAll() {
+    Loaded().values = nlohmann::ordered_json::object();
+}
 
 bool Settings::Save() {
     Store& store = Loaded();
-    const std::filesystem::path dir = store.file.parent_path();
     std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    const std::string text = store.values.dump();
-    std::filesystem::path tmp = store.file;
-    tmp += ".tmp";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        Log::Error("Settings: cannot write " + tmp.string() + ": " + std::strerror(errno));
+    std::filesystem::create_directories(store.file.parent_path(), ec);
+
+    nlohmann::ordered_json written = nlohmann::ordered_json::object();
+    bool complete = true;
+    for (auto it = store.values.begin(); it != store.values.end(); ++it) {
+        if (Writable(it.key(), *it)) {
+            written[it.key()] = *it;
+            continue;
+        }
+        complete = false;
+        const auto old = store.saved.find(it.key());
+        if (old != store.saved.end()) {
+            written[it.key()] = *old;
+        }
+        Log::Error("Settings: the value of \"" + Printable(it.key()) +
+                   "\" is not valid UTF-8 and was not saved; the file keeps " +
+                   (old != store.saved.end() ? "its previous value" : "no value for it"));
+    }
+    if (const auto failure = ReplaceFile(Files(), store.file, written.dump())) {
+        Log::Error("Settings: " + failure->Message());
+        if (failure->replaced) {
+            store.saved = std::move(written);
+        }
         return false;
     }
-    const bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
-    const int savedErrno = errno;
-    ::close(fd);
-    if (!ok) {
-        Log::Error("Settings: cannot write " + tmp.string() + ": " + std::strerror(savedErrno));
-        std::filesystem::remove(tmp, ec);
-        return false;
-    }
-    if (::rename(tmp.c_str(), store.file.c_str()) != 0) {
-        Log::Error("Settings: cannot replace " + store.file.string() + ": " + std::strerror(errno));
-        std::filesystem::remove(tmp, ec);
-        return false;
-    }
-    if (const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return true;
+    store.saved = std::move(written);
+    return complete;
 }
 
-void Settings::Reload() { gStore = Store{}; }
+void Settings::Reload() {
+    gStore = Store{};
+}
+
+FileSystemCalls* Settings::SetFileSystem(FileSystemCalls* calls) {
+    FileSystemCalls* previous = gFiles;
+    gFiles = calls;
+    return previous;
+}
 
 }  // namespace Lumo

@@ -6,7 +6,6 @@
 #include <limits>
 
 #include "CoinRewards.h"
-#include "FileSystemCalls.h"
 #include "GameItemCatalog.h"
 #include "GameServices.h"
 #include "PlayerProgress.h"
@@ -17,6 +16,7 @@
 #include "common/NumberText.h"
 #include "common/PuzzleMatchManager.h"
 #include "core/Errors.h"
+#include "engine/FileSystemCalls.h"
 #include "engine/Log.h"
 #include "sdk/OstrelSdkLumo.h"
 #include "sdk/SdkEvents.h"

@@ -62,7 +62,7 @@ void CopyLegacyValues(Document& document, const ProgressDefaults& defaults) {
         if (!Lumo::Settings::HasKey(key)) {
             continue;
         }
-        const int value = Lumo::Settings::GetInt(key);
+        const int value = Lumo::Settings::GetInt(key, -1);
         if (value >= 0) {
             values[key] = value;
         }

@@ -9,7 +9,9 @@
 
 #include "ProgressDefaults.h"
 
+namespace Lumo {
 class FileSystemCalls;
+}
 
 // The signed-in account's progress: one JSON document in memory, stored as "progress.json" in a
 // directory of its own per account and replaced atomically on every write. Until an account is
@@ -72,7 +74,7 @@ public:
     static std::filesystem::path AccountDirectory(std::string_view owner);
 
     // Tests: route the file calls elsewhere; nullptr restores the system's. Returns the previous.
-    static FileSystemCalls* SetFileSystem(FileSystemCalls* calls);
+    static Lumo::FileSystemCalls* SetFileSystem(Lumo::FileSystemCalls* calls);
 
 private:
     static Document LoadOrEmpty(const std::filesystem::path& file, bool& exists, bool& needsRestore);

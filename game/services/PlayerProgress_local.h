@@ -9,7 +9,9 @@
 
 #include "PlayerProgress.h"
 
+namespace Lumo {
 class FileSystemCalls;
+}
 
 namespace ProgressDetail {
 
@@ -23,8 +25,8 @@ struct StoreState {
 };
 
 StoreState& Store();
-FileSystemCalls& Files();
-FileSystemCalls* ReplaceFiles(FileSystemCalls* calls);
+Lumo::FileSystemCalls& Files();
+Lumo::FileSystemCalls* ReplaceFiles(Lumo::FileSystemCalls* calls);
 
 PlayerProgress::Document EmptyWith(const ProgressDefaults& defaults);
 PlayerProgress::Document ParseWith(std::string_view json, const ProgressDefaults& defaults);

@@ -12,6 +12,7 @@
 namespace {
 
 using Document = PlayerProgress::Document;
+using Lumo::FileSystemCalls;
 
 const std::string Stored =
     R"({"version":1,"walletSavedAt":1700000000000,"played":true,)"
@@ -251,6 +252,16 @@ TEST_F(ProgressTest, MigrationLeavesOutValuesTheDocumentCannotHold) {
     PlayerProgress::Detach();
     PlayerProgress::Bind("alice");
     EXPECT_FALSE(PlayerProgress::NeedsRestore()) << "the migrated file reads back";
+}
+
+TEST_F(ProgressTest, MigrationLeavesOutCountersBeyondThirtyTwoBits) {
+    // Written by hand or by an older build: 4294967301 would wrap to 5 coins.
+    WriteFile(Lumo::Paths::PersistentDataPath() / "settings.json",
+              R"({"num_coins":4294967301,"num_lives":-4294967295,"level_stars_2":3})");
+    Lumo::Settings::Reload();
+    PlayerProgress::Bind("alice");
+    EXPECT_EQ((*PlayerProgress::State())["values"].dump(),
+              R"({"num_coins":120,"num_lives":5,"level_stars_2":3})");
 }
 
 TEST_F(ProgressTest, MigrationSkipsAnAccountThatHasAFile) {

@@ -9,92 +9,15 @@
 
 #include "ProgressFixture.h"
 #include "core/Errors.h"
+#include "engine/FileStepFault.h"
 
 namespace {
 
 using Document = PlayerProgress::Document;
-
-enum class Step { Open, Write, Sync, Close, Rename, DirectoryOpen, DirectorySync };
-
-const char* StepName(Step step) {
-    static const char* const names[] = {"open",   "write",          "sync",          "close",
-                                        "rename", "directory open", "directory sync"};
-    return names[static_cast<int>(step)];
-}
-
-// Watches the calls of one write. At the chosen step it either fails with `error` or, with
-// `kill` set, takes the process down: before the call (`before`) or right after it succeeded. A
-// failing or killing write step first writes half of what it was given.
-class StepFault : public FileSystemCalls {
-public:
-    Step step = Step::Open;
-    int error = EIO;
-    bool kill = false;
-    bool before = false;
-    bool armed = true;
-
-    int Open(const char* path, int flags, mode_t mode) override {
-        return Around(Step::Open, [&] { return FileSystemCalls::Open(path, flags, mode); });
-    }
-    ssize_t Write(int fd, const void* data, size_t size) override {
-        if (Hits(Step::Write) && size > 1) {
-            const ssize_t half = FileSystemCalls::Write(fd, data, size / 2);
-            if (kill) {
-                ::raise(SIGKILL);
-            }
-            armed = false;
-            nextWriteFails = true;
-            return half;
-        }
-        if (nextWriteFails) {
-            nextWriteFails = false;
-            errno = error;
-            return -1;
-        }
-        return FileSystemCalls::Write(fd, data, size);
-    }
-    int Sync(int fd) override {
-        return Around(Step::Sync, [&] { return FileSystemCalls::Sync(fd); });
-    }
-    int Close(int fd) override {
-        return Around(Step::Close, [&] { return FileSystemCalls::Close(fd); });
-    }
-    int Rename(const char* from, const char* to) override {
-        return Around(Step::Rename, [&] { return FileSystemCalls::Rename(from, to); });
-    }
-    int OpenDirectory(const char* path) override {
-        return Around(Step::DirectoryOpen, [&] { return FileSystemCalls::OpenDirectory(path); });
-    }
-    int SyncDirectory(int fd) override {
-        return Around(Step::DirectorySync, [&] { return FileSystemCalls::SyncDirectory(fd); });
-    }
-
-private:
-    bool Hits(Step s) const { return armed && s == step; }
-
-    template <typename Call>
-    auto Around(Step s, Call call) -> decltype(call()) {
-        if (!Hits(s)) {
-            return call();
-        }
-        armed = false;
-        if (kill) {
-            if (before) {
-                ::raise(SIGKILL);
-            }
-            const auto result = call();
-            ::raise(SIGKILL);
-            return result;
-        }
-        if (s == Step::Close) {
-            call();  // the descriptor is gone either way
-        }
-        errno = error;
-        return -1;
-    }
-
-    bool nextWriteFails = false;
-};
+using FileFaults::Step;
+using FileFaults::StepFault;
+using FileFaults::StepName;
+using Lumo::FileSystemCalls;
 
 const std::string Old = R"({"version":1,"walletSavedAt":1700000000000,"played":true,)"
                         R"("values":{"num_coins":40,"num_lives":2},"processed":{}})";

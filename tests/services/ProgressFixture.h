@@ -9,10 +9,10 @@
 #include <sstream>
 #include <string>
 
+#include "engine/FileSystemCalls.h"
 #include "engine/Paths.h"
 #include "engine/Settings.h"
 #include "engine/Testing.h"
-#include "services/FileSystemCalls.h"
 #include "services/PlayerProgress.h"
 
 // A fresh data directory and a small resource folder (configuration and three level files) for

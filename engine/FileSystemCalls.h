@@ -4,9 +4,11 @@
 
 #include <cstddef>
 
-// The handful of system calls the progress store makes on files and directories. The default
-// forwards to the operating system; tests derive from it to fail or stop a single step. Each call
-// reports like the system call it wraps: -1 (and errno) on failure.
+namespace Lumo {
+
+// The handful of system calls the stores on disk (settings, player progress) make on files and
+// directories. The default forwards to the operating system; tests derive from it to fail or stop
+// a single step. Each call reports like the system call it wraps: -1 (and errno) on failure.
 class FileSystemCalls {
 public:
     virtual ~FileSystemCalls() = default;
@@ -28,3 +30,5 @@ public:
     // The shared instance that talks to the operating system.
     static FileSystemCalls& System();
 };
+
+}  // namespace Lumo

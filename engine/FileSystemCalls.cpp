@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+namespace Lumo {
+
 int FileSystemCalls::Open(const char* path, int flags, mode_t mode) {
     return ::open(path, flags, mode);
 }
@@ -50,3 +52,5 @@ FileSystemCalls& FileSystemCalls::System() {
     static FileSystemCalls calls;
     return calls;
 }
+
+}  // namespace Lumo
