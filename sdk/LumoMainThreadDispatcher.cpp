@@ -31,6 +31,7 @@ std::mutex LumoMainThreadDispatcher::Lock;
 std::atomic<int32_t> LumoMainThreadDispatcher::_mainThreadId{-1};
 Lumo::Weak<LumoMainThreadDispatcher::DispatcherDriver> LumoMainThreadDispatcher::_driver;
 std::atomic<bool> LumoMainThreadDispatcher::_driverLive{false};
+std::atomic<int32_t> LumoMainThreadDispatcher::_sdkDispatchTimeoutMs{MainThreadDispatchTimeoutMs};
 
 namespace {
 
@@ -133,7 +134,11 @@ void LumoMainThreadDispatcher::Enqueue(WorkItem action) {
 }
 
 void LumoMainThreadDispatcher::EnqueueBlocking(WorkItem action) {
-    (void)TryEnqueueBlocking(std::move(action), MainThreadDispatchTimeoutMs);
+    (void)TryEnqueueBlocking(std::move(action), SdkDispatchTimeoutMs());
+}
+
+int32_t LumoMainThreadDispatcher::SdkDispatchTimeoutMs() {
+    return _sdkDispatchTimeoutMs.load();
 }
 
 bool LumoMainThreadDispatcher::TryEnqueueBlocking(WorkItem action, int32_t timeoutMilliseconds) {

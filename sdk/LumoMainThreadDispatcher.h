@@ -29,6 +29,9 @@ public:
     static void Enqueue(WorkItem action);
     // TryEnqueueBlocking with the SDK's own time-out; the result is dropped.
     static void EnqueueBlocking(WorkItem action);
+    // The SDK's own time-out for blocking work (EnqueueBlocking, the snapshot calls):
+    // MainThreadDispatchTimeoutMs, which only tests shorten (SdkTestAccess).
+    static int32_t SdkDispatchTimeoutMs();
     // On the main thread: runs `action` at once. Elsewhere: queues it and waits for it at most
     // `timeoutMilliseconds` (-1: no limit). False on time-out; the work is then skipped when it
     // comes up. Throws InvalidOperationError without a dispatcher, DispatchError when the work
@@ -53,6 +56,7 @@ private:
     static Lumo::Weak<DispatcherDriver> _driver;
     // Whether _driver is live, readable from any thread (the engine's liveness flag is not).
     static std::atomic<bool> _driverLive;
+    static std::atomic<int32_t> _sdkDispatchTimeoutMs;
 };
 
 }  // namespace OstrelSDK

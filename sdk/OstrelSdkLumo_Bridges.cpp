@@ -23,8 +23,8 @@ bool IsBlank(const std::string& text) {
 
 // Runs `work` on the main thread and waits; a time-out becomes `timeoutMessage`.
 void RunOnMainThread(std::function<void()> work, const char* timeoutMessage) {
-    if (!LumoMainThreadDispatcher::TryEnqueueBlocking(
-            std::move(work), LumoMainThreadDispatcher::MainThreadDispatchTimeoutMs)) {
+    if (!LumoMainThreadDispatcher::TryEnqueueBlocking(std::move(work),
+                                                      LumoMainThreadDispatcher::SdkDispatchTimeoutMs())) {
         throw SdkTimeoutError(timeoutMessage);
     }
 }

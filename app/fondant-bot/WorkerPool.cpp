@@ -280,9 +280,10 @@ void WorkerPool::Run(const std::vector<Job>& jobs, const PoolSettings& settings,
             if (worker.current >= 0) {
                 std::string why;
                 if (worker.killed) {
-                    why = "the run did not finish within " +
-                          std::to_string(static_cast<int>(settings.runTimeoutSeconds)) +
-                          " s of real time (killed)";
+                    // "--timeout 0.5" must not read as "within 0 s".
+                    std::ostringstream limit;
+                    limit << settings.runTimeoutSeconds;
+                    why = "the run did not finish within " + limit.str() + " s of real time (killed)";
                 } else if (WIFSIGNALED(status)) {
                     why = std::string("the run crashed: ") + ::strsignal(WTERMSIG(status));
                 } else {

@@ -46,9 +46,9 @@ void ScriptedBridge::WorkerLoop() {
     }
 }
 
-void ScriptedBridge::WaitIdle() {
+bool ScriptedBridge::WaitIdle(std::chrono::milliseconds limit) {
     std::unique_lock guard(jobsLock);
-    jobsSignal.wait(guard, [this] { return jobs.empty() && running == 0; });
+    return jobsSignal.wait_for(guard, limit, [this] { return jobs.empty() && running == 0; });
 }
 
 void ScriptedBridge::RaiseEvent(std::string event, std::string payloadJson) {

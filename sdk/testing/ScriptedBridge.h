@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -74,8 +75,9 @@ public:
         Post([task] { (*task)(); });
         return future;
     }
-    // Blocks until every job posted so far has run.
-    void WaitIdle();
+    // Blocks until every job posted so far has run, at most `limit`; false when a job is still
+    // stuck then.
+    [[nodiscard]] bool WaitIdle(std::chrono::milliseconds limit = std::chrono::seconds(30));
     std::thread::id WorkerId() const { return worker.get_id(); }
 
     // ---- the bridge contract ----

@@ -16,6 +16,12 @@ void SdkTestAccess::ResetDispatcher() {
     LumoMainThreadDispatcher::_driverLive.store(false);
     LumoMainThreadDispatcher::_driver.Reset();
     LumoMainThreadDispatcher::_mainThreadId.store(-1);
+    LumoMainThreadDispatcher::_sdkDispatchTimeoutMs.store(
+        LumoMainThreadDispatcher::MainThreadDispatchTimeoutMs);
+}
+
+void SdkTestAccess::SetSdkDispatchTimeoutMs(int32_t milliseconds) {
+    LumoMainThreadDispatcher::_sdkDispatchTimeoutMs.store(milliseconds);
 }
 
 size_t SdkTestAccess::QueuedWork() {

@@ -90,55 +90,85 @@ TEST(BotSmoke, AnUnknownStrategyOrLevelIsAFailureNotACrash) {
     EXPECT_NE(missing[0].failures[0].find("cannot start"), std::string::npos) << missing[0].failures[0];
 }
 
-TEST(BotPool, ACrashedOrHungRunIsReportedAndItsWorkerReplaced) {
-    std::vector<Job> jobs;
-    for (uint64_t seed = 1; seed <= 6; ++seed) {
-        jobs.push_back({1, seed});
+// A scratch root of the test's own, so that what a killed worker leaves behind shows.
+class BotPoolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        settings.workers = 2;
+        settings.scratchRoot = std::filesystem::temp_directory_path() /
+                               ("fondant-test-bot-scratch-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(settings.scratchRoot);
+        std::filesystem::create_directories(settings.scratchRoot);
     }
-    PoolSettings settings;
-    settings.workers = 2;
-    // Long enough that a loaded machine never mistakes a quick run for a hung one.
-    settings.runTimeoutSeconds = 4;
-    settings.scratchRoot = std::filesystem::temp_directory_path() /
-                           ("fondant-test-bot-scratch-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(settings.scratchRoot);
-    std::filesystem::create_directories(settings.scratchRoot);
-    settings.play = [](const RunRequest& request) {
-        if (request.seed == 2) {
-            std::abort();
+    void TearDown() override { std::filesystem::remove_all(settings.scratchRoot); }
+
+    std::vector<RunResult> Run(const std::vector<Job>& jobs) {
+        std::vector<RunResult> results(jobs.size());
+        std::vector<int> reported(jobs.size(), 0);
+        WorkerPool::Run(jobs, settings, [&](size_t index, const RunResult& result) {
+            results[index] = result;
+            ++reported[index];
+        });
+        EXPECT_EQ(reported, std::vector<int>(jobs.size(), 1)) << "each job is reported once";
+        EXPECT_TRUE(std::filesystem::is_empty(settings.scratchRoot))
+            << "the killed workers' files are gone too";
+        return results;
+    }
+
+    static std::vector<Job> Seeds(uint64_t count) {
+        std::vector<Job> jobs;
+        for (uint64_t seed = 1; seed <= count; ++seed) {
+            jobs.push_back({1, seed});
         }
-        if (request.seed == 4) {
-            ::sleep(60);
-        }
+        return jobs;
+    }
+
+    static RunResult Won(const RunRequest& request) {
         RunResult result;
         result.level = request.level;
         result.seed = request.seed;
         result.won = true;
         return result;
+    }
+
+    PoolSettings settings;
+};
+
+// The default limit of minutes: no quick run can be mistaken for a hung one, however slow the
+// machine.
+TEST_F(BotPoolTest, ACrashedRunIsReportedAndItsWorkerReplaced) {
+    settings.play = [](const RunRequest& request) {
+        if (request.seed == 2) {
+            std::abort();
+        }
+        return Won(request);
     };
-    std::vector<RunResult> results(jobs.size());
-    std::vector<int> reported(jobs.size(), 0);
-    WorkerPool::Run(jobs, settings, [&](size_t index, const RunResult& result) {
-        results[index] = result;
-        ++reported[index];
-    });
-    EXPECT_EQ(reported, std::vector<int>(jobs.size(), 1));
-    for (size_t i = 0; i < jobs.size(); ++i) {
-        const uint64_t seed = jobs[i].seed;
-        EXPECT_EQ(results[i].seed, seed);
-        if (seed == 2) {
-            ASSERT_EQ(results[i].failures.size(), 1u);
-            EXPECT_NE(results[i].failures[0].find("crashed"), std::string::npos) << results[i].failures[0];
-        } else if (seed == 4) {
-            ASSERT_EQ(results[i].failures.size(), 1u);
-            EXPECT_NE(results[i].failures[0].find("did not finish within 4 s"), std::string::npos)
-                << results[i].failures[0];
+    const std::vector<RunResult> results = Run(Seeds(6));
+    for (const RunResult& result : results) {
+        if (result.seed == 2) {
+            ASSERT_EQ(result.failures.size(), 1u);
+            EXPECT_NE(result.failures[0].find("crashed"), std::string::npos) << result.failures[0];
         } else {
-            EXPECT_TRUE(results[i].won && results[i].failures.empty()) << "seed " << seed;
+            EXPECT_TRUE(result.won && result.failures.empty()) << "seed " << result.seed;
         }
     }
-    EXPECT_TRUE(std::filesystem::is_empty(settings.scratchRoot)) << "the killed worker's files are gone too";
-    std::filesystem::remove_all(settings.scratchRoot);
+}
+
+// Every run hangs for good, so a short limit is certain to pass; more jobs than workers means
+// the killed workers must be replaced for the last one to run at all.
+TEST_F(BotPoolTest, AHungRunIsKilledReportedAndItsWorkerReplaced) {
+    settings.runTimeoutSeconds = 0.2;
+    settings.play = [](const RunRequest& request) -> RunResult {
+        ::sleep(60);
+        return Won(request);
+    };
+    const std::vector<RunResult> results = Run(Seeds(3));
+    for (const RunResult& result : results) {
+        ASSERT_EQ(result.failures.size(), 1u) << "seed " << result.seed;
+        EXPECT_NE(result.failures[0].find("did not finish within 0.2 s"), std::string::npos)
+            << result.failures[0];
+        EXPECT_FALSE(result.won);
+    }
 }
 
 TEST(BotPool, ResultLinesSurviveTheTrip) {

@@ -102,8 +102,8 @@ TEST_F(BridgesTest, BlankSnapshotsAndProviderErrorsFailTheDeviceCall) {
 }
 
 TEST_F(BridgesTest, SnapshotCallWhileFramesAreStoppedTimesOutAndIsNotRunLater) {
-    // The SDK's own 10 s limit: the slowest test here, kept because the error text is what the
-    // device side reports.
+    // The SDK's own limit, shortened so that the time-out is certain and quick.
+    SdkTestAccess::SetSdkDispatchTimeoutMs(50);
     auto built = bridge->OnWorker([l = listener] { return l->buildSnapshot(); });
     try {
         built.get();  // no frames run meanwhile
@@ -111,7 +111,7 @@ TEST_F(BridgesTest, SnapshotCallWhileFramesAreStoppedTimesOutAndIsNotRunLater) {
     } catch (const OstrelSDK::SdkTimeoutError& error) {
         EXPECT_STREQ(error.what(), "Lumo main-thread snapshot build timed out.");
     }
-    EXPECT_TRUE(log.Contains(Lumo::LogLevel::Warning, "timed out after 10000ms"));
+    EXPECT_TRUE(log.Contains(Lumo::LogLevel::Warning, "timed out after 50ms"));
     Frame(2);
     EXPECT_EQ(provider->ranOn.load(), 0) << "the provider must not run once its caller gave up";
 }
@@ -149,7 +149,7 @@ TEST_F(BridgesTest, CatalogAnswersFindTheirOwnRequest) {
     bridge->AnswerStoreCatalog(requests[0], requests[1].requestId, R"({"code":0})");  // wrong id: ignored
     bridge->AnswerStoreCatalog(requests[1], R"({"code":2})");
     bridge->AnswerStoreCatalog(requests[0], "");
-    bridge->WaitIdle();
+    ASSERT_TRUE(bridge->WaitIdle()) << "the device thread is stuck";
     Frame();
     EXPECT_EQ(first, (std::vector<std::string>{"{}"}));
     EXPECT_EQ(second, (std::vector<std::string>{R"({"code":2})"}));

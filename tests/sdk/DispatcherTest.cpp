@@ -1,4 +1,7 @@
 #include <atomic>
+#include <chrono>
+#include <future>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -51,7 +54,8 @@ TEST_F(DispatcherTest, KeepsTheOrderOfEachProducerThread) {
             }
         });
     }
-    while (ran.size() < 3u * PerThread) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ran.size() < 3u * PerThread && std::chrono::steady_clock::now() < deadline) {
         Frame();
         if (ran.size() < 3u * PerThread) {
             std::this_thread::yield();
@@ -60,6 +64,8 @@ TEST_F(DispatcherTest, KeepsTheOrderOfEachProducerThread) {
     for (auto& producer : producers) {
         producer.join();
     }
+    Frame();
+    ASSERT_EQ(ran.size(), 3u * PerThread) << "work was lost, or never drained";
     std::vector<int> next(3, 0);
     for (const auto& [thread, index] : ran) {
         ASSERT_EQ(index, next[thread]) << "thread " << thread;
@@ -119,32 +125,93 @@ TEST_F(DispatcherTest, TimedOutRequestIsSkippedWhenFramesResume) {
     EXPECT_EQ(SdkTestAccess::QueuedWork(), 0u);
 }
 
+// The waiter's clock starts when it queues the work, so on a slow machine its time-out can pass
+// before the frame that would start the work; such a try proves nothing, and the next one gives
+// the waiter longer. Once started, the work holds the main thread until the waiter has given up.
 TEST_F(DispatcherTest, WorkAlreadyStartedWhenTheWaiterGivesUpRunsToTheEnd) {
-    std::atomic<bool> started{false};
-    std::atomic<bool> waiterReturned{false};
-    std::atomic<bool> finished{false};
-    std::thread waiter([&] {
-        const bool result = LumoMainThreadDispatcher::TryEnqueueBlocking(
-            [&] {
-                started = true;
-                // Hold the main thread until the waiter has given up on this very work.
-                while (!waiterReturned) {
-                    std::this_thread::yield();
-                }
-                finished = true;
-            },
-            250);
-        EXPECT_FALSE(result);
-        waiterReturned = true;
-    });
-    while (SdkTestAccess::QueuedWork() == 0) {
-        std::this_thread::yield();
+    for (const int32_t timeoutMs : {50, 250, 1000, 5000}) {
+        std::atomic<bool> started{false};
+        std::atomic<bool> waiterReturned{false};
+        std::atomic<bool> finished{false};
+        std::atomic<bool> result{true};
+        std::thread waiter([&] {
+            result = LumoMainThreadDispatcher::TryEnqueueBlocking(
+                [&] {
+                    started = true;
+                    if (WaitFor([&] { return waiterReturned.load(); },
+                                "the waiter gives up on started work")) {
+                        finished = true;
+                    }
+                },
+                timeoutMs);
+            waiterReturned = true;
+        });
+        const bool queued =
+            WaitFor([] { return SdkTestAccess::QueuedWork() > 0; }, "the waiter queues its work");
+        Frame();  // runs the work, which outlasts the waiter, or skips it when the waiter gave up first
+        waiter.join();
+        ASSERT_TRUE(queued);
+        if (!started) {
+            EXPECT_FALSE(result.load());
+            continue;
+        }
+        EXPECT_FALSE(result.load()) << "the waiter gave up";
+        EXPECT_TRUE(finished.load()) << "the started work ran to its end";
+        EXPECT_TRUE(
+            log.Contains(Lumo::LogLevel::Warning, "timed out after " + std::to_string(timeoutMs) + "ms"));
+        EXPECT_EQ(SdkTestAccess::QueuedWork(), 0u);
+        return;
     }
-    Frame();  // runs the work, which outlasts the waiter
-    waiter.join();
-    EXPECT_TRUE(started.load());
-    EXPECT_TRUE(finished.load());
-    EXPECT_TRUE(log.Contains(Lumo::LogLevel::Warning, "timed out after 250ms"));
+    FAIL() << "the work never started before its waiter gave up, even with 5 s to spare";
+}
+
+TEST_F(DispatcherTest, EnqueueBlockingReturnsOnceTheWorkHasRunOnTheMainThread) {
+    bool inline_ = false;
+    LumoMainThreadDispatcher::EnqueueBlocking([&] { inline_ = true; });
+    EXPECT_TRUE(inline_) << "on the main thread the work runs at once";
+
+    std::atomic<int32_t> ranOn{0};
+    auto seenOnReturn = std::async(std::launch::async, [&ranOn] {
+        LumoMainThreadDispatcher::EnqueueBlocking(
+            [&ranOn] { ranOn = LumoMainThreadDispatcher::CurrentThreadId(); });
+        return ranOn.load();
+    });
+    EXPECT_EQ(Await(seenOnReturn), LumoMainThreadDispatcher::CurrentThreadId());
+}
+
+TEST_F(DispatcherTest, EnqueueBlockingGivesUpAfterTheSdkTimeOutAndTheWorkNeverRuns) {
+    EXPECT_EQ(LumoMainThreadDispatcher::SdkDispatchTimeoutMs(), 10000) << "the SDK's own limit";
+    SdkTestAccess::SetSdkDispatchTimeoutMs(40);
+    std::atomic<bool> ran{false};
+    auto returned = std::async(std::launch::async,
+                               [&ran] { LumoMainThreadDispatcher::EnqueueBlocking([&ran] { ran = true; }); });
+    returned.get();  // no frames run meanwhile: only the time-out lets it return
+    EXPECT_TRUE(log.Contains(Lumo::LogLevel::Warning, "timed out after 40ms"));
+    Frame(2);
+    EXPECT_FALSE(ran.load());
+    EXPECT_EQ(SdkTestAccess::QueuedWork(), 0u);
+}
+
+TEST_F(DispatcherTest, MinusOneWaitsWithoutALimit) {
+    std::atomic<bool> ran{false};
+    auto result = BlockFromWorker([&ran] { ran = true; }, -1);
+    ASSERT_TRUE(WaitFor([] { return SdkTestAccess::QueuedWork() > 0; }, "the waiter queues its work"));
+    // Well past a short limit the waiter has not given up; it only returns once the work ran.
+    EXPECT_EQ(result.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    EXPECT_TRUE(Await(result));
+    EXPECT_TRUE(ran.load());
+    EXPECT_FALSE(log.Contains("timed out"));
+}
+
+TEST_F(DispatcherTest, ATimeOutBelowMinusOneIsRefusedAndNothingIsQueued) {
+    for (const int32_t timeoutMs : {-2, -1000, std::numeric_limits<int32_t>::min()}) {
+        std::atomic<bool> ran{false};
+        auto result = BlockFromWorker([&ran] { ran = true; }, timeoutMs);
+        EXPECT_THROW(result.get(), std::invalid_argument) << timeoutMs;
+        EXPECT_EQ(SdkTestAccess::QueuedWork(), 0u) << timeoutMs;
+        Frame();
+        EXPECT_FALSE(ran.load()) << timeoutMs;
+    }
 }
 
 TEST_F(DispatcherTest, WorkDoneBeforeTheWaitStartsIsSeenAtOnce) {

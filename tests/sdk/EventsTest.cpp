@@ -46,7 +46,7 @@ protected:
 
     void Deliver(const std::string& event, const std::string& payload = "{}") {
         bridge->RaiseEvent(event, payload);
-        bridge->WaitIdle();
+        ASSERT_TRUE(bridge->WaitIdle()) << "the device thread is stuck";
         Frame();
     }
 
@@ -68,7 +68,7 @@ TEST_F(EventsTest, EventsFromTheDeviceThreadReachEveryHandlerInOrderOnTheMainThr
 
     bridge->RaiseEvent(SdkEvents::BootstrapProgress, R"({"step":1})");
     bridge->RaiseEvent(SdkEvents::BootstrapReady, R"({"timestamp":5})");
-    bridge->WaitIdle();
+    ASSERT_TRUE(bridge->WaitIdle()) << "the device thread is stuck";
     EXPECT_TRUE(deliveries.empty()) << "nothing is delivered off the main thread";
     Frame();
     EXPECT_EQ(deliveries, (std::vector<std::string>{
@@ -180,7 +180,7 @@ TEST_F(EventsTest, PurchaseEventRaisedByTheDeviceSideReadsAsAPurchaseResult) {
             }
         });
     ASSERT_TRUE(OstrelSdkLumo::StartConsumablePurchase("coins_100", "c0ffee"));
-    bridge->WaitIdle();
+    ASSERT_TRUE(bridge->WaitIdle()) << "the device thread is stuck";
     Frame();
     ASSERT_EQ(verified.size(), 1u);
     EXPECT_EQ(verified[0].TransactionKey(), "tk-1");
@@ -196,7 +196,7 @@ TEST_F(EventsTest, ListenerOfAnEarlierBridgeStillDelivers) {
     OstrelSdkLumo::ResetForColdStart();
     bridge = Start();
     old->RaiseEvent(SdkEvents::BootstrapBlocked, "{}");
-    old->WaitIdle();
+    ASSERT_TRUE(old->WaitIdle()) << "the device thread is stuck";
     Frame();
     EXPECT_EQ(deliveries, (std::vector<std::string>{"a:BootstrapBlocked:{}"}));
 }

@@ -82,7 +82,7 @@ protected:
 
     void Deliver(const std::string& event, const std::string& payload) {
         bridge->RaiseEvent(event, payload);
-        bridge->WaitIdle();
+        ASSERT_TRUE(bridge->WaitIdle()) << "the device thread is stuck";
         Frame();
     }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <thread>
@@ -43,6 +44,20 @@ protected:
             Frame();
         }
         return future.get();
+    }
+
+    // Waits, without running frames, until `done` holds. A deadline that no healthy run comes
+    // near turns a hang into a failure that says what never happened.
+    static bool WaitFor(const std::function<bool()>& done, const char* what) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "gave up waiting: " << what;
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return true;
     }
 
     // Initialise on this thread with a scripted bridge; returns that bridge.
