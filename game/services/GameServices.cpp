@@ -93,7 +93,10 @@ void GameServices::HandleEvent(const std::string& name, const std::string& json)
     const Document event = ServicesDetail::ParseObject(json);
     if (const auto it = event.find("timestamp"); it != event.end() && it->is_number_integer()) {
         // Raised before this component existed (a previous run's leftovers).
-        if (!it->is_number_unsigned() && it->get<std::int64_t>() < sessionStartedAt) {
+        const bool older = it->is_number_unsigned()
+                               ? it->get<std::uint64_t>() < static_cast<std::uint64_t>(sessionStartedAt)
+                               : it->get<std::int64_t>() < sessionStartedAt;
+        if (older) {
             return;
         }
     }

@@ -55,7 +55,9 @@ std::vector<std::string> LegacyKeys() {
 }
 
 // Copies the counters the game kept in the settings store before accounts existed. A value the
-// document could not be read back with is left out, so the migrated file never needs a restore.
+// document could not be read back with is left out, so the migrated file never needs a restore;
+// so are more lives than the game ever gives (an edited settings file), which would otherwise
+// show on the home screen as they are.
 void CopyLegacyValues(Document& document, const ProgressDefaults& defaults) {
     Document& values = document["values"];
     for (const std::string& key : LegacyKeys()) {
@@ -63,7 +65,8 @@ void CopyLegacyValues(Document& document, const ProgressDefaults& defaults) {
             continue;
         }
         const int value = Lumo::Settings::GetInt(key, -1);
-        if (value >= 0) {
+        const bool tooManyLives = key == "num_lives" && value > defaults.maxLives;
+        if (value >= 0 && !tooManyLives) {
             values[key] = value;
         }
     }

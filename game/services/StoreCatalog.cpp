@@ -151,6 +151,7 @@ bool StoreCatalog::Accept(std::string_view json, bool remote, bool save) {
         accepted = document;
         if (save) {
             try {
+                ProgressDetail::EnsureDirectory(cache.parent_path());
                 PlayerProgress::Write(cache, *accepted);
             } catch (const Fondant::Core::IoError&) {
                 Lumo::Log::Warning("Store cache write failed");

@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "ServicesWorld.h"
+#include "engine/Log.h"
+#include "services/CoinRewards.h"
+#include "services/StoreCatalog.h"
+
+namespace {
+
+using Fondant::Game::Common::CoinIcon;
+
+std::string Row(const std::string& id,
+                const std::string& rest = R"("rewards":{"1":100},"coinIcon":"Large")") {
+    return R"({"productId":")" + id + R"(",)" + rest + "}";
+}
+
+int CountOf(const Lumo::LogCapture& log, std::string_view message) {
+    int count = 0;
+    for (const Lumo::LogEntry& entry : log.Entries()) {
+        count += entry.message == message ? 1 : 0;
+    }
+    return count;
+}
+
+std::string Document(int revision, const std::string& rows) {
+    return R"({"revision":)" + std::to_string(revision) + R"(,"iap":[)" + rows + "]}";
+}
+
+class CatalogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/fondant-catalog-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        root = pattern;
+        ServicesWorld::PrepareAssets(root);
+        previousAssets = Lumo::Paths::AssetsPath();
+        Lumo::Paths::SetAssetsPath(root / "assets");
+        engine = std::make_unique<Lumo::HeadlessEngine>(root / "data");
+    }
+    void TearDown() override {
+        engine.reset();
+        Lumo::Paths::SetAssetsPath(previousAssets);
+        std::filesystem::remove_all(root);
+    }
+    std::filesystem::path CacheFile() const { return root / "data" / StoreCatalog::CacheFileName; }
+
+    std::filesystem::path root;
+    std::filesystem::path previousAssets;
+    std::unique_ptr<Lumo::HeadlessEngine> engine;
+    Lumo::LogCapture log;
+};
+
+TEST_F(CatalogTest, StartsFromTheShippedFallbackThenTheCache) {
+    {
+        StoreCatalog catalog;
+        ASSERT_EQ(catalog.Items().size(), 6u);
+        EXPECT_EQ(catalog.Items()[0].storeId, "coins_100");
+        EXPECT_EQ(catalog.Items()[0].numCoins, 100);
+        EXPECT_EQ(catalog.Items()[0].usdPriceCents, 99);
+        EXPECT_FALSE(catalog.Accepted()) << "the fallback never becomes the accepted document";
+    }
+    ServicesWorld::WriteFile(CacheFile(),
+                             Document(0, Row("cached", R"("rewards":{"1":7},"coinIcon":"Small")")));
+    StoreCatalog catalog;
+    ASSERT_EQ(catalog.Items().size(), 1u);
+    EXPECT_EQ(catalog.Items()[0].storeId, "cached");
+    EXPECT_EQ(catalog.Items()[0].coinIcon, CoinIcon::Small);
+    EXPECT_EQ(catalog.Items()[0].usdPriceCents, 0) << "a missing price reads as 0";
+}
+
+TEST_F(CatalogTest, OneBadRowRefusesTheWholeDocument) {
+    const std::string rows[] = {
+        R"({"productId":"a","rewards":{"1":100,"2":5},"coinIcon":"Large"})",
+        R"({"productId":"a","rewards":{"1":0},"coinIcon":"Large"})",
+        R"({"productId":"a","rewards":{"2":100},"coinIcon":"Large"})",
+        R"({"productId":"a","rewards":{"1":"100"},"coinIcon":"Large"})",
+        R"({"productId":"a","rewards":{"1":2147483648},"coinIcon":"Large"})",
+        R"({"productId":"a","rewards":{"1":1.5},"coinIcon":"Large"})",
+        R"({"productId":"a","rewards":{"1":100},"coinIcon":"large"})",
+        R"({"productId":"a","rewards":{"1":100},"coinIcon":"4"})",
+        R"({"productId":"a","rewards":{"1":100},"coinIcon":4})",
+        R"({"productId":"a","rewards":{"1":100},"coinIcon":"Large,Small"})",
+        R"({"productId":"a","rewards":{"1":100},"coinIcon":"Large","usdPriceCents":0})",
+        R"({"productId":"a","rewards":{"1":100},"coinIcon":"Large","usdPriceCents":-5})",
+        R"({"productId":" ","rewards":{"1":100},"coinIcon":"Large"})",
+        R"({"rewards":{"1":100},"coinIcon":"Large"})",
+        R"({"productId":"a","productId":"b","rewards":{"1":100},"coinIcon":"Large"})",
+        Row("dup") + "," + Row("dup"),
+        R"("not a row")",
+    };
+    for (const std::string& bad : rows) {
+        StoreCatalog catalog;
+        int changes = 0;
+        catalog.Changed.AddListener([&] { ++changes; });
+        EXPECT_FALSE(catalog.Accept(Document(1, Row("good") + "," + bad), true, true)) << bad;
+        EXPECT_EQ(catalog.Items().size(), 6u) << "the previous list stays: " << bad;
+        EXPECT_EQ(changes, 0);
+        EXPECT_FALSE(std::filesystem::exists(CacheFile()));
+    }
+}
+
+TEST_F(CatalogTest, ServerDocumentsOnlyMoveForward) {
+    StoreCatalog catalog;
+    int changes = 0;
+    catalog.Changed.AddListener([&] { ++changes; });
+    const std::string seven = R"({"revision":7,"note":"kept","iap":[)" + Row("p7") + "]}";
+    ASSERT_TRUE(catalog.Accept(seven, true, true));
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(ServicesWorld::ReadFile(CacheFile()), seven) << "cached as it came, members in order";
+
+    // The same revision answers whether it is the same document, members in any order.
+    EXPECT_TRUE(catalog.Accept(R"({"iap":[{"coinIcon":"Large","rewards":{"1":100},"productId":"p7"}],)"
+                               R"("note":"kept","revision":7})",
+                               true, true));
+    EXPECT_FALSE(catalog.Accept(Document(7, Row("other")), true, true));
+    EXPECT_FALSE(catalog.Accept(Document(6, Row("older")), true, true));
+    EXPECT_EQ(changes, 1) << "neither raises Changed";
+    EXPECT_EQ(catalog.Items()[0].storeId, "p7");
+
+    for (const char* bad : {R"({"iap":[]})", R"({"revision":-1,"iap":[]})", R"({"revision":"8","iap":[]})",
+                            R"({"revision":8})", R"({"revision":8,"iap":{}})", "[]", "{"}) {
+        EXPECT_FALSE(catalog.Accept(bad, true, true)) << bad;
+    }
+    ASSERT_TRUE(catalog.Accept(Document(8, Row("p8")), true, false));
+    EXPECT_EQ(changes, 2);
+    EXPECT_NE(ServicesWorld::ReadFile(CacheFile()).find("p7"), std::string::npos)
+        << "save false leaves the cache";
+}
+
+TEST_F(CatalogTest, UnreadableCacheOnlyWarns) {
+    std::filesystem::create_directories(CacheFile());  // a directory where the file should be
+    StoreCatalog catalog;
+    EXPECT_EQ(catalog.Items().size(), 6u);
+    EXPECT_TRUE(log.Contains("Store cache unavailable"));
+    EXPECT_TRUE(catalog.Accept(Document(1, Row("p1")), true, true)) << "a failed cache write still accepts";
+    EXPECT_TRUE(log.Contains("Store cache write failed"));
+    EXPECT_EQ(catalog.Items()[0].storeId, "p1");
+}
+
+TEST(StoreCatalogInteger, AcceptsOnlyWhole32BitNumbers) {
+    struct Case {
+        const char* json;
+        bool ok;
+        std::int32_t value;
+    };
+    const Case cases[] = {{"0", true, 0},
+                          {"-2147483648", true, INT32_MIN},
+                          {"2147483647", true, INT32_MAX},
+                          {"2147483648", false, 0},
+                          {"1.0", false, 0},
+                          {"\"5\"", false, 0},
+                          {"true", false, 0},
+                          {"null", false, 0}};
+    for (const Case& c : cases) {
+        const auto token = StoreCatalog::Document::parse(c.json);
+        std::int32_t number = 99;
+        EXPECT_EQ(StoreCatalog::Integer(&token, number), c.ok) << c.json;
+        EXPECT_EQ(number, c.value) << c.json;
+    }
+    std::int32_t number = 99;
+    EXPECT_FALSE(StoreCatalog::Integer(nullptr, number));
+    EXPECT_EQ(number, 0);
+}
+
+TEST(CoinRewardsTest, SumsOnlyWholePositiveCoinEntries) {
+    struct Case {
+        const char* json;  // the reward description as it appears in an event
+        std::int64_t coins;
+        int skipped;  // "Skipped unsupported coin reward entry" warnings
+    };
+    const Case cases[] = {
+        {"null", 0, 0},
+        {R"("")", 0, 0},
+        {R"("   ")", 0, 0},
+        {R"("{\"rewards\":{\"1\":50}}")", 50, 0},
+        {R"([{"item_id":1,"item_count":20},{"item_id":"1","item_count":5}])", 25, 0},
+        {R"({"1":10,"7":3})", 10, 1},
+        {R"({"item_map":{"1":4},"rewards":{"1":9}})", 9, 0},
+        {R"({"itemMap":{"1":4}})", 4, 0},
+        {R"({"items":[{"item_id":"1","item_count":6},{},5,"x"]})", 6, 0},
+        {R"({"1":2147483647,"2":1})", 2147483647, 1},
+        {R"({"1":0})", 0, 1},
+        {R"({"1":-3})", 0, 1},
+        {R"({"1":"10"})", 0, 1},
+        {R"({"1":1.5})", 0, 1},
+        {R"([{"item_count":5}])", 0, 1},
+    };
+    for (const Case& c : cases) {
+        Lumo::LogCapture log;
+        const auto token = nlohmann::ordered_json::parse(c.json);
+        EXPECT_EQ(CoinRewards::Read(&token), c.coins) << c.json;
+        EXPECT_EQ(CountOf(log, "Skipped unsupported coin reward entry"), c.skipped) << c.json;
+    }
+    EXPECT_EQ(CoinRewards::Read(nullptr), 0);
+    Lumo::LogCapture log;
+    const auto broken = nlohmann::ordered_json::parse(R"("{not json")");
+    EXPECT_EQ(CoinRewards::Read(&broken), 0);
+    EXPECT_TRUE(log.Contains("Invalid additional reward JSON"));
+}
+
+TEST(GiftErrorTest, MapsServerErrorsToPlayerMessages) {
+    struct Case {
+        const char* error;  // null: none
+        const char* message;
+        const char* shown;
+    };
+    const char* network = "Network error. Please check your connection and try again";
+    const char* invalid = "This gift code is not valid";
+    const char* ended = "This gift code event has ended";
+    const char* enter = "Enter a gift code first";
+    const Case cases[] = {
+        {"NETWORK_ERROR", nullptr, network},
+        {"AUTH_NETWORK", "x", network},
+        {"EMPTY_INPUT", "code too long", invalid},
+        {"EMPTY_INPUT", "Too Long", enter},
+        {"REDEEM_INVALID_CODE", nullptr, invalid},
+        {"ACTIVITY_UNAVAILABLE", nullptr, ended},
+        {"SERVER_REJECTED", "You have reached the limit", GameServices::AlreadyUsed},
+        {"SERVER_REJECTED", "已达到该兑换码的使用上限", GameServices::AlreadyUsed},
+        {"SERVER_REJECTED", "Code EXPIRED yesterday", "This gift code has expired"},
+        {"SERVER_REJECTED", "已过期", "This gift code has expired"},
+        {"SERVER_REJECTED", "event closed", ended},
+        {"SERVER_REJECTED", "活动已结束", ended},
+        {"SERVER_REJECTED", "usage limit", invalid},
+        {"SERVER_REJECTED", "不存在", invalid},
+        {"SERVER_REJECTED", "EMPTY code", enter},
+        {"SERVER_REJECTED", nullptr, GameServices::RedeemFailed},
+        {"network_error", nullptr, GameServices::RedeemFailed},
+        {nullptr, "expired", GameServices::RedeemFailed},
+    };
+    for (const Case& c : cases) {
+        const auto text = [](const char* s) { return s ? std::optional<std::string>(s) : std::nullopt; };
+        EXPECT_EQ(GameServices::GiftError(text(c.error), text(c.message)), c.shown)
+            << (c.error ? c.error : "none") << " / " << (c.message ? c.message : "none");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,302 @@
+#include <cerrno>
+
+#include "ServicesTest.h"
+#include "common/PuzzleMatchManager.h"
+#include "core/Errors.h"
+#include "engine/Object.h"
+#include "engine/Tween.h"
+#include "engine/ui/Gui.h"
+#include "services/FileSystemCalls.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+bool DrawsFallback() {
+    bool label = false;
+    bool retry = false;
+    bool quit = false;
+    for (const auto& command : Lumo::UI::Gui::Commands()) {
+        label = label || command.text == GameServices::FallbackText;
+        retry = retry || command.text == "Retry";
+        quit = quit || command.text == "Quit";
+    }
+    return label && retry && quit;
+}
+
+// Fails every write of a file (as a full disk does) while `failing` is set.
+class FullDisk : public FileSystemCalls {
+public:
+    bool failing = true;
+    int writes = 0;
+    ssize_t Write(int fd, const void* data, size_t size) override {
+        ++writes;
+        if (failing) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return FileSystemCalls::Write(fd, data, size);
+    }
+};
+
+TEST_F(ServicesTest, StartsTheSdkThenEntersTheGameForTheSignedInAccount) {
+    GameServices* services = world->Start();
+    ASSERT_NE(services, nullptr);
+    EXPECT_FALSE(services->Ready());
+    const std::vector<std::string> expected = {"attachLumo", "initialize", "installBuiltinUi",
+                                               "setSnapshotProvider", "bootstrap"};
+    EXPECT_EQ(world->Bridge()->CallNames(), expected);
+    EXPECT_EQ(world->ArgsOf("initialize").at(0).at(0), "{\"mode\":\"test\"}")
+        << "the file goes through untouched";
+    EXPECT_EQ(world->homeLoads, 0);
+
+    services->HandleEvent("BootstrapReady", "{}");
+    world->Frame();
+    EXPECT_TRUE(services->Ready());
+    EXPECT_TRUE(services->CanBuy());
+    EXPECT_EQ(world->homeLoads, 1);
+    EXPECT_EQ(PlayerProgress::Owner(), ServicesWorld::Owner);
+    EXPECT_EQ(world->Bridge()->CatalogRequests().size(), 1u) << "entering asks for the catalog";
+
+    services->HandleEvent("BootstrapReady", "{}");
+    world->Frame();
+    EXPECT_EQ(world->homeLoads, 1) << "a second BootstrapReady changes nothing";
+    EXPECT_EQ(PlayerProgress::DirectoryPath().parent_path(), world->DataDirectory() / "accounts");
+}
+
+TEST_F(ServicesTest, FailedStartShowsTheFallbackAndRetryStartsOverFromColdSdk) {
+    struct Case {
+        const char* name;
+        std::function<void(ServicesWorld&)> breakIt;
+        bool raiseInitResult = false;
+    };
+    const Case cases[] = {
+        {"configuration missing",
+         [](ServicesWorld& w) {
+             std::filesystem::remove(w.root / "assets/StreamingAssets/config/ossdk_direct_config.json");
+         }},
+        {"built-in UI refused",
+         [](ServicesWorld& w) {
+             w.bridges.OnCreate(
+                 [](OstrelSDK::ScriptedBridge& bridge) { bridge.SetBool("installBuiltinUi", false); });
+         }},
+        {"initialise throws", [](ServicesWorld& w) { w.bridges.FailCreation("no device side"); }},
+        {"init result false", [](ServicesWorld&) {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        ServicesWorld::WriteFile(root / "assets/StreamingAssets/config/ossdk_direct_config.json", "{}");
+        c.breakIt(*world);
+        GameServices* first = world->Start();
+        ASSERT_NE(first, nullptr);
+        if (c.raiseInitResult) {
+            first->HandleEvent("OnInitResult", R"({"ok":false,"errorCode":"CONFIG_INVALID"})");
+        }
+        world->Frame();
+        EXPECT_TRUE(first->InitFailed());
+        EXPECT_TRUE(DrawsFallback());
+        first->HandleEvent("BootstrapReady", "{}");
+        EXPECT_FALSE(first->Ready()) << "BootstrapReady is ignored once start-up failed";
+
+        const std::string firstSession = first->SessionId();
+        Fondant::Game::Common::PuzzleMatchManager::EnsureExists();
+        Lumo::Tween::Value(0, 1, 10, [](float) {});
+        first->Rebuild();
+        world->Frame();
+        EXPECT_EQ(Fondant::Game::Common::PuzzleMatchManager::instance, nullptr);
+        EXPECT_EQ(Lumo::Tween::RunningCount(), 0u);
+        ASSERT_NE(GameServices::Instance(), nullptr) << "SdkStartup is loaded again";
+        EXPECT_NE(GameServices::Instance()->SessionId(), firstSession);
+        EXPECT_EQ(Lumo::Object::FindObjectsOfType<GameServices>().size(), 1u);
+    }
+}
+
+TEST_F(ServicesTest, UnusableProgressWaitsForARestoreAndTheRestoreLetsTheGameIn) {
+    const auto file =
+        PlayerProgress::AccountDirectory(ServicesWorld::Owner) / PlayerProgress::ProgressFileName;
+    ServicesWorld::WriteFile(file, R"({"version":2})");
+    GameServices* services = world->Enter();
+    ASSERT_NE(services, nullptr);
+    EXPECT_TRUE(services->WaitingForRestore());
+    EXPECT_TRUE(services->InitFailed());
+    EXPECT_EQ(world->homeLoads, 0);
+
+    GameServices::Snapshot snapshot(services);
+    EXPECT_EQ(snapshot.BuildSnapshot(), "{}");
+    Json empty = PlayerProgress::Empty();
+    EXPECT_THROW(snapshot.ApplySnapshot(empty.dump()), Fondant::Core::DataError)
+        << "an empty backup must not win";
+    world->Frame(3);
+    EXPECT_EQ(ServicesWorld::ReadFile(file), R"({"version":2})") << "the broken file stays until restored";
+
+    Json backup = PlayerProgress::Empty();
+    backup["played"] = true;
+    backup["values"]["num_coins"] = 777;
+    snapshot.ApplySnapshot(backup.dump());
+    world->Frame();
+    EXPECT_TRUE(services->Ready());
+    EXPECT_FALSE(services->InitFailed());
+    EXPECT_EQ(world->homeLoads, 1);
+    EXPECT_EQ(Coins(), 777);
+    EXPECT_EQ(StoredProgress()["values"]["num_coins"], 777);
+}
+
+TEST_F(ServicesTest, BindingErrorsFailStartUp) {
+    // A directory where the progress file should be cannot be read.
+    std::filesystem::create_directories(PlayerProgress::AccountDirectory(ServicesWorld::Owner) /
+                                        PlayerProgress::ProgressFileName);
+    GameServices* services = world->Enter();
+    ASSERT_NE(services, nullptr);
+    EXPECT_TRUE(services->InitFailed());
+    EXPECT_FALSE(services->WaitingForRestore());
+    EXPECT_TRUE(log.Contains(Lumo::LogLevel::Error, "Unable to open account progress"));
+
+    Restart("");
+    services = world->Enter();
+    ASSERT_NE(services, nullptr);
+    EXPECT_TRUE(services->InitFailed())
+        << "no account id: the fallback offers Retry instead of a blank screen";
+}
+
+TEST_F(ServicesTest, EventsFromBeforeTheComponentAreIgnored) {
+    GameServices& services = Enter();
+    const std::string id = BeginPurchase(services);
+    services.HandleEvent("PurchaseCanceled", Json{{"clientPurchaseId", id}, {"timestamp", 1000}}.dump());
+    EXPECT_TRUE(services.ActivePurchase()) << "an old event is dropped";
+    services.HandleEvent("PurchaseCanceled", Json{{"clientPurchaseId", id}, {"timestamp", "1000"}}.dump());
+    EXPECT_FALSE(services.ActivePurchase()) << "a timestamp that is not an integer does not count";
+    EXPECT_THROW(services.HandleEvent("PurchaseCanceled", "[]"), Fondant::Core::JsonError);
+}
+
+TEST_F(ServicesTest, ProgressIsCommittedEveryFrameItChanges) {
+    GameServices* services = world->Start();
+    PlayerProgress::Bind(ServicesWorld::Owner);
+    PlayerProgress::SetInt("num_coins", 42);
+    world->Frame(2);
+    EXPECT_FALSE(std::filesystem::exists(world->AccountDirectory() / PlayerProgress::ProgressFileName))
+        << "nothing is written before the game is entered";
+
+    services->HandleEvent("BootstrapReady", "{}");
+    world->Frame();
+    world->Bridge()->ClearCalls();
+    PlayerProgress::SetInt("next_level", 3);
+    world->Frame();
+    EXPECT_EQ(StoredProgress()["values"]["next_level"], 3);
+    EXPECT_FALSE(PlayerProgress::Dirty());
+    EXPECT_EQ(world->ArgsOf("markCloudDirty"), (std::vector<std::vector<std::string>>{{"gameplay"}}));
+
+    services->FlushProgress(true);
+    EXPECT_EQ(world->ArgsOf("saveCloudNow"), (std::vector<std::vector<std::string>>{{"settlement"}}))
+        << "an immediate flush asks for a cloud save even with nothing to write";
+}
+
+TEST_F(ServicesTest, AFullDiskKeepsTheChangeAndTheGameRunning) {
+    Enter();
+    FullDisk disk;
+    PlayerProgress::SetFileSystem(&disk);
+    PlayerProgress::SetInt("next_level", 4);
+    world->Frame(5);
+    EXPECT_TRUE(PlayerProgress::Dirty());
+    EXPECT_TRUE(log.Contains(Lumo::LogLevel::Warning, "Unable to save progress"));
+    EXPECT_LT(disk.writes, 5) << "a failing disk is retried now and then, not every frame";
+    GameServices::Instance()->FlushProgress(true);  // the level end's flush must not throw either
+
+    disk.failing = false;
+    world->engine->RunFor(1.5);
+    PlayerProgress::SetFileSystem(nullptr);
+    EXPECT_FALSE(PlayerProgress::Dirty());
+    EXPECT_EQ(StoredProgress()["values"]["next_level"], 4);
+}
+
+TEST_F(ServicesTest, LegacyCountersMoveIntoTheFirstAccountOnceAndOnlyWhenInRange) {
+    Lumo::Settings::DeleteKey("legacy_progress_claimed");
+    Lumo::Settings::SetInt("num_lives", 99);
+    Lumo::Settings::SetInt("num_coins", -5);
+    Lumo::Settings::SetInt("next_level", 3);
+    Lumo::Settings::SetInt("level_stars_1", 2);
+    Lumo::Settings::Save();
+    Enter();
+    const Json values = StoredProgress()["values"];
+    EXPECT_EQ(values["num_lives"], PlayerProgress::Defaults().maxLives) << "99 lives are not carried over";
+    EXPECT_EQ(values["num_coins"], ServicesWorld::InitialCoins) << "a negative balance is not carried over";
+    EXPECT_EQ(values["next_level"], 3);
+    EXPECT_EQ(values["level_stars_1"], 2);
+    EXPECT_EQ(Lumo::Settings::GetInt("legacy_progress_claimed"), 1);
+}
+
+TEST_F(ServicesTest, PauseFlushesAndTellsTheSdkClosingIgnoresIt) {
+    GameServices& services = Enter();
+    PlayerProgress::SetInt("next_level", 5);
+    world->Bridge()->ClearCalls();
+    world->engine->GetEngine().NotifyPause(true);
+    EXPECT_EQ(StoredProgress()["values"]["next_level"], 5);
+    const std::vector<std::string> paused = {"markCloudDirty", "onHostPause", "onHostStop"};
+    EXPECT_EQ(world->Bridge()->CallNames(), paused);
+
+    world->Bridge()->ClearCalls();
+    world->engine->GetEngine().NotifyPause(false);
+    EXPECT_EQ(world->Bridge()->CallNames(), (std::vector<std::string>{"onHostResume", "canUsePayments"}));
+
+    world->Bridge()->SetBool("signOut", true);
+    world->Bridge()->SetBool("restartApplication", true);
+    services.Logout();
+    EXPECT_TRUE(services.Closing());
+    EXPECT_FALSE(PlayerProgress::Owner());
+    world->Bridge()->ClearCalls();
+    world->engine->GetEngine().NotifyPause(true);
+    world->engine->GetEngine().NotifyQuit();
+    EXPECT_TRUE(world->Bridge()->CallNames().empty());
+}
+
+TEST_F(ServicesTest, LogoutThatTheSdkRefusesKeepsThePlayerIn) {
+    GameServices& services = Enter();
+    world->Bridge()->SetBool("signOut", false);
+    services.Logout();
+    world->Frame();
+    EXPECT_TRUE(services.Ready());
+    EXPECT_EQ(Toasts(), std::vector<std::string>{"Sign out failed. Please retry."});
+
+    // Signed out but no restart: a full rebuild from the start-up scene.
+    world->Bridge()->SetBool("isSignedIn", false);
+    const std::string session = services.SessionId();
+    services.Logout();
+    world->Frame();
+    ASSERT_NE(GameServices::Instance(), nullptr);
+    EXPECT_NE(GameServices::Instance()->SessionId(), session);
+    EXPECT_FALSE(GameServices::Instance()->Ready());
+}
+
+TEST_F(ServicesTest, SnapshotSpeaksOnlyForTheLiveComponentAndItsFirstAccount) {
+    GameServices& services = Enter();
+    Fondant::Game::Common::PuzzleMatchManager::EnsureExists();
+    GameServices::Snapshot snapshot(&services);
+    PlayerProgress::SetInt("num_coins", 12);
+    const std::string built = snapshot.BuildSnapshot();
+    EXPECT_EQ(built, PlayerProgress::State()->dump());
+    EXPECT_TRUE(snapshot.HasPersistableData(built));
+    EXPECT_FALSE(snapshot.HasPersistableData("{}"));
+    EXPECT_EQ(snapshot.MigrateSnapshot("{}"), PlayerProgress::Empty().dump());
+    EXPECT_THROW(snapshot.MigrateSnapshot(R"({"version":2})"), Fondant::Core::DataError);
+
+    // A restore while playing commits and shows the home screen again.
+    Json backup = PlayerProgress::Empty();
+    backup["played"] = true;
+    backup["values"]["num_coins"] = 3;
+    snapshot.ApplySnapshot(backup.dump());
+    world->Frame();
+    EXPECT_EQ(StoredProgress(), backup);
+    EXPECT_EQ(world->homeLoads, 2);
+    backup["played"] = false;
+    snapshot.ApplySnapshot(backup.dump());
+    EXPECT_EQ(StoredProgress(), backup) << "an unplayed backup may replace a usable file";
+
+    world->Bridge()->SetText("getUserId", "someone-else");
+    EXPECT_THROW(snapshot.BuildSnapshot(), Fondant::Core::InvalidOperationError);
+    world->Bridge()->SetText("getUserId", ServicesWorld::Owner);
+    services.Rebuild();
+    world->Frame();
+    EXPECT_THROW(snapshot.BuildSnapshot(), Fondant::Core::InvalidOperationError) << "expired after Retry";
+}
+
+}  // namespace

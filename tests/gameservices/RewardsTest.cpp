@@ -1,0 +1,287 @@
+#include "ServicesTest.h"
+#include "core/Errors.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+constexpr int Start = ServicesWorld::InitialCoins;
+
+TEST_F(ServicesTest, PurchaseWritesTheOrderRecordFirstAndSettlesOnItsOwnEvents) {
+    GameServices& services = Enter();
+    const std::string id = BeginPurchase(services);
+    ASSERT_EQ(id.size(), 32u);
+    EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(
+        ServicesWorld::ReadFile(world->AccountDirectory() / ("order-" + id + ".json")),
+        R"({"owner":"player-1","productId":"coins_100","clientPurchaseId":")" + id + R"(","coins":100})");
+    EXPECT_EQ(world->ArgsOf("startConsumablePurchase"),
+              (std::vector<std::vector<std::string>>{{"coins_100", id}}));
+    EXPECT_FALSE(services.CanBuy());
+    EXPECT_FALSE(services.TryBeginPurchase(services.Catalog()->Items()[0])) << "one purchase at a time";
+
+    struct Case {
+        const char* event;
+        const char* extra;  // more members of the event
+        const char* toast;
+    };
+    const Case cases[] = {
+        {"PurchaseCanceled", "", "Payment canceled"},
+        {"PurchasePending", "", "Payment Error"},
+        {"PurchaseStartFailed", R"(,"billingResponseCode":3)", "Payment Error"},
+        {"PurchaseStartFailed", "", "Unable to start payment"},
+    };
+    for (const Case& c : cases) {
+        const std::string active =
+            services.ActivePurchase() ? *services.ActivePurchase() : BeginPurchase(services);
+        services.HandleEvent(c.event, R"({"clientPurchaseId":"0123456789abcdef0123456789abcdef"})");
+        EXPECT_EQ(services.ActivePurchase(), active) << "another purchase's event is ignored";
+        services.HandleEvent(c.event, R"({"clientPurchaseId":")" + active + "\"" + c.extra + "}");
+        EXPECT_FALSE(services.ActivePurchase()) << c.event;
+        EXPECT_EQ(Toasts().back(), c.toast) << c.event << c.extra;
+        EXPECT_TRUE(services.CanBuy());
+    }
+}
+
+TEST_F(ServicesTest, PurchaseIsRefusedWhileItCannotStart) {
+    GameServices& services = Enter();
+    const auto item = services.Catalog()->Items()[0];
+    services.HandleEvent("PaymentUiStateChanged", R"({"visible":true})");
+    EXPECT_FALSE(services.TryBeginPurchase(item));
+    services.HandleEvent("PaymentUiStateChanged", R"({"visible":false})");
+
+    world->Bridge()->SetBool("startConsumablePurchase", false);
+    EXPECT_FALSE(services.TryBeginPurchase(item));
+    EXPECT_FALSE(services.ActivePurchase());
+    EXPECT_EQ(world->AccountFiles("order-").size(), 1u) << "a refused start keeps its order record";
+
+    world->Bridge()->SetBool("startConsumablePurchase", true);
+    auto free = item;
+    free.numCoins = 0;
+    EXPECT_FALSE(services.TryBeginPurchase(free)) << "an offer that could never be credited";
+    world->Bridge()->SetBool("isSignedIn", false);
+    EXPECT_FALSE(services.TryBeginPurchase(item));
+    EXPECT_EQ(world->AccountFiles("order-").size(), 1u);
+    EXPECT_EQ(world->Calls("startConsumablePurchase"), 1u);
+}
+
+TEST_F(ServicesTest, VerifiedPurchaseCreditsOnceAndIsAcknowledgedEveryTime) {
+    GameServices& services = Enter();
+    const std::string id = BeginPurchase(services);
+    world->Bridge()->ClearCalls();
+    services.HandleEvent("PurchaseVerified", Verified("tx-1", id, "coins_100", R"({"rewards":{"1":50}})"));
+    EXPECT_EQ(Coins(), Start + 150) << "the order's coins plus the reward's";
+    EXPECT_EQ(StoredProgress()["values"]["num_coins"], Start + 150) << "balance and ledger in one commit";
+    EXPECT_EQ(StoredProgress()["processed"], (Json{{"tx-1", id + "/coins_100"}}));
+    EXPECT_EQ(world->Bridge()->CallNames(),
+              (std::vector<std::string>{"getUserId", "saveCloudNow", "trackEvent", "finishPurchase"}));
+    EXPECT_EQ(world->ArgsOf("trackEvent").at(0),
+              (std::vector<std::string>{"reward_granted", R"({"phase":"local_commit"})"}));
+    world->Frame();
+    EXPECT_EQ(Toasts(), (std::vector<std::string>{"Payment successful", "coin +150"}));
+
+    // Delivered again (a crash before the SDK heard back, a duplicate): acknowledged, not credited.
+    services.HandleEvent("PurchaseVerified", Verified("tx-1", id, "coins_100", R"({"rewards":{"1":50}})"));
+    EXPECT_EQ(Coins(), Start + 150);
+    EXPECT_EQ(Finished(), (std::vector<std::pair<std::string, bool>>{{"tx-1", true}, {"tx-1", true}}));
+    EXPECT_EQ(Toasts().size(), 2u) << "no failure toast for a repeat";
+}
+
+TEST_F(ServicesTest, VerifiedPurchasesThatDoNotMatchAreRefused) {
+    GameServices& services = Enter();
+    const std::string id = BeginPurchase(services);
+    services.HandleEvent("PurchaseCanceled", R"({"clientPurchaseId":")" + id + "\"}");
+    std::string upper = id;
+    std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+    struct Case {
+        const char* name;
+        std::string event;
+    };
+    const Case cases[] = {
+        {"other source", Verified("k1", id, "coins_100", nullptr, "redeem")},
+        {"other authority", Verified("k2", id, "coins_100", nullptr, "purchase", "LOCAL")},
+        {"blank key", Verified(" ", id)},
+        {"id not 32 hex digits", Verified("k3", "../../settings")},
+        {"no order record", Verified("k4", "0123456789abcdef0123456789abcdef")},
+        {"id in other case", Verified("k5", upper)},
+        {"other product", Verified("k6", id, "coins_550")},
+    };
+    for (const Case& c : cases) {
+        services.HandleEvent("PurchaseVerified", c.event);
+        EXPECT_EQ(Finished().back().second, false) << c.name;
+    }
+    EXPECT_EQ(Coins(), Start);
+    EXPECT_TRUE(Ledger().empty());
+    EXPECT_TRUE(log.Contains(Lumo::LogLevel::Warning, "Purchase delivery record unavailable"));
+
+    // Our own purchase refused: the player hears of it.
+    const std::string mine = BeginPurchase(services);
+    world->Bridge()->SetText("getUserId", "someone-else");
+    services.HandleEvent("PurchaseVerified", Verified("k7", mine));
+    world->Frame();
+    EXPECT_EQ(Toasts().back(), "Payment failed. Please contact Customer Support");
+    EXPECT_FALSE(services.ActivePurchase());
+}
+
+TEST_F(ServicesTest, GrantRefusesAKeyOfAnotherCorrelationAndAnOverflow) {
+    GameServices& services = Enter();
+    std::int64_t granted = -1;
+    ASSERT_TRUE(services.Grant("key", "a/b", 10, granted));
+    EXPECT_EQ(granted, 10);
+    EXPECT_TRUE(services.Grant("key", "a/b", 10, granted));
+    EXPECT_EQ(granted, 0);
+    EXPECT_FALSE(services.Grant("key", "redeem", 10, granted));
+    EXPECT_FALSE(services.Grant("other", "x", 0, granted));
+    EXPECT_FALSE(services.Grant("other", "x", 2147483647, granted));
+    PlayerProgress::SetInt("num_coins", 2147483646);
+    EXPECT_TRUE(services.Grant("max", "x", 1, granted));
+    EXPECT_EQ(Coins(), 2147483647);
+    EXPECT_EQ(Ledger().size(), 2u);
+}
+
+TEST_F(ServicesTest, PurchasesVerifiedDuringSignInAreDeliveredOnEntryInOrder) {
+    GameServices* services = world->Start();
+    ASSERT_NE(services, nullptr);
+    // Order records of an earlier run.
+    const std::string first = "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa";
+    const std::string second = "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb";
+    for (const auto& [id, coins] : {std::pair{first, 100}, std::pair{second, 550}}) {
+        ServicesWorld::WriteFile(world->AccountDirectory() / ("order-" + id + ".json"),
+                                 Json{{"owner", ServicesWorld::Owner},
+                                      {"productId", coins == 100 ? "coins_100" : "coins_550"},
+                                      {"clientPurchaseId", id},
+                                      {"coins", coins}}
+                                     .dump());
+    }
+    world->Raise("PurchaseVerified", Verified("t1", first));
+    world->Raise("PurchaseVerified", Verified("t2", second, "coins_550"));
+    EXPECT_TRUE(world->ArgsOf("finishPurchase").empty());
+    world->Raise("BootstrapReady", "{}");
+    EXPECT_EQ(Coins(), Start + 650);
+    EXPECT_EQ(Finished(), (std::vector<std::pair<std::string, bool>>{{"t1", true}, {"t2", true}}));
+    EXPECT_TRUE(Toasts().empty()) << "deliveries that are not ours credit silently";
+}
+
+TEST_F(ServicesTest, RedeemChecksTheCodeBeforeAskingTheServer) {
+    GameServices& services = Enter();
+    std::vector<bool> results;
+    services.GiftCompleted.AddListener([&](bool credited) { results.push_back(credited); });
+    const std::string emoji = "\xF0\x9F\x8E\x81";  // two UTF-16 code units
+    struct Case {
+        std::string code;
+        const char* toast;  // none: sent
+    };
+    const Case cases[] = {
+        {"   ", "Enter a gift code first"},
+        {std::string(129, 'A'), "This gift code is not valid"},
+        {[&] {
+             std::string code;
+             for (int i = 0; i < 65; ++i) {
+                 code += emoji;
+             }
+             return code;
+         }(),
+         "This gift code is not valid"},
+        {" \t" + std::string(128, 'B') + "\xE3\x80\x80", nullptr},
+    };
+    for (const Case& c : cases) {
+        const size_t toasts = Toasts().size();
+        services.Redeem(c.code);
+        if (c.toast) {
+            ASSERT_EQ(Toasts().size(), toasts + 1);
+            EXPECT_EQ(Toasts().back(), c.toast);
+        }
+    }
+    EXPECT_EQ(world->ArgsOf("redeemCode"), (std::vector<std::vector<std::string>>{{std::string(128, 'B')}}))
+        << "trimmed, and 128 code units still go";
+    EXPECT_TRUE(services.GiftBlocking());
+    services.Redeem("OTHER");
+    EXPECT_EQ(Toasts().back(), GameServices::RedeemFailed) << "one redemption at a time";
+    EXPECT_EQ(results, (std::vector<bool>{false, false, false, false}));
+}
+
+TEST_F(ServicesTest, RedeemedGiftIsCreditedThroughAReceiptThatGoesAfterwards) {
+    GameServices& services = Enter();
+    std::vector<bool> results;
+    services.GiftCompleted.AddListener([&](bool credited) { results.push_back(credited); });
+    services.Redeem("CANDY");
+    world->Raise("RedeemResult", Redeemed("gift-tx", R"({"1":30})"));
+    EXPECT_EQ(Coins(), Start + 30);
+    EXPECT_EQ(Ledger(), (Json{{"gift-tx", "redeem"}}));
+    EXPECT_TRUE(world->AccountFiles("gift-").empty());
+    EXPECT_EQ(results, std::vector<bool>{true});
+    EXPECT_EQ(Toasts(), (std::vector<std::string>{"Redeemed successfully", "coin +30"}));
+    EXPECT_FALSE(services.GiftPending());
+
+    // The same key again: already used, nothing more.
+    services.Redeem("CANDY");
+    world->Raise("RedeemResult", Redeemed("gift-tx", R"({"1":30})"));
+    EXPECT_EQ(Coins(), Start + 30);
+    EXPECT_EQ(Toasts().back(), GameServices::AlreadyUsed);
+    EXPECT_TRUE(world->AccountFiles("gift-").empty());
+
+    // Not a redemption result at all.
+    services.Redeem("CANDY");
+    world->Raise("RedeemResult", Redeemed("gift-2", R"({"1":30})", "purchase"));
+    EXPECT_EQ(Toasts().back(), GameServices::RedeemFailed);
+    EXPECT_TRUE(world->AccountFiles("gift-").empty());
+
+    services.Redeem("CANDY");
+    world->Raise("RedeemResult", R"({"ok":false,"errorCode":"SERVER_REJECTED","message":"EXPIRED"})");
+    EXPECT_EQ(Toasts().back(), "This gift code has expired");
+    world->Raise("RedeemResult", Redeemed("late", R"({"1":5})"));
+    EXPECT_EQ(Coins(), Start + 30) << "a result with nothing outstanding is ignored";
+}
+
+TEST_F(ServicesTest, GiftDeadlineFreesThePopupAndALateResultCreditsSilently) {
+    GameServices& services = Enter();
+    std::vector<bool> results;
+    services.GiftCompleted.AddListener([&](bool credited) { results.push_back(credited); });
+    services.Redeem("CANDY");
+    world->engine->FastForwardUntil([&] { return !services.GiftBlocking(); }, 120);
+    EXPECT_TRUE(services.GiftPending());
+    EXPECT_EQ(results, std::vector<bool>{false});
+    EXPECT_EQ(Toasts().back(), GameServices::RedeemFailed);
+    services.Redeem("AGAIN");
+    EXPECT_EQ(world->Calls("redeemCode"), 1u) << "still pending: no second code";
+
+    const size_t toasts = Toasts().size();
+    world->Raise("RedeemResult", Redeemed("late-tx", R"({"1":40})"));
+    EXPECT_EQ(Coins(), Start + 40);
+    EXPECT_EQ(results.size(), 2u);
+    EXPECT_EQ(Toasts().size(), toasts) << "the player already saw the time-out";
+    EXPECT_FALSE(services.GiftPending());
+}
+
+TEST_F(ServicesTest, AGiftWithoutCoinsKeepsItsReceiptForEveryLaterEntry) {
+    GameServices& services = Enter();
+    services.Redeem("CANDY");
+    world->Raise("RedeemResult", Redeemed("empty-tx", R"({"7":30})"));
+    EXPECT_EQ(Toasts().back(), GameServices::InvalidReward);
+    const auto receipts = world->AccountFiles("gift-");
+    ASSERT_EQ(receipts.size(), 1u);
+    const Json receipt = Json::parse(ServicesWorld::ReadFile(receipts[0]));
+    EXPECT_EQ(receipt["owner"], ServicesWorld::Owner);
+    EXPECT_EQ(receipt["session"], services.SessionId());
+    EXPECT_EQ(receipt["status"], "pending");
+    EXPECT_EQ(receipt["result"]["transactionKey"], "empty-tx");
+    std::vector<std::string> members;
+    for (const auto& [name, value] : receipt.items()) {
+        members.push_back(name);
+    }
+    EXPECT_EQ(members, (std::vector<std::string>{"owner", "session", "receivedAt", "status", "result"}));
+
+    Restart();
+    Enter();
+    EXPECT_EQ(world->AccountFiles("gift-").size(), 1u) << "retried silently, still kept";
+    EXPECT_TRUE(Toasts().empty());
+
+    // A receipt whose key is already credited goes without a second credit.
+    std::int64_t granted = 0;
+    ASSERT_TRUE(GameServices::Instance()->Grant("empty-tx", "redeem", 9, granted));
+    Restart();
+    Enter();
+    EXPECT_TRUE(world->AccountFiles("gift-").empty());
+    EXPECT_EQ(Coins(), Start + 9);
+}
+
+}  // namespace
