@@ -8,6 +8,8 @@
 #include "popups/PopupWidgets.h"
 #include "scenes/KitSettings.h"
 #include "scenes/KitSpriteNames.h"
+#include "services/GameServices.h"
+#include "services/GameToast.h"
 
 namespace Fondant::Game::Popups {
 
@@ -25,11 +27,13 @@ void SettingsPopup::Build(Lumo::Object& object) {
     Lumo::Object* panel = PopupWidgets::Frame(object, {760, 760});
     auto* popup = object.AddComponent<SettingsPopup>();
     PopupWidgets::Line(panel, "Title", "Settings", 60, 72);
-    popup->soundButton = PopupWidgets::ActionButton(panel, "Sound", "", Sprites::ButtonYellow, {0, 420},
+    popup->soundButton = PopupWidgets::ActionButton(panel, "Sound", "", Sprites::ButtonYellow, {0, 480},
                                                     [popup] { popup->ToggleSound(); });
-    popup->musicButton = PopupWidgets::ActionButton(panel, "Music", "", Sprites::ButtonYellow, {0, 260},
+    popup->musicButton = PopupWidgets::ActionButton(panel, "Music", "", Sprites::ButtonYellow, {0, 340},
                                                     [popup] { popup->ToggleMusic(); });
-    PopupWidgets::ActionButton(panel, "Close", "Close", Sprites::ButtonBlue, {0, 60},
+    popup->signOutButton = PopupWidgets::ActionButton(panel, "SignOut", "Sign out", Sprites::ButtonYellow,
+                                                      {0, 200}, [popup] { popup->SignOut(); });
+    PopupWidgets::ActionButton(panel, "Close", "Close", Sprites::ButtonBlue, {0, 40},
                                [popup] { popup->Close(); });
     popup->ShowSwitches();
 }
@@ -44,6 +48,15 @@ void SettingsPopup::ToggleMusic() {
     Scenes::KitSettings::SetMusicEnabled(!Scenes::KitSettings::MusicEnabled());
     Lumo::Audio::PlaySound("Button");
     ShowSwitches();
+}
+
+void SettingsPopup::SignOut() {
+    Lumo::Audio::PlaySound("Button");
+    if (GameServices* services = GameServices::Instance()) {
+        services->Logout();
+    } else {
+        GameToast::Show("Sign in is available on Android");
+    }
 }
 
 void SettingsPopup::ShowSwitches() {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "ServicesWorld.h"
+#include "ServicesTest.h"
 #include "engine/Log.h"
 #include "services/CoinRewards.h"
 #include "services/StoreCatalog.h"
@@ -236,6 +236,68 @@ TEST(GiftErrorTest, MapsServerErrorsToPlayerMessages) {
         EXPECT_EQ(GameServices::GiftError(text(c.error), text(c.message)), c.shown)
             << (c.error ? c.error : "none") << " / " << (c.message ? c.message : "none");
     }
+}
+
+}  // namespace
+
+namespace {
+
+std::string Envelope(int status, const std::string& errorCode, const std::string& data) {
+    return R"({"httpStatus":)" + std::to_string(status) + R"(,"code":0,"error_code":)" + errorCode +
+           R"(,"data":)" + data + "}";
+}
+
+class FetchTest : public ServicesTest {
+protected:
+    // Answers the latest catalog request and lets the fetch routine read the answer.
+    void Answer(const std::string& envelope) {
+        auto bridge = world->Bridge();
+        const auto requests = bridge->CatalogRequests();
+        ASSERT_FALSE(requests.empty());
+        bridge->AnswerStoreCatalog(requests.back(), envelope);
+        bridge->WaitIdle();
+        world->Frame(2);
+    }
+    size_t Requests() const { return world->Bridge()->CatalogRequests().size(); }
+};
+
+TEST_F(FetchTest, AcceptsTheServerCatalogAndRetriesOnlyServerAndNetworkFailures) {
+    GameServices& services = Enter();
+    ASSERT_EQ(Requests(), 1u);
+    Answer(Envelope(503, "null", "{}"));
+    world->engine->RunFor(0.9);
+    EXPECT_EQ(Requests(), 1u) << "the first retry waits a second";
+    world->engine->RunFor(0.2);
+    ASSERT_EQ(Requests(), 2u);
+    Answer(Envelope(200, R"("NETWORK_ERROR")", Document(3, Row("ignored"))));
+    EXPECT_EQ(services.Catalog()->Items().size(), 6u) << "an error code refuses the data";
+    world->engine->RunFor(2.1);
+    ASSERT_EQ(Requests(), 3u);
+    Answer(Envelope(500, "null", "{}"));
+    world->engine->RunFor(5);
+    EXPECT_EQ(Requests(), 3u) << "three requests at most";
+
+    services.RequestCatalog(true);
+    EXPECT_EQ(Requests(), 3u) << "a resume within a minute of the last request does not fetch";
+    services.RequestCatalog(false);
+    ASSERT_EQ(Requests(), 4u) << "opening the shop does";
+    services.RequestCatalog(false);
+    EXPECT_EQ(Requests(), 4u) << "not while one runs";
+    Answer(Envelope(200, R"("")", Document(3, Row("server"))));
+    ASSERT_EQ(services.Catalog()->Items().size(), 1u);
+    EXPECT_EQ(services.Catalog()->Items()[0].storeId, "server");
+
+    for (const std::string& final : {std::string(OstrelSDK::OstrelSdkLumo::StoreCatalogNotReadyJson),
+                                     std::string("not json"), Envelope(404, "null", "{}")}) {
+        services.RequestCatalog(false);
+        const size_t before = Requests();
+        Answer(final);
+        world->engine->RunFor(3);
+        EXPECT_EQ(Requests(), before) << "no retry after " << final;
+    }
+    world->engine->RunFor(61);
+    services.RequestCatalog(true);
+    EXPECT_EQ(Requests(), 8u) << "a resume a minute later fetches";
 }
 
 }  // namespace

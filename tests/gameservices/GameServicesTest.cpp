@@ -1,11 +1,13 @@
 #include <cerrno>
 
 #include "ServicesTest.h"
+#include "common/CoinsSystem.h"
 #include "common/PuzzleMatchManager.h"
 #include "core/Errors.h"
 #include "engine/Object.h"
 #include "engine/Tween.h"
 #include "engine/ui/Gui.h"
+#include "popups/SettingsPopup.h"
 #include "services/FileSystemCalls.h"
 
 namespace {
@@ -252,7 +254,9 @@ TEST_F(ServicesTest, PauseFlushesAndTellsTheSdkClosingIgnoresIt) {
 TEST_F(ServicesTest, LogoutThatTheSdkRefusesKeepsThePlayerIn) {
     GameServices& services = Enter();
     world->Bridge()->SetBool("signOut", false);
-    services.Logout();
+    // The settings popup's button.
+    Lumo::Object::Create("Settings")->AddComponent<Fondant::Game::Popups::SettingsPopup>()->SignOut();
+    EXPECT_EQ(world->Calls("signOut"), 1u);
     world->Frame();
     EXPECT_TRUE(services.Ready());
     EXPECT_EQ(Toasts(), std::vector<std::string>{"Sign out failed. Please retry."});
@@ -297,6 +301,28 @@ TEST_F(ServicesTest, SnapshotSpeaksOnlyForTheLiveComponentAndItsFirstAccount) {
     services.Rebuild();
     world->Frame();
     EXPECT_THROW(snapshot.BuildSnapshot(), Fondant::Core::InvalidOperationError) << "expired after Retry";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ServicesTest, TheKitsCoinsReachTheServices) {
+    GameServices& services = Enter();
+    auto* manager = Fondant::Game::Common::PuzzleMatchManager::EnsureExists();
+    EXPECT_EQ(manager->CoinPurchaseBackend(), &services);
+    std::vector<int> announced;
+    manager->coinsSystem->Subscribe([&](int coins) { announced.push_back(coins); });
+    world->Bridge()->ClearCalls();
+    manager->coinsSystem->BuyCoins(10);
+    EXPECT_EQ(StoredProgress()["values"]["num_coins"], ServicesWorld::InitialCoins + 10) << "settled at once";
+    EXPECT_EQ(world->ArgsOf("saveCloudNow"), (std::vector<std::vector<std::string>>{{"settlement"}}));
+
+    std::int64_t granted = 0;
+    ASSERT_TRUE(services.Grant("k", "c", 5, granted));
+    EXPECT_EQ(announced,
+              (std::vector<int>{ServicesWorld::InitialCoins + 10, ServicesWorld::InitialCoins + 15}))
+        << "a grant announces the new balance";
 }
 
 }  // namespace

@@ -239,6 +239,16 @@ TEST_F(KitFixture, SettingsSwitchesMuteTheSoundAndPersist) {
     EXPECT_EQ(Popup(Popups::SettingsPopup::Name), nullptr);
 }
 
+TEST_F(KitFixture, SignOutWithoutAccountServicesSaysWhereSignInLives) {
+    Load(Navigation::HomeSceneName);
+    Tap("HomeCanvas/Settings");
+    TapInPopup(Popups::SettingsPopup::Name, "SignOut");
+    ASSERT_NE(GameToast::Active(), nullptr);
+    EXPECT_EQ(GameToast::Active()->Messages().empty() ? GameToast::Active()->Current()
+                                                      : GameToast::Active()->Messages().back(),
+              "Sign in is available on Android");
+}
+
 TEST_F(KitFixture, WithoutTheConfigurationTheScreensStillOpenAndALevelDoesNotStart) {
     const std::filesystem::path assets = dataDir / "assets";
     std::filesystem::create_directories(assets / "Resources" / "Levels");

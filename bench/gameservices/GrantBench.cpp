@@ -1,0 +1,134 @@
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "engine/Object.h"
+#include "engine/Paths.h"
+#include "engine/Settings.h"
+#include "engine/Testing.h"
+#include "services/GameServices.h"
+#include "services/PlayerProgress.h"
+
+// A coin grant (balance and ledger entry in one commit of the progress file) next to the least a
+// durable replace of the same bytes can cost on this disk. Run from a directory on the disk under
+// test (the temporary data directory is made in the working directory).
+namespace {
+
+class Account {
+public:
+    Account() {
+        char pattern[] = "bench-grant-XXXXXX";
+        if (::mkdtemp(pattern) == nullptr) {
+            std::perror("mkdtemp");
+            std::exit(1);
+        }
+        root = std::filesystem::absolute(pattern);
+        std::filesystem::create_directories(root / "assets" / "Resources");
+        std::ofstream(root / "assets" / "Resources" / "game_configuration.json")
+            << R"({"maxLives":5,"initialCoins":100})";
+        Lumo::Paths::SetAssetsPath(root / "assets");
+        engine = std::make_unique<Lumo::HeadlessEngine>(root / "data");
+        Lumo::Settings::SetInt("legacy_progress_claimed", 1);
+        PlayerProgress::Bind("bench-player");
+        // A player deep into the game, with a long purchase history.
+        for (int level = 1; level <= 200; ++level) {
+            PlayerProgress::SetInt("level_stars_" + std::to_string(level), level % 3 + 1);
+            PlayerProgress::SetInt("level_score_" + std::to_string(level), 10000 + level * 137);
+        }
+        PlayerProgress::Commit(*PlayerProgress::State());
+        services = Lumo::Object::Create("GameServices")->AddComponent<GameServices>();
+        for (int i = 0; i < 100; ++i) {
+            Grant();
+        }
+    }
+    ~Account() {
+        PlayerProgress::Detach();
+        engine.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+
+    // A new transaction key each time, as every purchase brings.
+    void Grant() {
+        std::int64_t granted = 0;
+        const std::string key = "tx-" + std::to_string(next++);
+        if (!services->Grant(key, "0123456789abcdef0123456789abcdef/coins_100", 1, granted)) {
+            std::fprintf(stderr, "grant refused\n");
+            std::exit(1);
+        }
+    }
+
+    std::filesystem::path root;
+    std::unique_ptr<Lumo::HeadlessEngine> engine;
+    GameServices* services = nullptr;
+    int next = 0;
+};
+
+Account& TheAccount() {
+    static Account account;
+    return account;
+}
+
+// open, write, fsync, close, rename, directory fsync: nothing else.
+bool BareDurableReplace(const std::string& text, const std::filesystem::path& dir,
+                        const std::string& target) {
+    const std::string tmp = target + ".tmp";
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) ||
+        ::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(tmp.c_str(), target.c_str()) != 0) {
+        return false;
+    }
+    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = dfd >= 0 && ::fsync(dfd) == 0;
+    ::close(dfd);
+    return synced;
+}
+
+// Alternating, so that the disk's mood swings hit both alike; the bare write stores the very
+// bytes the grant just committed. Reports the ratio.
+void BM_GrantOverBareWrite(benchmark::State& state) {
+    Account& account = TheAccount();
+    const std::filesystem::path dir = PlayerProgress::DirectoryPath();
+    const std::string target = (dir / "bare.json").string();
+    using Clock = std::chrono::steady_clock;
+    Clock::duration grant{};
+    Clock::duration plain{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        account.Grant();
+        const auto t1 = Clock::now();
+        state.PauseTiming();
+        const std::string text = PlayerProgress::State()->dump();
+        state.ResumeTiming();
+        const auto t2 = Clock::now();
+        if (!BareDurableReplace(text, dir, target)) {
+            state.SkipWithError("bare write failed");
+            break;
+        }
+        const auto t3 = Clock::now();
+        grant += t1 - t0;
+        plain += t3 - t2;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["grant_us"] = std::chrono::duration<double, std::micro>(grant).count() / n;
+    state.counters["bare_us"] = std::chrono::duration<double, std::micro>(plain).count() / n;
+    state.counters["ratio"] = static_cast<double>(grant.count()) / static_cast<double>(plain.count());
+}
+
+}  // namespace
+
+BENCHMARK(BM_GrantOverBareWrite)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Iterations(300)
+    ->Repetitions(3);
+
+BENCHMARK_MAIN();
