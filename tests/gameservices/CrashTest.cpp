@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "ServicesWorld.h"
+#include "engine/FileSystemCalls.h"
 #include "sdk/json/JsonNode.h"
-#include "services/FileSystemCalls.h"
 #include "services/StoreCatalog.h"
 
 namespace {
@@ -30,7 +30,7 @@ constexpr const char* GiftKey = "tx-gift";
 
 // Counts the steps that change the disk; at the chosen one it kills the process (before the call
 // or right after it succeeded), or fails the chosen write with `error`.
-class CrashPoint : public FileSystemCalls {
+class CrashPoint : public Lumo::FileSystemCalls {
 public:
     int killAt = -1;
     bool killBefore = false;
@@ -45,25 +45,25 @@ public:
                 errno = error;
                 return -1;
             }
-            return FileSystemCalls::Write(fd, data, size);
+            return Lumo::FileSystemCalls::Write(fd, data, size);
         });
     }
     int Sync(int fd) override {
-        return Step("sync", [&] { return FileSystemCalls::Sync(fd); });
+        return Step("sync", [&] { return Lumo::FileSystemCalls::Sync(fd); });
     }
     int Rename(const char* from, const char* to) override {
-        return Step("rename", [&] { return FileSystemCalls::Rename(from, to); });
+        return Step("rename", [&] { return Lumo::FileSystemCalls::Rename(from, to); });
     }
     int SyncDirectory(int fd) override {
-        return Step("directory sync", [&] { return FileSystemCalls::SyncDirectory(fd); });
+        return Step("directory sync", [&] { return Lumo::FileSystemCalls::SyncDirectory(fd); });
     }
     int Unlink(const char* path) override {
         const std::string name = std::filesystem::path(path).filename().string();
         // Only a receipt's removal; clearing away a failed temporary file is not a step.
         if (!name.starts_with("gift-") || name.ends_with(".tmp")) {
-            return FileSystemCalls::Unlink(path);
+            return Lumo::FileSystemCalls::Unlink(path);
         }
-        return Step("receipt delete", [&] { return FileSystemCalls::Unlink(path); });
+        return Step("receipt delete", [&] { return Lumo::FileSystemCalls::Unlink(path); });
     }
 
 private:

@@ -4,11 +4,11 @@
 #include "common/CoinsSystem.h"
 #include "common/PuzzleMatchManager.h"
 #include "core/Errors.h"
+#include "engine/FileSystemCalls.h"
 #include "engine/Object.h"
 #include "engine/Tween.h"
 #include "engine/ui/Gui.h"
 #include "popups/SettingsPopup.h"
-#include "services/FileSystemCalls.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ bool DrawsFallback() {
 }
 
 // Fails every write of a file (as a full disk does) while `failing` is set.
-class FullDisk : public FileSystemCalls {
+class FullDisk : public Lumo::FileSystemCalls {
 public:
     bool failing = true;
     int writes = 0;
@@ -37,7 +37,7 @@ public:
             errno = ENOSPC;
             return -1;
         }
-        return FileSystemCalls::Write(fd, data, size);
+        return Lumo::FileSystemCalls::Write(fd, data, size);
     }
 };
 
