@@ -217,9 +217,11 @@ void LocalHostBridge::Core::Bootstrap() {
 
 void LocalHostBridge::Core::SignInTo(const ServerStore::Account& chosen) {
     const int64_t now = NowMs();
-    WriteDevice(DeviceRecord{chosen.id, false});
-    store->TouchAccount(chosen.id, now);
-    store->AbandonOpenPurchases(chosen.id, now);
+    const DeviceRecord device = ReadDevice();
+    if (device.accountId != chosen.id || device.signedOut) {
+        WriteDevice(DeviceRecord{chosen.id, false});
+    }
+    store->SignIn(chosen.id, now);
     {
         const std::lock_guard guard(lock);
         account = chosen;

@@ -217,31 +217,22 @@ std::optional<std::string> LocalHostBridge::getCachedRemoteSnapshot() {
 }
 
 bool LocalHostBridge::checkpointCloudLocal() {
-    std::shared_ptr<OstrelSDK::LumoSnapshotProvider> target;
+    // Keeps the device's copy of the cloud state on disk and asks for a fresh upload. The game's
+    // provider is not called here: snapshot calls come from the host's threads only.
     std::string accountId;
+    std::string copy;
     {
         const std::lock_guard guard(core->lock);
-        if (!core->signedIn || !core->account || !core->provider) {
+        if (!core->signedIn || !core->account) {
             return false;
         }
-        target = core->provider;
         accountId = core->account->id;
-    }
-    // Called on the main thread: the provider runs inline.
-    std::string snapshot;
-    try {
-        snapshot = target->buildSnapshot();
-    } catch (const std::exception& e) {
-        Lumo::Log::Warning(std::string("[OstrelHost] cloud checkpoint failed: ") + e.what());
-        return false;
-    }
-    if (IsEmptySnapshot(snapshot) || !IsSnapshotObject(snapshot)) {
-        return false;
+        copy = core->cachedRemote;
     }
     try {
         WriteFileAtomically(core->deviceDirectory / CheckpointFileName,
                             JsonNode::Write(JsonValue::object(
-                                {{"userId", accountId}, {"savedAt", NowMs()}, {"snapshot", snapshot}})));
+                                {{"userId", accountId}, {"savedAt", NowMs()}, {"snapshot", copy}})));
     } catch (const std::exception& e) {
         Lumo::Log::Warning(std::string("[OstrelHost] cloud checkpoint failed: ") + e.what());
         return false;

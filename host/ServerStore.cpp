@@ -318,10 +318,16 @@ std::vector<ServerStore::Account> ServerStore::Accounts() {
     return out;
 }
 
-void ServerStore::TouchAccount(const std::string& id, int64_t now) {
+void ServerStore::SignIn(const std::string& id, int64_t now) {
     const std::lock_guard guard(lock);
     SqliteTransaction transaction(*db);
     db->Cached("UPDATE accounts SET last_seen_at = max(last_seen_at, ?2) WHERE id = ?1")
+        ->Bind(1, id)
+        .Bind(2, now)
+        .Run();
+    db->Cached(
+          "UPDATE purchases SET state = 'abandoned', updated_at = ?2 WHERE account_id = ?1 AND state = "
+          "'open'")
         ->Bind(1, id)
         .Bind(2, now)
         .Run();
@@ -614,20 +620,6 @@ ServerStore::Grant ServerStore::Refund(const std::string& transactionKey, int64_
     grant->state = "refunded";
     grant->finishedAt = now;
     return *grant;
-}
-
-int ServerStore::AbandonOpenPurchases(const std::string& accountId, int64_t now) {
-    const std::lock_guard guard(lock);
-    SqliteTransaction transaction(*db);
-    db->Cached(
-          "UPDATE purchases SET state = 'abandoned', updated_at = ?2 WHERE account_id = ?1 AND state = "
-          "'open'")
-        ->Bind(1, accountId)
-        .Bind(2, now)
-        .Run();
-    const int changed = db->Changes();
-    transaction.Commit();
-    return changed;
 }
 
 std::vector<ServerStore::Purchase> ServerStore::Purchases() {

@@ -61,7 +61,9 @@ public:
     // The most recently seen account of that name.
     std::optional<Account> FindAccountByName(const std::string& displayName);
     std::vector<Account> Accounts();
-    void TouchAccount(const std::string& id, int64_t now);
+    // A device signs in: the account is seen now, and open purchases a dead session left behind
+    // become "abandoned".
+    void SignIn(const std::string& id, int64_t now);
     bool HasAccepted(const std::string& accountId, const std::string& documentVersion);
     void AcceptDocuments(const std::string& accountId, const std::string& documentVersion, int64_t now);
 
@@ -116,8 +118,6 @@ public:
     std::vector<Grant> TakeRedeliveries(const std::string& accountId, int64_t now, int64_t refundWindowMs);
     // Marks a grant refunded (tool). Refuses a finished grant.
     Grant Refund(const std::string& transactionKey, int64_t now);
-    // Open purchases of an account that a dead session left behind become "abandoned".
-    int AbandonOpenPurchases(const std::string& accountId, int64_t now);
     std::optional<Grant> FindGrant(const std::string& transactionKey);
     std::vector<Purchase> Purchases();
     std::vector<Grant> Grants();

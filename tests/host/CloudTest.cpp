@@ -55,16 +55,17 @@ TEST_F(HostTest, LocalProgressIsNeverReplacedAndEmptySnapshotsNeverUploaded) {
     EXPECT_EQ(provider->applies, 0);
 }
 
-TEST_F(HostTest, CheckpointKeepsTheSnapshotOnTheDevice) {
+TEST_F(HostTest, CheckpointKeepsTheCloudCopyOnTheDeviceAndUploads) {
     EXPECT_FALSE(OstrelSdkLumo::CheckpointCloudLocal()) << "no bridge";
     StartReady();
     provider->state = Progress;
+    const int builds = provider->builds;
     EXPECT_TRUE(OstrelSdkLumo::CheckpointCloudLocal());
+    EXPECT_EQ(provider->builds, builds) << "no snapshot call inside the caller's call";
     EXPECT_TRUE(std::filesystem::exists(Lumo::Paths::PersistentDataPath() /
                                         OstrelHost::LocalHostBridge::CheckpointFileName));
     ASSERT_TRUE(PumpUntilEvent("CloudSyncStateChanged"));
-    provider->state = "{}";
-    EXPECT_FALSE(OstrelSdkLumo::CheckpointCloudLocal());
+    EXPECT_EQ(OstrelSdkLumo::GetCachedRemoteSnapshot(), Progress);
 }
 
 // One slow case (the SDK's own 10 s time-out): with frames stopped, a snapshot call times out,
