@@ -126,9 +126,11 @@ void HostThread::Loop(std::shared_ptr<State> state) {
         }
         const auto first = state->jobs.begin();
         if (first->first > Clock::now()) {
-            // Wakes early on a post, a hold or a stop; WaitIdle callers are told by the notify.
+            // A copy: a stop may clear the queue during the wait. Wakes early on a post, a hold or
+            // a stop; WaitIdle callers are told by the notify.
+            const Clock::time_point due = first->first;
             state->signal.notify_all();
-            state->signal.wait_until(guard, first->first);
+            state->signal.wait_until(guard, due);
             continue;
         }
         Job job = std::move(first->second);

@@ -248,6 +248,26 @@ void LocalHostBridge::Core::SignInTo(const ServerStore::Account& chosen) {
     ContinueAfterConsent();
 }
 
+void LocalHostBridge::Core::SwitchTo(const ServerStore::Account& chosen) {
+    const std::optional<ServerStore::Account> current = SignedInAccount();
+    if (current && current->id == chosen.id) {
+        return;  // already playing as this account
+    }
+    if (current && options.restartApplication) {
+        // The game has the old account bound: it starts afresh as the new one.
+        WriteDevice(DeviceRecord{chosen.id, false});
+        {
+            const std::lock_guard guard(lock);
+            signedIn = false;
+            openPurchase.reset();
+        }
+        Emit("LoginStateChanged", JsonValue::object({{"signedIn", false}, {"userId", current->id}}));
+        OnScreens([restart = options.restartApplication](HostScreens&) { restart(); });
+        return;
+    }
+    SignInTo(chosen);
+}
+
 void LocalHostBridge::Core::ContinueAfterConsent() {
     const std::optional<ServerStore::Account> current = SignedInAccount();
     if (!current) {
@@ -348,7 +368,7 @@ void LocalHostBridge::Core::ShowChooser() {
                                        core->Later([id](Core& c) {
                                            c.OnScreens([](HostScreens& s) { s.Hide("chooser"); });
                                            if (const auto chosen = c.store->FindAccount(id)) {
-                                               c.SignInTo(*chosen);
+                                               c.SwitchTo(*chosen);
                                            }
                                        });
                                    }
@@ -361,7 +381,7 @@ void LocalHostBridge::Core::ShowChooser() {
                                        c.OnScreens([](HostScreens& s) { s.Hide("chooser"); });
                                        const std::string name =
                                            c.options.playerName.empty() ? LoginName() : c.options.playerName;
-                                       c.SignInTo(c.store->CreateAccount(name, NowMs()));
+                                       c.SwitchTo(c.store->CreateAccount(name, NowMs()));
                                    });
                                }
                            },
@@ -488,9 +508,9 @@ void LocalHostBridge::SwitchAccount(const std::string& accountId) {
     core->Later([accountId](Core& c) {
         if (accountId.empty()) {
             const std::string name = c.options.playerName.empty() ? LoginName() : c.options.playerName;
-            c.SignInTo(c.store->CreateAccount(name, NowMs()));
+            c.SwitchTo(c.store->CreateAccount(name, NowMs()));
         } else if (const auto chosen = c.store->FindAccount(accountId)) {
-            c.SignInTo(*chosen);
+            c.SwitchTo(*chosen);
         } else {
             Lumo::Log::Warning("[OstrelHost] no account " + accountId + " to switch to");
         }

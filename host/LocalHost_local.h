@@ -78,6 +78,8 @@ struct LocalHostBridge::Core : std::enable_shared_from_this<Core> {
     void ShowConsent();
     void ShowChooser();
     void SignInTo(const ServerStore::Account& account);
+    // From the chooser: signs in, or, while another account plays, restarts the app into this one.
+    void SwitchTo(const ServerStore::Account& account);
 
     // ---- payments (worker) ----
     void OpenPaymentSheet(const std::string& clientPurchaseId, const std::string& productId);

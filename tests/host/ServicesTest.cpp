@@ -136,4 +136,26 @@ TEST_F(HostTest, RestartGoesThroughTheAppSHook) {
     EXPECT_EQ(Last("BootstrapReady").at("userId"), id);
     EXPECT_TRUE(OstrelSdkLumo::RestartApplication());
     EXPECT_EQ(restarts, 1);
+
+    // Another account from the chooser while one plays: the app restarts into it.
+    OstrelSdkLumo::LoginInteractive();
+    ASSERT_TRUE(PumpUntil([&] { return Host()->Screens()->Current() == "chooser"; }));
+    ASSERT_TRUE(Host()->Screens()->Press("New account"));
+    ASSERT_TRUE(PumpUntil([&] { return restarts == 2; }));
+    EXPECT_FALSE(OstrelSdkLumo::IsSignedIn());
+    ColdRestart();
+    StartReady();
+    EXPECT_NE(OstrelSdkLumo::GetUserId(), id);
+    EXPECT_EQ(Host()->Store()->Accounts().size(), 2u);
+}
+
+TEST_F(HostTest, WithoutARestartHookASwitchSignsInAtOnce) {
+    StartReady();
+    const std::string first = OstrelSdkLumo::GetUserId();
+    Host()->SwitchAccount("");
+    ASSERT_TRUE(PumpUntilEvent("BootstrapReady", 2));
+    EXPECT_NE(OstrelSdkLumo::GetUserId(), first);
+    Host()->SwitchAccount(first);
+    ASSERT_TRUE(PumpUntilEvent("BootstrapReady", 3));
+    EXPECT_EQ(OstrelSdkLumo::GetUserId(), first);
 }
