@@ -18,6 +18,7 @@
 #include "engine/Scene.h"
 #include "host/LocalHostBridge.h"
 #include "scenes/Launch.h"
+#include "services/GameServices.h"
 #include "services/GameToast.h"
 
 #ifdef FONDANT_HAVE_SDL
@@ -25,6 +26,9 @@
 #endif
 
 namespace {
+
+// As close to the process start as the program gets.
+const auto processStart = std::chrono::steady_clock::now();
 
 struct Args {
     Fondant::Game::Scenes::LaunchOptions launch;
@@ -77,8 +81,22 @@ int Usage() {
 }
 
 int RunHeadless(Lumo::Engine& engine, int frames) {
-    for (int f = 0; f < frames && !engine.QuitRequested(); ++f)
+    bool home = false;
+    for (int f = 0; f < frames && !engine.QuitRequested(); ++f) {
         engine.Tick(1.0f / 60.0f);
+        if (!home && Lumo::SceneManager::ActiveScene() == GameServices::HomeSceneName) {
+            home = true;
+            const std::chrono::duration<double, std::milli> since =
+                std::chrono::steady_clock::now() - processStart;
+            std::printf("First frame of \"%s\" after %.1f ms (frame %d).\n", GameServices::HomeSceneName,
+                        since.count(), f + 1);
+        }
+        // Sign-in is answered by the device side's own threads in real time: while start-up waits
+        // for it, give it that time rather than spinning through the frames.
+        if (const GameServices* services = GameServices::Instance();
+            services && !services->Ready() && !services->InitFailed())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     std::printf("Ran %d frames of scene \"%s\" headless; %zu objects alive.\n", frames,
                 Lumo::SceneManager::ActiveScene().c_str(), engine.ObjectCount());
     return 0;
@@ -202,8 +220,8 @@ int main(int argc, char** argv) {
     Fondant::App::DemoOptions demo;
     demo.showMessage = [](const std::string& message) { GameToast::Show(message); };
     Fondant::App::RegisterDemoScene(demo);
-    const std::string game = Fondant::Game::Scenes::RegisterScenes(args.launch);
-    const std::string first = args.demo ? "Demo" : game;
+    Fondant::Game::Scenes::RegisterScenes(args.launch);
+    const std::string first = args.demo ? "Demo" : GameServices::StartupSceneName;
     if (!Lumo::SceneManager::LoadSceneNow(first))
         return 1;
     if (!args.headless && !args.demo && engine.ObjectCount() == 0) {

@@ -8,13 +8,13 @@ namespace Fondant::Game::Scenes {
 
 std::string RegisterScenes(const LaunchOptions& options) {
     // The home scene, the level map and the gameplay scene; "GameScene" opens the level picked
-    // on the map, or the one asked for on the command line.
+    // on the map, or the one asked for on the command line. The game itself starts at sign-in,
+    // "SdkStartup", which enters this first kit scene once the account's progress is bound.
     RegisterKitScenes(options.level);
+    const std::string first = options.level > 0 ? KitNavigation::GameSceneName : KitNavigation::HomeSceneName;
     GameServices::RegisterStartupScene();
-    if (options.level > 0) {
-        GameServices::SetEntryScene(KitNavigation::GameSceneName);
-    }
-    return options.level > 0 ? KitNavigation::GameSceneName : KitNavigation::HomeSceneName;
+    GameServices::SetEntryScene(first);
+    return first;
 }
 
 }  // namespace Fondant::Game::Scenes

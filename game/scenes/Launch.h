@@ -9,8 +9,9 @@ struct LaunchOptions {
     int level = 0;  // 0: the normal start; N: straight into level N
 };
 
-// Registers every scene and prefab of the game with the engine and returns the name of the
-// scene to load first.
+// Registers every scene and prefab of the game with the engine, "SdkStartup" included, and returns
+// the name of the kit's first scene, which the account services enter once the player is signed
+// in (the game itself loads "SdkStartup" first).
 std::string RegisterScenes(const LaunchOptions& options);
 
 }  // namespace Fondant::Game::Scenes
