@@ -255,7 +255,7 @@ protected:
         const auto requests = bridge->CatalogRequests();
         ASSERT_FALSE(requests.empty());
         bridge->AnswerStoreCatalog(requests.back(), envelope);
-        bridge->WaitIdle();
+        ASSERT_TRUE(bridge->WaitIdle());
         world->Frame(2);
     }
     size_t Requests() const { return world->Bridge()->CatalogRequests().size(); }

@@ -152,10 +152,10 @@ TEST_F(ServicesTest, PurchasesVerifiedDuringSignInAreDeliveredOnEntryInOrder) {
                                       {"coins", coins}}
                                      .dump());
     }
-    world->Raise("PurchaseVerified", Verified("t1", first));
-    world->Raise("PurchaseVerified", Verified("t2", second, "coins_550"));
+    ASSERT_TRUE(world->Raise("PurchaseVerified", Verified("t1", first)));
+    ASSERT_TRUE(world->Raise("PurchaseVerified", Verified("t2", second, "coins_550")));
     EXPECT_TRUE(world->ArgsOf("finishPurchase").empty());
-    world->Raise("BootstrapReady", "{}");
+    ASSERT_TRUE(world->Raise("BootstrapReady", "{}"));
     EXPECT_EQ(Coins(), Start + 650);
     EXPECT_EQ(Finished(), (std::vector<std::pair<std::string, bool>>{{"t1", true}, {"t2", true}}));
     EXPECT_TRUE(Toasts().empty()) << "deliveries that are not ours credit silently";
@@ -204,7 +204,7 @@ TEST_F(ServicesTest, RedeemedGiftIsCreditedThroughAReceiptThatGoesAfterwards) {
     std::vector<bool> results;
     services.GiftCompleted.AddListener([&](bool credited) { results.push_back(credited); });
     services.Redeem("CANDY");
-    world->Raise("RedeemResult", Redeemed("gift-tx", R"({"1":30})"));
+    ASSERT_TRUE(world->Raise("RedeemResult", Redeemed("gift-tx", R"({"1":30})")));
     EXPECT_EQ(Coins(), Start + 30);
     EXPECT_EQ(Ledger(), (Json{{"gift-tx", "redeem"}}));
     EXPECT_TRUE(world->AccountFiles("gift-").empty());
@@ -214,21 +214,22 @@ TEST_F(ServicesTest, RedeemedGiftIsCreditedThroughAReceiptThatGoesAfterwards) {
 
     // The same key again: already used, nothing more.
     services.Redeem("CANDY");
-    world->Raise("RedeemResult", Redeemed("gift-tx", R"({"1":30})"));
+    ASSERT_TRUE(world->Raise("RedeemResult", Redeemed("gift-tx", R"({"1":30})")));
     EXPECT_EQ(Coins(), Start + 30);
     EXPECT_EQ(Toasts().back(), GameServices::AlreadyUsed);
     EXPECT_TRUE(world->AccountFiles("gift-").empty());
 
     // Not a redemption result at all.
     services.Redeem("CANDY");
-    world->Raise("RedeemResult", Redeemed("gift-2", R"({"1":30})", "purchase"));
+    ASSERT_TRUE(world->Raise("RedeemResult", Redeemed("gift-2", R"({"1":30})", "purchase")));
     EXPECT_EQ(Toasts().back(), GameServices::RedeemFailed);
     EXPECT_TRUE(world->AccountFiles("gift-").empty());
 
     services.Redeem("CANDY");
-    world->Raise("RedeemResult", R"({"ok":false,"errorCode":"SERVER_REJECTED","message":"EXPIRED"})");
+    ASSERT_TRUE(
+        world->Raise("RedeemResult", R"({"ok":false,"errorCode":"SERVER_REJECTED","message":"EXPIRED"})"));
     EXPECT_EQ(Toasts().back(), "This gift code has expired");
-    world->Raise("RedeemResult", Redeemed("late", R"({"1":5})"));
+    ASSERT_TRUE(world->Raise("RedeemResult", Redeemed("late", R"({"1":5})")));
     EXPECT_EQ(Coins(), Start + 30) << "a result with nothing outstanding is ignored";
 }
 
@@ -245,7 +246,7 @@ TEST_F(ServicesTest, GiftDeadlineFreesThePopupAndALateResultCreditsSilently) {
     EXPECT_EQ(world->Calls("redeemCode"), 1u) << "still pending: no second code";
 
     const size_t toasts = Toasts().size();
-    world->Raise("RedeemResult", Redeemed("late-tx", R"({"1":40})"));
+    ASSERT_TRUE(world->Raise("RedeemResult", Redeemed("late-tx", R"({"1":40})")));
     EXPECT_EQ(Coins(), Start + 40);
     EXPECT_EQ(results.size(), 2u);
     EXPECT_EQ(Toasts().size(), toasts) << "the player already saw the time-out";
@@ -255,7 +256,7 @@ TEST_F(ServicesTest, GiftDeadlineFreesThePopupAndALateResultCreditsSilently) {
 TEST_F(ServicesTest, AGiftWithoutCoinsKeepsItsReceiptForEveryLaterEntry) {
     GameServices& services = Enter();
     services.Redeem("CANDY");
-    world->Raise("RedeemResult", Redeemed("empty-tx", R"({"7":30})"));
+    ASSERT_TRUE(world->Raise("RedeemResult", Redeemed("empty-tx", R"({"7":30})")));
     EXPECT_EQ(Toasts().back(), GameServices::InvalidReward);
     const auto receipts = world->AccountFiles("gift-");
     ASSERT_EQ(receipts.size(), 1u);

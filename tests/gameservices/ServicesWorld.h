@@ -98,11 +98,13 @@ public:
     }
 
     // An event as the device side raises it: from its worker thread through the dispatcher.
-    void Raise(const std::string& name, const std::string& json) {
+    // False when the worker never got to it.
+    bool Raise(const std::string& name, const std::string& json) {
         auto bridge = Bridge();
         bridge->RaiseEvent(name, json);
-        bridge->WaitIdle();
+        const bool delivered = bridge->WaitIdle();
         Frame();
+        return delivered;
     }
 
     void Frame(int frames = 1) { engine->Step(frames); }
