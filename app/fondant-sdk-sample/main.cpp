@@ -1,0 +1,364 @@
+// fondant-sdk-sample: the SDK's sample start-up, run headless against the local device host.
+// It signs in, buys one coin pack, and prints each event, the sample's own log lines and the
+// cloud copy of the sample's progress: the smallest working example of the SDK.
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "DeviceSide.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "engine/Paths.h"
+#include "engine/Testing.h"
+#include "sdk/OstrelSdkLumo.h"
+#include "sdk/SdkEventHandler.h"
+#include "sdk/SdkEvents.h"
+#include "sdk/json/JsonNode.h"
+#include "sdk/samples/SampleLumoBootstrap.h"
+
+namespace {
+
+using OstrelSDK::JsonNode;
+using OstrelSDK::JsonValue;
+using OstrelSDK::OstrelSdkLumo;
+using OstrelSDK::SdkEvents;
+using OstrelSDK::Samples::SampleLumoBootstrap;
+
+constexpr const char* Version = "0.1.0";
+
+struct Options {
+    DeviceSideOptions device;
+    bool acceptTerms = false;
+    std::string product;      // empty: the first coin pack of the catalog
+    double waitSeconds = 30;  // for each step
+    bool verbose = false;
+};
+
+void Usage(std::FILE* out) {
+    std::fprintf(out,
+                 "usage: fondant-sdk-sample [--accept-terms] [--data-dir DIR] [--server-dir DIR]\n"
+                 "                          [--player NAME] [--product ID] [--payment CHOICE]\n"
+                 "                          [--wait SECONDS] [--verbose]\n"
+                 "Starts the SDK through its sample start-up component on a headless engine, against\n"
+                 "the local device host, and prints what happens: the sign-in, one coin purchase and\n"
+                 "the cloud copy of the sample's progress. Exit status 0 when all three worked.\n"
+                 "  --accept-terms    accept the legal documents when the host asks (nobody is at\n"
+                 "                    its consent screen); without it the run stops there\n"
+                 "  --data-dir DIR    the device: where the settings store lives (default: the game's)\n"
+                 "  --server-dir DIR  the local server (default: the host's)\n"
+                 "  --player NAME     the name of an account made on a new device\n"
+                 "  --product ID      the coin pack to buy (default: the first of the catalog)\n"
+                 "  --payment CHOICE  the answer to the payment sheet: buy (default), cancel,\n"
+                 "                    pending or decline\n"
+                 "  --wait SECONDS    how long each step may take (default 30)\n"
+                 "  --verbose         print every SDK log line, not only the sample's\n");
+}
+
+// The headless engine with the sample on it, ticked in real time so the host's threads and the
+// main thread meet as they do in the game.
+class SampleRun {
+public:
+    explicit SampleRun(const Options& options) : options(options) {}
+
+    int Run() {
+        Lumo::HeadlessEngine engine(options.device.dataDir);
+        std::printf("device data: %s\n", Lumo::Paths::PersistentDataPath().c_str());
+        const auto recorder = OstrelSDK::SdkEventHandler::FromCallable(
+            [this](const std::string& event, const std::string& payload) { Record(event, payload); });
+        OstrelSdkLumo::OnEvent += recorder;
+        Lumo::Object* object = Lumo::Object::Create("SdkSample");
+        sample = object->AddComponent<SampleLumoBootstrap>();
+        this->engine = &engine;
+        const int status = Steps();
+        engine.GetEngine().NotifyQuit();  // the sample stops the device side
+        Tick();
+        OstrelSdkLumo::OnEvent -= recorder;
+        Lumo::Object::Destroy(object);
+        Tick();
+        OstrelSdkLumo::ResetForColdStart();
+        return status;
+    }
+
+private:
+    int Steps() {
+        if (!SignIn()) {
+            return 1;
+        }
+        const std::optional<std::string> product = ChooseProduct();
+        if (!product || !Buy(*product)) {
+            return 1;
+        }
+        return ShowCloudCopy() ? 0 : 1;
+    }
+
+    bool SignIn() {
+        std::printf("config: %s\n", sample->ConfigPath().c_str());
+        WaitFor([this] {
+            return Seen(SdkEvents::BootstrapReady) || Seen(SdkEvents::BootstrapBlocked) || termsWaiting ||
+                   failed;
+        });
+        if (!Seen(SdkEvents::BootstrapReady)) {
+            if (termsWaiting) {
+                std::printf(
+                    "sign-in waits for the legal documents to be accepted: run again with --accept-terms\n");
+            } else if (Seen(SdkEvents::BootstrapBlocked)) {
+                std::printf("sign-in blocked: the legal documents were not accepted\n");
+            } else {
+                std::printf("sign-in failed: %s\n", failed ? "the SDK did not start" : "no answer in time");
+            }
+            return false;
+        }
+        std::printf("signed in: %s (%s)\n", OstrelSdkLumo::GetDisplayName().c_str(),
+                    OstrelSdkLumo::GetUserId().c_str());
+        return true;
+    }
+
+    // Asks the server for its catalog and registers its coin packs as the sample's consumables.
+    std::optional<std::string> ChooseProduct() {
+        std::optional<std::string> answer;
+        OstrelSdkLumo::RequestStoreCatalog([&answer](const std::string& text) { answer = text; });
+        if (!WaitFor([&answer] { return answer.has_value(); })) {
+            std::printf("catalog: no answer in time\n");
+            return std::nullopt;
+        }
+        const JsonValue envelope = JsonNode::Parse(*answer);
+        const JsonValue* rows = JsonNode::Member(JsonNode::Member(&envelope, "data"), "iap");
+        JsonValue products = JsonValue::array();
+        std::printf("catalog revision %s:",
+                    JsonNode::Text(JsonNode::Member(JsonNode::Member(&envelope, "data"), "revision"))
+                        .value_or("?")
+                        .c_str());
+        for (const JsonValue& row : JsonNode::Elements(rows)) {
+            const std::string id = JsonNode::Text(JsonNode::Member(&row, "productId")).value_or("");
+            products.push_back({{"productId", id}, {"productKind", "consumable"}});
+            std::printf(" %s %s", id.c_str(), OstrelSdkLumo::GetLocalizedProductPrice(id).c_str());
+        }
+        std::printf("\n");
+        if (products.empty()) {
+            std::printf("catalog: no coin packs (%s)\n", answer->c_str());
+            return std::nullopt;
+        }
+        const JsonValue document = {{"products", products}};
+        if (!SampleLumoBootstrap::ApplyStoreCatalogSnapshot(JsonNode::Write(document), "")) {
+            std::printf("catalog: the device side refused the product list\n");
+            return std::nullopt;
+        }
+        if (!options.product.empty()) {
+            return options.product;
+        }
+        return products.front()["productId"].get<std::string>();
+    }
+
+    bool Buy(const std::string& product) {
+        const std::string purchaseId = NewPurchaseId();
+        std::printf("buying %s (client purchase id %s)\n", product.c_str(), purchaseId.c_str());
+        if (!OstrelSdkLumo::StartConsumablePurchase(product, purchaseId)) {
+            std::printf("purchase refused at the start\n");
+            return false;
+        }
+        const auto over = [this] {
+            return Seen(SdkEvents::PurchaseFinished) || Seen(SdkEvents::PurchaseCanceled) ||
+                   Seen(SdkEvents::PurchasePending) || Seen(SdkEvents::PurchaseStartFailed);
+        };
+        if (!WaitFor(over)) {
+            std::printf(
+                "purchase: no outcome in time%s\n",
+                Seen(SdkEvents::PurchaseVerified) ? " (verified, but the sample did not finish it)" : "");
+            return false;
+        }
+        if (!Seen(SdkEvents::PurchaseFinished)) {
+            for (const char* outcome :
+                 {SdkEvents::PurchaseCanceled, SdkEvents::PurchasePending, SdkEvents::PurchaseStartFailed}) {
+                if (Seen(outcome)) {
+                    std::printf("purchase not completed: %s\n", outcome);
+                }
+            }
+            return false;
+        }
+        const JsonValue verified = JsonNode::Parse(Payload(SdkEvents::PurchaseVerified));
+        const JsonValue reward =
+            JsonNode::Parse(JsonNode::Text(JsonNode::Member(&verified, "rewardJson")).value_or(""));
+        const JsonValue* gold = JsonNode::Member(&reward, "gold");
+        std::printf("purchase finished; the reward %s\n",
+                    gold ? ("has \"gold\" " + JsonNode::Write(*gold)).c_str() : "has no \"gold\"");
+        return true;
+    }
+
+    // The sample saves to the cloud after each credited purchase; show the copy that holds it.
+    bool ShowCloudCopy() {
+        const JsonValue verified = JsonNode::Parse(Payload(SdkEvents::PurchaseVerified));
+        const std::string key = JsonNode::Text(JsonNode::Member(&verified, "transactionKey")).value_or("");
+        std::string copy;
+        const bool arrived = WaitFor([&copy, &key] {
+            copy = OstrelSdkLumo::GetCachedRemoteSnapshot();
+            const JsonValue parsed = JsonNode::Parse(copy);
+            for (const JsonValue& id :
+                 JsonNode::Elements(JsonNode::Member(&parsed, "processedTransactions"))) {
+                if (JsonNode::Text(&id) == key) {
+                    return true;
+                }
+            }
+            return false;
+        });
+        std::printf("cloud snapshot: %s\n", copy.c_str());
+        if (!arrived) {
+            std::printf("the cloud copy with this purchase did not arrive in time\n");
+        }
+        return arrived;
+    }
+
+    void Record(const std::string& event, const std::string& payload) {
+        events.push_back({event, payload});
+        std::printf("event %s %s\n", event.c_str(), payload.c_str());
+        if (event == SdkEvents::OnInitResult) {
+            failed = true;
+        } else if (event == SdkEvents::TermsRequired) {
+            // The host's consent screen has no one in front of it here: the flag is the answer.
+            if (options.acceptTerms) {
+                std::printf("accepting the legal documents\n");
+                OstrelSdkLumo::AcceptLegalDocuments();
+            } else {
+                termsWaiting = true;
+            }
+        }
+    }
+
+    bool Seen(std::string_view event) const {
+        for (const auto& [name, payload] : events) {
+            if (name == event) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::string Payload(std::string_view event) const {
+        for (auto it = events.rbegin(); it != events.rend(); ++it) {
+            if (it->first == event) {
+                return it->second;
+            }
+        }
+        return "";
+    }
+
+    void Tick() {
+        const auto now = std::chrono::steady_clock::now();
+        const float dt = std::chrono::duration<float>(now - lastTick).count();
+        lastTick = now;
+        engine->Step(1, dt > 0.1f ? 0.1f : dt);
+    }
+
+    // Ticks frames until `done` holds or the step's time is up; true when it held.
+    bool WaitFor(const std::function<bool()>& done) {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(options.waitSeconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+            Tick();
+        }
+        return true;
+    }
+
+    static std::string NewPurchaseId() {
+        std::random_device device;
+        std::string id;
+        for (int i = 0; i < 4; ++i) {
+            char part[9];
+            std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(device()));
+            id += part;
+        }
+        return id;
+    }
+
+    const Options& options;
+    Lumo::HeadlessEngine* engine = nullptr;
+    SampleLumoBootstrap* sample = nullptr;
+    std::vector<std::pair<std::string, std::string>> events;
+    bool failed = false;
+    bool termsWaiting = false;
+    std::chrono::steady_clock::time_point lastTick = std::chrono::steady_clock::now();
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (arg == "--help" || arg == "-h") {
+            Usage(stdout);
+            return 0;
+        }
+        if (arg == "--version") {
+            std::printf("fondant-sdk-sample %s\n", Version);
+            return 0;
+        }
+        if (arg == "--verbose") {
+            options.verbose = true;
+        } else if (arg == "--accept-terms") {
+            options.acceptTerms = true;
+        } else if (arg == "--player" && hasValue) {
+            options.device.playerName = args[++i];
+        } else if (arg == "--payment" && hasValue) {
+            options.device.payment = args[++i];
+            if (!IsPaymentChoice(options.device.payment)) {
+                std::fprintf(stderr, "fondant-sdk-sample: --payment is buy, cancel, pending or decline\n");
+                return 2;
+            }
+        } else if (arg == "--data-dir" && hasValue) {
+            options.device.dataDir = args[++i];
+        } else if (arg == "--server-dir" && hasValue) {
+            options.device.serverDir = args[++i];
+        } else if (arg == "--product" && hasValue) {
+            options.product = args[++i];
+        } else if (arg == "--wait" && hasValue) {
+            try {
+                options.waitSeconds = std::stod(args[++i]);
+            } catch (const std::exception&) {
+                options.waitSeconds = -1;
+            }
+            if (!(options.waitSeconds > 0 && options.waitSeconds <= 3600)) {
+                std::fprintf(stderr, "fondant-sdk-sample: --wait needs a number of seconds from 0 to 3600\n");
+                return 2;
+            }
+        } else {
+            const bool takesValue = arg == "--data-dir" || arg == "--server-dir" || arg == "--player" ||
+                                    arg == "--product" || arg == "--payment" || arg == "--wait";
+            std::fprintf(stderr, "fondant-sdk-sample: %s %s\n",
+                         takesValue ? "missing value for" : "unknown argument", arg.c_str());
+            Usage(stderr);
+            return 2;
+        }
+    }
+
+    // The sample's own lines (and every line with --verbose) go to stdout, in order with the events.
+    Lumo::Log::SetStderrLevel(Lumo::LogLevel::Error);
+    Lumo::Log::SetSink([verbose = options.verbose](Lumo::LogLevel level, const std::string& line) {
+        if (verbose || line.rfind("[OstrelSDK] ", 0) == 0 || level == Lumo::LogLevel::Error) {
+            std::printf("%s\n", line.c_str());
+        }
+    });
+    std::string error;
+    if (!RegisterDeviceSide(options.device, error)) {
+        std::fprintf(stderr, "fondant-sdk-sample: %s\n", error.c_str());
+        return 1;
+    }
+    const int status = SampleRun(options).Run();
+    UnregisterDeviceSide();
+    std::fflush(stdout);
+    return status;
+}
