@@ -57,7 +57,7 @@ TEST_F(CatalogTest, StartsFromTheShippedFallbackThenTheCache) {
     {
         StoreCatalog catalog;
         ASSERT_EQ(catalog.Items().size(), 6u);
-        EXPECT_EQ(catalog.Items()[0].storeId, "coins_100");
+        EXPECT_EQ(catalog.Items()[0].storeId, "fondant.coins.100");
         EXPECT_EQ(catalog.Items()[0].numCoins, 100);
         EXPECT_EQ(catalog.Items()[0].usdPriceCents, 99);
         EXPECT_FALSE(catalog.Accepted()) << "the fallback never becomes the accepted document";

@@ -86,7 +86,7 @@ private:
 std::string VerifiedEvent(const std::string& id) {
     return Json{{"transactionKey", PurchaseKey},
                 {"clientPurchaseId", id},
-                {"productId", "coins_100"},
+                {"productId", "fondant.coins.100"},
                 {"source", "purchase"},
                 {"authorityMode", "DIRECT_GAMECENTER"},
                 {"rewardJson", R"({"rewards":{"1":50}})"}}
@@ -238,7 +238,7 @@ protected:
             EXPECT_EQ(PlayerProgress::GetInt("num_coins"), Start + credited);
             Json ledger = Json::object();
             if (!id.empty()) {
-                ledger[PurchaseKey] = id + "/coins_100";
+                ledger[PurchaseKey] = id + "/fondant.coins.100";
             }
             if (giftCredited) {
                 ledger[GiftKey] = "redeem";

@@ -13,9 +13,9 @@ TEST_F(ServicesTest, PurchaseWritesTheOrderRecordFirstAndSettlesOnItsOwnEvents) 
     EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos);
     EXPECT_EQ(
         ServicesWorld::ReadFile(world->AccountDirectory() / ("order-" + id + ".json")),
-        R"({"owner":"player-1","productId":"coins_100","clientPurchaseId":")" + id + R"(","coins":100})");
+        R"({"owner":"player-1","productId":"fondant.coins.100","clientPurchaseId":")" + id + R"(","coins":100})");
     EXPECT_EQ(world->ArgsOf("startConsumablePurchase"),
-              (std::vector<std::vector<std::string>>{{"coins_100", id}}));
+              (std::vector<std::vector<std::string>>{{"fondant.coins.100", id}}));
     EXPECT_FALSE(services.CanBuy());
     EXPECT_FALSE(services.TryBeginPurchase(services.Catalog()->Items()[0])) << "one purchase at a time";
 
@@ -68,10 +68,10 @@ TEST_F(ServicesTest, VerifiedPurchaseCreditsOnceAndIsAcknowledgedEveryTime) {
     GameServices& services = Enter();
     const std::string id = BeginPurchase(services);
     world->Bridge()->ClearCalls();
-    services.HandleEvent("PurchaseVerified", Verified("tx-1", id, "coins_100", R"({"rewards":{"1":50}})"));
+    services.HandleEvent("PurchaseVerified", Verified("tx-1", id, "fondant.coins.100", R"({"rewards":{"1":50}})"));
     EXPECT_EQ(Coins(), Start + 150) << "the order's coins plus the reward's";
     EXPECT_EQ(StoredProgress()["values"]["num_coins"], Start + 150) << "balance and ledger in one commit";
-    EXPECT_EQ(StoredProgress()["processed"], (Json{{"tx-1", id + "/coins_100"}}));
+    EXPECT_EQ(StoredProgress()["processed"], (Json{{"tx-1", id + "/fondant.coins.100"}}));
     EXPECT_EQ(world->Bridge()->CallNames(),
               (std::vector<std::string>{"getUserId", "saveCloudNow", "trackEvent", "finishPurchase"}));
     EXPECT_EQ(world->ArgsOf("trackEvent").at(0),
@@ -80,7 +80,7 @@ TEST_F(ServicesTest, VerifiedPurchaseCreditsOnceAndIsAcknowledgedEveryTime) {
     EXPECT_EQ(Toasts(), (std::vector<std::string>{"Payment successful", "coin +150"}));
 
     // Delivered again (a crash before the SDK heard back, a duplicate): acknowledged, not credited.
-    services.HandleEvent("PurchaseVerified", Verified("tx-1", id, "coins_100", R"({"rewards":{"1":50}})"));
+    services.HandleEvent("PurchaseVerified", Verified("tx-1", id, "fondant.coins.100", R"({"rewards":{"1":50}})"));
     EXPECT_EQ(Coins(), Start + 150);
     EXPECT_EQ(Finished(), (std::vector<std::pair<std::string, bool>>{{"tx-1", true}, {"tx-1", true}}));
     EXPECT_EQ(Toasts().size(), 2u) << "no failure toast for a repeat";
@@ -97,13 +97,13 @@ TEST_F(ServicesTest, VerifiedPurchasesThatDoNotMatchAreRefused) {
         std::string event;
     };
     const Case cases[] = {
-        {"other source", Verified("k1", id, "coins_100", nullptr, "redeem")},
-        {"other authority", Verified("k2", id, "coins_100", nullptr, "purchase", "LOCAL")},
+        {"other source", Verified("k1", id, "fondant.coins.100", nullptr, "redeem")},
+        {"other authority", Verified("k2", id, "fondant.coins.100", nullptr, "purchase", "LOCAL")},
         {"blank key", Verified(" ", id)},
         {"id not 32 hex digits", Verified("k3", "../../settings")},
         {"no order record", Verified("k4", "0123456789abcdef0123456789abcdef")},
         {"id in other case", Verified("k5", upper)},
-        {"other product", Verified("k6", id, "coins_550")},
+        {"other product", Verified("k6", id, "fondant.coins.550")},
     };
     for (const Case& c : cases) {
         services.HandleEvent("PurchaseVerified", c.event);
@@ -147,13 +147,13 @@ TEST_F(ServicesTest, PurchasesVerifiedDuringSignInAreDeliveredOnEntryInOrder) {
     for (const auto& [id, coins] : {std::pair{first, 100}, std::pair{second, 550}}) {
         ServicesWorld::WriteFile(world->AccountDirectory() / ("order-" + id + ".json"),
                                  Json{{"owner", ServicesWorld::Owner},
-                                      {"productId", coins == 100 ? "coins_100" : "coins_550"},
+                                      {"productId", coins == 100 ? "fondant.coins.100" : "fondant.coins.550"},
                                       {"clientPurchaseId", id},
                                       {"coins", coins}}
                                      .dump());
     }
     ASSERT_TRUE(world->Raise("PurchaseVerified", Verified("t1", first)));
-    ASSERT_TRUE(world->Raise("PurchaseVerified", Verified("t2", second, "coins_550")));
+    ASSERT_TRUE(world->Raise("PurchaseVerified", Verified("t2", second, "fondant.coins.550")));
     EXPECT_TRUE(world->ArgsOf("finishPurchase").empty());
     ASSERT_TRUE(world->Raise("BootstrapReady", "{}"));
     EXPECT_EQ(Coins(), Start + 650);

@@ -68,7 +68,7 @@ protected:
     }
 
     static std::string Verified(const std::string& key, const std::string& id,
-                                const std::string& product = "coins_100", const Json& reward = nullptr,
+                                const std::string& product = "fondant.coins.100", const Json& reward = nullptr,
                                 const std::string& source = "purchase",
                                 const std::string& authority = "DIRECT_GAMECENTER") {
         Json event;
