@@ -3,6 +3,8 @@
 // cloud copy of the sample's progress: the smallest working example of the SDK.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -53,14 +55,28 @@ void Usage(std::FILE* out) {
                  "the cloud copy of the sample's progress. Exit status 0 when all three worked.\n"
                  "  --accept-terms    accept the legal documents when the host asks (nobody is at\n"
                  "                    its consent screen); without it the run stops there\n"
-                 "  --data-dir DIR    the device: where the settings store lives (default: the game's)\n"
+                 "  --data-dir DIR    the device: where the settings store lives\n"
+                 "                    (default: $XDG_DATA_HOME/fondant-sdk-sample, not the game's)\n"
                  "  --server-dir DIR  the local server (default: the host's)\n"
-                 "  --player NAME     the name of an account made on a new device\n"
+                 "  --player NAME     the account a new device signs in to (default: sdk-sample)\n"
                  "  --product ID      the coin pack to buy (default: the first of the catalog)\n"
                  "  --payment CHOICE  the answer to the payment sheet: buy (default), cancel,\n"
                  "                    pending or decline\n"
                  "  --wait SECONDS    how long each step may take (default 30)\n"
                  "  --verbose         print every SDK log line, not only the sample's\n");
+}
+
+// The sample uploads its own snapshot as the account's cloud copy, so by default it runs as a
+// device and an account of its own and never writes over a player's cloud save.
+constexpr const char* DefaultPlayer = "sdk-sample";
+
+std::filesystem::path DefaultDataDir() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    const std::filesystem::path base = xdg && *xdg     ? std::filesystem::path(xdg)
+                                       : home && *home ? std::filesystem::path(home) / ".local" / "share"
+                                                       : std::filesystem::current_path();
+    return base / "fondant-sdk-sample";
 }
 
 // The headless engine with the sample on it, ticked in real time so the host's threads and the
@@ -70,7 +86,9 @@ public:
     explicit SampleRun(const Options& options) : options(options) {}
 
     int Run() {
-        Lumo::HeadlessEngine engine(options.device.dataDir);
+        Lumo::HeadlessEngine engine(options.device.dataDir.empty()
+                                        ? DefaultDataDir()
+                                        : std::filesystem::path(options.device.dataDir));
         std::printf("device data: %s\n", Lumo::Paths::PersistentDataPath().c_str());
         const auto recorder = OstrelSDK::SdkEventHandler::FromCallable(
             [this](const std::string& event, const std::string& payload) { Record(event, payload); });
@@ -352,6 +370,9 @@ int main(int argc, char** argv) {
             std::printf("%s\n", line.c_str());
         }
     });
+    if (options.device.playerName.empty()) {
+        options.device.playerName = DefaultPlayer;
+    }
     std::string error;
     if (!RegisterDeviceSide(options.device, error)) {
         std::fprintf(stderr, "fondant-sdk-sample: %s\n", error.c_str());
