@@ -309,6 +309,13 @@ void LocalHostBridge::Core::Redeliver() {
 }
 
 void LocalHostBridge::Core::ShowConsent() {
+    {
+        // Without the built-in screens the app shows its own and calls acceptLegalDocuments.
+        const std::lock_guard guard(lock);
+        if (!builtinUi) {
+            return;
+        }
+    }
     const std::string version = config.legalDocumentVersion;
     OnScreens([self = weak_from_this(), version](HostScreens& screens) {
         const std::string body =
@@ -519,6 +526,7 @@ void LocalHostBridge::SwitchAccount(const std::string& accountId) {
 
 bool LocalHostBridge::signOut() {
     std::string previous;
+    bool sheetOpen = false;
     {
         const std::lock_guard guard(core->lock);
         if (!core->initialized || !core->signedIn) {
@@ -527,6 +535,7 @@ bool LocalHostBridge::signOut() {
         previous = core->account ? core->account->id : std::string();
         core->signedIn = false;
         core->consentPending = false;
+        sheetOpen = core->openPurchase.has_value();
         core->openPurchase.reset();
     }
     try {
@@ -537,7 +546,11 @@ bool LocalHostBridge::signOut() {
         core->signedIn = true;
         return false;
     }
-    core->Later([previous](Core& c) {
+    core->Later([previous, sheetOpen](Core& c) {
+        if (sheetOpen) {
+            c.OnScreens([](HostScreens& s) { s.Hide("payment"); });
+            c.Emit("PaymentUiStateChanged", JsonValue::object({{"visible", false}}));
+        }
         c.Emit("LoginStateChanged", JsonValue::object({{"signedIn", false}, {"userId", previous}}));
     });
     return true;

@@ -207,3 +207,26 @@ TEST_F(HostTest, ABadConfigurationFailsInitializeNamingTheMember) {
     ASSERT_EQ(Count("OnInitResult"), 1u);
     EXPECT_FALSE(Last("OnInitResult").at("ok").get<bool>());
 }
+
+TEST_F(HostTest, WithoutBuiltInScreensTheAppAcceptsTheDocuments) {
+    unsetenv(OstrelHost::LocalHostBridge::AcceptTermsVariable);
+    ASSERT_TRUE(OstrelSdkLumo::Initialize(ZeroLatency));
+    OstrelSdkLumo::Bootstrap();
+    ASSERT_TRUE(PumpUntilEvent("TermsRequired"));
+    Settle();
+    EXPECT_EQ(Host()->Screens()->Current(), "");
+    OstrelSdkLumo::AcceptLegalDocuments();
+    ASSERT_TRUE(PumpUntilEvent("BootstrapReady"));
+}
+
+TEST_F(HostTest, SigningOutClosesThePaymentSheet) {
+    StartReady();
+    ASSERT_TRUE(OstrelSdkLumo::StartConsumablePurchase(Product, PurchaseId));
+    ASSERT_TRUE(PumpUntil([&] { return Host()->Screens()->Current() == "payment"; }));
+    ASSERT_TRUE(OstrelSdkLumo::SignOut());
+    ASSERT_TRUE(PumpUntil([&] { return Host()->Screens()->Current().empty(); }));
+    EXPECT_FALSE(Last("PaymentUiStateChanged").at("visible").get<bool>());
+    Host()->ChoosePayment(OstrelHost::PaymentChoice::Buy);
+    Settle();
+    EXPECT_EQ(Count("PurchaseVerified"), 0u) << "a sheet closed by the sign-out buys nothing";
+}
