@@ -114,32 +114,7 @@ void HostScreens::Show(const std::string& name, const std::string& title, const 
     for (size_t i = 0; i < choices.size(); ++i) {
         (choices[i].test ? test : main).push_back(i);
     }
-    const auto placeRow = [&](const std::vector<size_t>& row, float yMin, float yMax, Lumo::Object* parent) {
-        const float count = static_cast<float>(row.size());
-        for (size_t k = 0; k < row.size(); ++k) {
-            const Choice& choice = choices[row[k]];
-            const std::string sprite = choice.primary ? "ButtonGreen" : "ButtonBlue";
-            UI::Button* button = UI::Controls::CreateButton(choice.label, parent, choice.label, sprite);
-            UI::RectTransform* rect = button->GetObject()->GetComponent<UI::RectTransform>();
-            const float slot = 0.9f / count;
-            rect->anchorMin = {0.05f + slot * static_cast<float>(k) + 0.02f, yMin};
-            rect->anchorMax = {0.05f + slot * static_cast<float>(k + 1) - 0.02f, yMax};
-            rect->sizeDelta = {0, 0};
-            if (UI::Text* label = button->GetObject()->GetComponentInChildren<UI::Text>()) {
-                label->fontSize = 40;
-                label->color = Lumo::Color::White();
-            }
-            const size_t index = row[k];
-            button->onClick.AddListener([this, index] {
-                if (index < choices.size() && choices[index].action) {
-                    // Copy first: the action may replace this screen and its choices.
-                    const std::function<void()> action = choices[index].action;
-                    action();
-                }
-            });
-        }
-    };
-    placeRow(main, 0.2f, 0.32f, box->GetObject());
+    PlaceRow(main, box->GetObject(), {0.05f, 0.2f}, {0.95f, 0.32f}, 40);
     if (!test.empty()) {
         UI::Image* strip =
             UI::Controls::CreateImage("Test Row", box->GetObject(), {}, Lumo::Color{1, 0.85f, 0.2f, 1});
@@ -154,28 +129,27 @@ void HostScreens::Show(const std::string& name, const std::string& title, const 
         markRect->anchorMin = {0.02f, 0};
         markRect->anchorMax = {0.3f, 1};
         markRect->sizeDelta = {0, 0};
-        const float count = static_cast<float>(test.size());
-        for (size_t k = 0; k < test.size(); ++k) {
-            const Choice& choice = choices[test[k]];
-            UI::Button* button =
-                UI::Controls::CreateButton(choice.label, strip->GetObject(), choice.label, "ButtonGrey");
-            UI::RectTransform* rect = button->GetObject()->GetComponent<UI::RectTransform>();
-            const float slot = 0.68f / count;
-            rect->anchorMin = {0.3f + slot * static_cast<float>(k) + 0.01f, 0.12f};
-            rect->anchorMax = {0.3f + slot * static_cast<float>(k + 1) - 0.01f, 0.88f};
-            rect->sizeDelta = {0, 0};
-            if (UI::Text* label = button->GetObject()->GetComponentInChildren<UI::Text>()) {
-                label->fontSize = 32;
-                label->color = Lumo::Color::White();
-            }
-            const size_t index = test[k];
-            button->onClick.AddListener([this, index] {
-                if (index < choices.size() && choices[index].action) {
-                    const std::function<void()> action = choices[index].action;
-                    action();
-                }
-            });
+        PlaceRow(test, strip->GetObject(), {0.3f, 0.12f}, {0.98f, 0.88f}, 32);
+    }
+}
+
+void HostScreens::PlaceRow(const std::vector<size_t>& row, Lumo::Object* parent, Lumo::Vec2 from,
+                           Lumo::Vec2 to, int fontSize) {
+    const float slot = (to.x - from.x) / static_cast<float>(row.size());
+    for (size_t k = 0; k < row.size(); ++k) {
+        const Choice& choice = choices[row[k]];
+        const std::string sprite = choice.test ? "ButtonGrey" : choice.primary ? "ButtonGreen" : "ButtonBlue";
+        UI::Button* button = UI::Controls::CreateButton(choice.label, parent, choice.label, sprite);
+        UI::RectTransform* rect = button->GetObject()->GetComponent<UI::RectTransform>();
+        rect->anchorMin = {from.x + slot * static_cast<float>(k) + 0.015f, from.y};
+        rect->anchorMax = {from.x + slot * static_cast<float>(k + 1) - 0.015f, to.y};
+        rect->sizeDelta = {0, 0};
+        if (UI::Text* label = button->GetObject()->GetComponentInChildren<UI::Text>()) {
+            label->fontSize = fontSize;
+            label->color = Lumo::Color::White();
         }
+        const std::string label = choice.label;
+        button->onClick.AddListener([this, label] { Press(label); });
     }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Math.h"
 
 namespace Lumo::UI {
 class Button;
@@ -60,6 +61,8 @@ protected:
 
 private:
     void Clear();
+    void PlaceRow(const std::vector<size_t>& row, Lumo::Object* parent, Lumo::Vec2 from, Lumo::Vec2 to,
+                  int fontSize);
 
     std::shared_ptr<ScreenQueue> queue;
     std::string current;

@@ -308,6 +308,26 @@ void LocalHostBridge::Core::Redeliver() {
     }
 }
 
+void LocalHostBridge::Core::AcceptDocuments() {
+    const std::optional<ServerStore::Account> current = SignedInAccount();
+    bool pending = false;
+    {
+        const std::lock_guard guard(lock);
+        pending = consentPending;
+        consentPending = false;
+    }
+    if (current && pending) {
+        OnScreens([](HostScreens& s) { s.Hide("consent"); });
+        store->AcceptDocuments(current->id, config.legalDocumentVersion, NowMs());
+        ContinueAfterConsent();
+    }
+}
+
+void LocalHostBridge::Core::DeclineDocuments() {
+    Emit("BootstrapBlocked", JsonValue::object({{"reason", "terms_declined"}}));
+    ShowConsent();
+}
+
 void LocalHostBridge::Core::ShowConsent() {
     {
         // Without the built-in screens the app shows its own and calls acceptLegalDocuments.
@@ -323,37 +343,20 @@ void LocalHostBridge::Core::ShowConsent() {
             version +
             ").\n\nYour progress, coins and purchases are kept for your account on this device's server. "
             "We collect only the game events needed to run the game.";
-        screens.Show(
-            "consent", "Terms of Service", body,
-            {{"Decline",
-              [self] {
-                  if (auto core = self.lock()) {
-                      core->Later([](Core& c) {
-                          c.Emit("BootstrapBlocked", JsonValue::object({{"reason", "terms_declined"}}));
-                          c.ShowConsent();
-                      });
-                  }
-              }},
-             {"Accept",
-              [self] {
-                  if (auto core = self.lock()) {
-                      core->Later([](Core& c) { c.OnScreens([](HostScreens& s) { s.Hide("consent"); }); });
-                      core->Later([](Core& c) {
-                          const std::optional<ServerStore::Account> current = c.SignedInAccount();
-                          bool pending = false;
-                          {
-                              const std::lock_guard guard(c.lock);
-                              pending = c.consentPending;
-                              c.consentPending = false;
-                          }
-                          if (current && pending) {
-                              c.store->AcceptDocuments(current->id, c.config.legalDocumentVersion, NowMs());
-                              c.ContinueAfterConsent();
-                          }
-                      });
-                  }
-              },
-              true}});
+        screens.Show("consent", "Terms of Service", body,
+                     {{"Decline",
+                       [self] {
+                           if (auto core = self.lock()) {
+                               core->Later([](Core& c) { c.DeclineDocuments(); });
+                           }
+                       }},
+                      {"Accept",
+                       [self] {
+                           if (auto core = self.lock()) {
+                               core->Later([](Core& c) { c.AcceptDocuments(); });
+                           }
+                       },
+                       true}});
     });
 }
 
@@ -488,27 +491,11 @@ void LocalHostBridge::loginInteractive() {
 }
 
 void LocalHostBridge::acceptLegalDocuments() {
-    core->Later([](Core& c) {
-        const std::optional<ServerStore::Account> current = c.SignedInAccount();
-        bool pending = false;
-        {
-            const std::lock_guard guard(c.lock);
-            pending = c.consentPending;
-            c.consentPending = false;
-        }
-        if (current && pending) {
-            c.OnScreens([](HostScreens& s) { s.Hide("consent"); });
-            c.store->AcceptDocuments(current->id, c.config.legalDocumentVersion, NowMs());
-            c.ContinueAfterConsent();
-        }
-    });
+    core->Later([](Core& c) { c.AcceptDocuments(); });
 }
 
 void LocalHostBridge::DeclineLegalDocuments() {
-    core->Later([](Core& c) {
-        c.Emit("BootstrapBlocked", JsonValue::object({{"reason", "terms_declined"}}));
-        c.ShowConsent();
-    });
+    core->Later([](Core& c) { c.DeclineDocuments(); });
 }
 
 void LocalHostBridge::SwitchAccount(const std::string& accountId) {

@@ -75,6 +75,8 @@ struct LocalHostBridge::Core : std::enable_shared_from_this<Core> {
     void Bootstrap();
     void ContinueAfterConsent();
     void Redeliver();
+    void AcceptDocuments();
+    void DeclineDocuments();
     void ShowConsent();
     void ShowChooser();
     void SignInTo(const ServerStore::Account& account);

@@ -2,6 +2,8 @@
 #include <thread>
 
 #include "HostFixture.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "host/HostScreens.h"
 
 using OstrelSDK::JsonNode;
@@ -48,7 +50,16 @@ TEST_F(HostTest, ConsentScreenAcceptsOrDeclines) {
     ASSERT_TRUE(PumpUntil([&] { return screens->Current() == "consent"; }));
     EXPECT_EQ(Count("BootstrapReady"), 0u);
 
-    ASSERT_TRUE(screens->Press("Accept"));
+    // Accept with the pointer, as a player does.
+    Lumo::UI::Button* accept = nullptr;
+    for (Lumo::UI::Button* button : screens->Buttons()) {
+        accept = button->GetObject()->Name() == "Accept" ? button : accept;
+    }
+    ASSERT_NE(accept, nullptr);
+    const Lumo::Vec2 at = accept->GetObject()->GetComponent<Lumo::UI::RectTransform>()->ScreenRect().Center();
+    engine->PointerDown(at);
+    engine->Step();
+    engine->PointerUp(at);
     ASSERT_TRUE(PumpUntilEvent("BootstrapReady"));
     EXPECT_TRUE(PumpUntil([&] { return screens->Current().empty(); }));
 
