@@ -236,6 +236,7 @@ TEST_F(HostTest, SigningOutClosesThePaymentSheet) {
     ASSERT_TRUE(PumpUntil([&] { return Host()->Screens()->Current() == "payment"; }));
     ASSERT_TRUE(OstrelSdkLumo::SignOut());
     ASSERT_TRUE(PumpUntil([&] { return Host()->Screens()->Current().empty(); }));
+    ASSERT_TRUE(PumpUntilEvent("PaymentUiStateChanged", 2));
     EXPECT_FALSE(Last("PaymentUiStateChanged").at("visible").get<bool>());
     Host()->ChoosePayment(OstrelHost::PaymentChoice::Buy);
     Settle();
