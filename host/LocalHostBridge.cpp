@@ -248,6 +248,17 @@ void LocalHostBridge::Core::SignInTo(const ServerStore::Account& chosen) {
     ContinueAfterConsent();
 }
 
+std::string LocalHostBridge::Core::NewAccountName() const {
+    // A further account of the same player gets a number, so the chooser tells them apart and
+    // the first one stays the one a new device of this player signs in to.
+    const std::string base = options.playerName.empty() ? LoginName() : options.playerName;
+    std::string name = base;
+    for (int n = 2; store->FindAccountByName(name); ++n) {
+        name = base + " " + std::to_string(n);
+    }
+    return name;
+}
+
 void LocalHostBridge::Core::SwitchTo(const ServerStore::Account& chosen) {
     const std::optional<ServerStore::Account> current = SignedInAccount();
     if (current && current->id == chosen.id) {
@@ -373,25 +384,24 @@ void LocalHostBridge::Core::ShowChooser() {
             const bool isCurrent = current && current->id == a.id;
             body +=
                 "\n- " + a.displayName + " (" + a.id.substr(0, 8) + ")" + (isCurrent ? ", signed in" : "");
-            choices.push_back({a.displayName.substr(0, 12), [self, id = a.id] {
-                                   if (auto core = self.lock()) {
-                                       core->Later([id](Core& c) {
-                                           c.OnScreens([](HostScreens& s) { s.Hide("chooser"); });
-                                           if (const auto chosen = c.store->FindAccount(id)) {
-                                               c.SwitchTo(*chosen);
-                                           }
-                                       });
-                                   }
-                               }});
+            choices.push_back(
+                {a.displayName.substr(0, 10) + " (" + a.id.substr(0, 4) + ")", [self, id = a.id] {
+                     if (auto core = self.lock()) {
+                         core->Later([id](Core& c) {
+                             c.OnScreens([](HostScreens& s) { s.Hide("chooser"); });
+                             if (const auto chosen = c.store->FindAccount(id)) {
+                                 c.SwitchTo(*chosen);
+                             }
+                         });
+                     }
+                 }});
         }
         choices.push_back({"New account",
                            [self] {
                                if (auto core = self.lock()) {
                                    core->Later([](Core& c) {
                                        c.OnScreens([](HostScreens& s) { s.Hide("chooser"); });
-                                       const std::string name =
-                                           c.options.playerName.empty() ? LoginName() : c.options.playerName;
-                                       c.SwitchTo(c.store->CreateAccount(name, NowMs()));
+                                       c.SwitchTo(c.store->CreateAccount(c.NewAccountName(), NowMs()));
                                    });
                                }
                            },
@@ -501,8 +511,7 @@ void LocalHostBridge::DeclineLegalDocuments() {
 void LocalHostBridge::SwitchAccount(const std::string& accountId) {
     core->Later([accountId](Core& c) {
         if (accountId.empty()) {
-            const std::string name = c.options.playerName.empty() ? LoginName() : c.options.playerName;
-            c.SwitchTo(c.store->CreateAccount(name, NowMs()));
+            c.SwitchTo(c.store->CreateAccount(c.NewAccountName(), NowMs()));
         } else if (const auto chosen = c.store->FindAccount(accountId)) {
             c.SwitchTo(*chosen);
         } else {

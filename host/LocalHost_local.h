@@ -82,6 +82,7 @@ struct LocalHostBridge::Core : std::enable_shared_from_this<Core> {
     void SignInTo(const ServerStore::Account& account);
     // From the chooser: signs in, or, while another account plays, restarts the app into this one.
     void SwitchTo(const ServerStore::Account& account);
+    std::string NewAccountName() const;
 
     // ---- payments (worker) ----
     void OpenPaymentSheet(const std::string& clientPurchaseId, const std::string& productId);

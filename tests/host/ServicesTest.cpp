@@ -1,3 +1,5 @@
+#include <atomic>
+
 #include "HostFixture.h"
 #include "host/HostScreens.h"
 
@@ -131,7 +133,7 @@ TEST_F(HostTest, RestartGoesThroughTheAppSHook) {
     // Signed out: the player picks the account on the chooser.
     ASSERT_TRUE(PumpUntil([&] { return Host()->Screens()->Current() == "chooser"; }));
     EXPECT_EQ(Count("BootstrapReady"), 0u);
-    ASSERT_TRUE(Host()->Screens()->Press("Tester"));
+    ASSERT_TRUE(Host()->Screens()->Press("Tester (" + id.substr(0, 4) + ")"));
     ASSERT_TRUE(PumpUntilEvent("BootstrapReady"));
     EXPECT_EQ(Last("BootstrapReady").at("userId"), id);
     EXPECT_TRUE(OstrelSdkLumo::RestartApplication());
@@ -146,6 +148,7 @@ TEST_F(HostTest, RestartGoesThroughTheAppSHook) {
     ColdRestart();
     StartReady();
     EXPECT_NE(OstrelSdkLumo::GetUserId(), id);
+    EXPECT_EQ(OstrelSdkLumo::GetDisplayName(), "Tester 2");
     EXPECT_EQ(Host()->Store()->Accounts().size(), 2u);
 }
 
@@ -158,4 +161,21 @@ TEST_F(HostTest, WithoutARestartHookASwitchSignsInAtOnce) {
     Host()->SwitchAccount(first);
     ASSERT_TRUE(PumpUntilEvent("BootstrapReady", 3));
     EXPECT_EQ(OstrelSdkLumo::GetUserId(), first);
+}
+
+TEST_F(HostTest, DroppedEventsNeverReachTheListener) {
+    struct Counter : OstrelSDK::LumoEventListener {
+        std::atomic<int> events{0};
+        void onLumoEvent(const std::string&, const std::string&) override { ++events; }
+    };
+    auto counter = std::make_shared<Counter>();
+    OstrelHost::LocalHostBridge bridge({server.path, "Dropped", nullptr});
+    bridge.attachLumo(counter);
+    bridge.initialize({&engine->GetEngine(), device.path / "dropped", {}},
+                      R"({"latencyMs":{"min":0,"max":0},"faults":{"dropEvent":1}})");
+    bridge.bootstrap();
+    bridge.WaitIdle();
+    EXPECT_EQ(counter->events.load(), 0);
+    EXPECT_TRUE(log.Contains("dropped event BootstrapReady"));
+    EXPECT_TRUE(bridge.isSignedIn()) << "the sign-in itself happened";
 }
