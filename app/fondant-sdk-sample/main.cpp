@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -96,7 +97,13 @@ public:
         Lumo::Object* object = Lumo::Object::Create("SdkSample");
         sample = object->AddComponent<SampleLumoBootstrap>();
         this->engine = &engine;
-        const int status = Steps();
+        int status = 1;
+        try {
+            status = Steps();
+        } catch (const std::exception& error) {
+            // The facade passes a device-side failure on to its caller.
+            std::printf("an SDK call failed: %s\n", error.what());
+        }
         engine.GetEngine().NotifyQuit();  // the sample stops the device side
         Tick();
         OstrelSdkLumo::OnEvent -= recorder;
