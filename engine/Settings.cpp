@@ -89,8 +89,10 @@ Store& Loaded() {
     std::ifstream in(file, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    auto parsed = nlohmann::ordered_json::parse(text.str(), nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) {
+    const std::string content = text.str();
+    auto parsed = nlohmann::ordered_json::parse(content, nullptr, false);
+    // The parser stops at a NUL byte as if the file ended there; a file holding one is damaged.
+    if (parsed.is_discarded() || !parsed.is_object() || content.find('\0') != std::string::npos) {
         MoveAside(file);
         return gStore;
     }

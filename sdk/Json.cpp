@@ -1,6 +1,7 @@
 #include "sdk/Json.h"
 
 #include <charconv>
+#include <cmath>
 #include <stdexcept>
 
 namespace OstrelSDK {
@@ -41,6 +42,9 @@ std::string Json::PlainText(const JsonPairItem& item) {
     if (const auto* integer = std::get_if<int64_t>(&value)) {
         return std::to_string(*integer);
     }
+    if (const auto* natural = std::get_if<uint64_t>(&value)) {
+        return std::to_string(*natural);
+    }
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::get<double>(value));
     return std::string(buffer, result.ptr);
@@ -59,7 +63,8 @@ std::string Json::Object(std::span<const JsonPairItem> keyValuePairs) {
         out += PlainText(keyValuePairs[i]);
         out += "\":";
         const auto& value = keyValuePairs[i + 1].Get();
-        if (std::holds_alternative<std::monostate>(value)) {
+        const auto* number = std::get_if<double>(&value);
+        if (std::holds_alternative<std::monostate>(value) || (number && !std::isfinite(*number))) {
             out += "null";
         } else if (const auto* text = std::get_if<std::string>(&value)) {
             out += '"';

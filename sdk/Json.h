@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 
 namespace OstrelSDK {
@@ -18,11 +19,18 @@ public:
     JsonPairItem(std::string text) : value(std::move(text)) {}
     JsonPairItem(std::string_view text) : value(std::string(text)) {}
     JsonPairItem(bool flag) : value(flag) {}
+    // Unsigned numbers stay unsigned, so a value above the signed range does not turn negative.
     template <std::integral T>
-    requires(!std::same_as<T, bool>) JsonPairItem(T number) : value(static_cast<int64_t>(number)) {}
+    requires(!std::same_as<T, bool>) JsonPairItem(T number) {
+        if constexpr (std::is_unsigned_v<T>) {
+            value = static_cast<uint64_t>(number);
+        } else {
+            value = static_cast<int64_t>(number);
+        }
+    }
     JsonPairItem(double number) : value(number) {}
 
-    using Value = std::variant<std::monostate, std::string, bool, int64_t, double>;
+    using Value = std::variant<std::monostate, std::string, bool, int64_t, uint64_t, double>;
     const Value& Get() const { return value; }
 
 private:
@@ -33,7 +41,8 @@ private:
 class Json {
 public:
     // Keys at even positions, values at odd ones. Keys are written as given (not escaped);
-    // text values are escaped. An odd number of items throws std::out_of_range.
+    // text values are escaped. A double that is infinite or not a number has no JSON form and is
+    // written as null. An odd number of items throws std::out_of_range.
     static std::string Object(std::span<const JsonPairItem> keyValuePairs);
     static std::string Object(std::initializer_list<JsonPairItem> keyValuePairs) {
         return Object(std::span<const JsonPairItem>(keyValuePairs.begin(), keyValuePairs.size()));

@@ -1,11 +1,11 @@
 // The snapshot and store catalog listeners of the facade.
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <random>
 
 #include "engine/Log.h"
+#include "engine/UnicodeText.h"
 #include "sdk/LumoMainThreadDispatcher.h"
 #include "sdk/OstrelSdkLumo.h"
 #include "sdk/OstrelSdkLumo_local.h"
@@ -16,10 +16,6 @@
 namespace OstrelSDK {
 
 namespace {
-
-bool IsBlank(const std::string& text) {
-    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c) != 0; });
-}
 
 // Runs `work` on the main thread and waits; a time-out becomes `timeoutMessage`.
 void RunOnMainThread(std::function<void()> work, const char* timeoutMessage) {
@@ -48,7 +44,7 @@ std::string OstrelSdkLumo::SnapshotProxy::buildSnapshot() {
     auto result = std::make_shared<std::string>();
     RunOnMainThread([provider = _provider, result] { *result = provider->BuildSnapshot(); },
                     "Lumo main-thread snapshot build timed out.");
-    if (IsBlank(*result)) {
+    if (Lumo::UnicodeText::IsBlank(*result)) {
         throw InvalidOperationError("Snapshot provider returned an empty snapshot.");
     }
     return *result;
@@ -59,7 +55,7 @@ std::string OstrelSdkLumo::SnapshotProxy::migrateSnapshot(const std::string& dat
     RunOnMainThread(
         [provider = _provider, result, dataJson] { *result = provider->MigrateSnapshot(dataJson); },
         "Lumo main-thread snapshot migration timed out.");
-    if (IsBlank(*result)) {
+    if (Lumo::UnicodeText::IsBlank(*result)) {
         throw InvalidOperationError("Snapshot migration returned an empty snapshot.");
     }
     return *result;

@@ -5,8 +5,10 @@
 namespace OstrelSDK {
 
 PurchaseResult PurchaseResult::Parse(std::string_view payloadJson) {
-    const JsonValue root = JsonNode::Parse(payloadJson);
-    const auto text = [&root](std::string_view key) { return JsonNode::Text(JsonNode::Member(&root, key)); };
+    // A number member reads as written: a long numeric transaction key keeps every digit.
+    const JsonDocument payload = JsonDocument::Parse(payloadJson);
+    const JsonValue& root = payload.Root();
+    const auto text = [&](std::string_view key) { return payload.Text(JsonNode::Member(&root, key)); };
 
     PurchaseResult result;
     result.transactionKey = text("transactionKey").value_or("");
@@ -16,7 +18,7 @@ PurchaseResult PurchaseResult::Parse(std::string_view payloadJson) {
     result.rewardJson = text("rewardJson");
     result.grantId = text("grantId");
     if (const JsonValue* projection = JsonNode::Member(&root, "projection")) {
-        result.projectionJson = JsonNode::Write(*projection);
+        result.projectionJson = payload.Write(*projection);
     }
     return result;
 }

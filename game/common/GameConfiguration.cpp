@@ -1,6 +1,7 @@
 #include "common/GameConfiguration.h"
 
 #include "engine/Input.h"
+#include "services/ProgressDefaults.h"
 #include "tiles/Candy.h"
 #include "tiles/Collectable.h"
 #include "tiles/ColorBomb.h"
@@ -18,6 +19,15 @@ GameConfiguration::GameConfiguration() {
 }
 
 GameConfiguration::~GameConfiguration() = default;
+
+void GameConfiguration::Validate(Core::Validation& check) const {
+    if (const char* problem = ProgressDefaults::StartValueProblem(maxLives)) {
+        check.Fail("maxLives", problem);
+    }
+    if (const char* problem = ProgressDefaults::StartValueProblem(initialCoins)) {
+        check.Fail("initialCoins", problem);
+    }
+}
 GameConfiguration::GameConfiguration(GameConfiguration&&) noexcept = default;
 GameConfiguration& GameConfiguration::operator=(GameConfiguration&&) noexcept = default;
 

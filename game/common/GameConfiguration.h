@@ -8,6 +8,7 @@
 #include "common/IapItem.h"
 #include "common/ResolutionOverride.h"
 #include "common/ScoreOverride.h"
+#include "core/ObjectSerializer.h"
 #include "core/PolymorphicType.h"
 
 namespace Fondant::Game::Common {
@@ -49,6 +50,9 @@ public:
     int GetElementScore(ElementType type) const;
     // The zoom of the first override for exactly the current screen size, else defaultZoomLevel.
     float GetZoomLevel() const;
+
+    // The start values of a new account's lives and coins follow the progress store's rule.
+    void Validate(Core::Validation& check) const;
 
     template <class V, class Self>
     static void Fields(V& v, Self& self) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "common/GameState.h"
 #include "common/Level.h"
 
 namespace Fondant::Game::Common {
@@ -101,8 +102,16 @@ std::vector<std::string> LevelCheck::Problems(const Level& level) {
     if (level.goals.empty()) {
         problems.push_back(Problem("goals", "a level needs at least one goal"));
     }
+    GameState start;
+    start.Reset();
     for (size_t i = 0; i < level.goals.size(); ++i) {
         const Goal* goal = level.goals[i].get();
+        // An amount or score of 0 is met before the first move: the goal asks nothing, and a level
+        // made only of such goals is decided before it is played.
+        if (goal && goal->IsComplete(start)) {
+            problems.push_back(Problem(GoalPath(i), goal->ToString() + ": met before the first move"));
+            continue;
+        }
         if (const auto* candy = dynamic_cast<const CollectCandyGoal*>(goal)) {
             const bool refilled = std::find(level.availableColors.begin(), level.availableColors.end(),
                                             candy->candyType) != level.availableColors.end();

@@ -90,38 +90,74 @@ double ShortestDouble(float value) {
 
 }  // namespace Detail
 
+namespace {
+// The library's messages start with "[json.exception.parse_error.101] "; ours name the file.
+std::string WithoutPrefix(std::string what) {
+    if (const size_t close = what.find("] "); what.starts_with("[") && close != std::string::npos) {
+        what = what.substr(close + 2);
+    }
+    return what;
+}
+
+// Where the parser is, for a number too large to read: the library names neither file nor member.
+struct OpenValue {
+    bool array = false;
+    size_t elements = 0;  // arrays: elements completed so far
+    std::string key;      // objects: the member being read
+    std::set<std::string> names;
+};
+
+std::string PathOf(const std::vector<OpenValue>& open) {
+    std::string path;
+    for (const OpenValue& value : open) {
+        path = value.array ? Detail::IndexPath(path, value.elements) : Detail::JoinPath(path, value.key);
+    }
+    return path;
+}
+}  // namespace
+
 Json ObjectSerializer::Parse(std::string_view text, std::string_view source) {
-    // The parser keeps the last of two equal member names; a data file with both is a mistake.
-    std::vector<std::set<std::string>> open;
     const std::string name(source);
+    // The parser stops at a NUL byte as if the text ended there; a file holding one is damaged.
+    if (const size_t at = text.find('\0'); at != std::string_view::npos) {
+        throw JsonError(name + ": not valid JSON: a NUL byte at offset " + std::to_string(at));
+    }
+    // The parser keeps the last of two equal member names; a data file with both is a mistake.
+    std::vector<OpenValue> open;
     Json::parser_callback_t callback = [&open, &name](int, Json::parse_event_t event, Json& parsed) {
         switch (event) {
             case Json::parse_event_t::object_start:
-                open.emplace_back();
+            case Json::parse_event_t::array_start:
+                open.push_back(OpenValue{event == Json::parse_event_t::array_start, 0, {}, {}});
                 break;
             case Json::parse_event_t::key:
-                if (!open.back().insert(parsed.get<std::string>()).second) {
-                    throw JsonError(name + ": member " + Detail::Quoted(parsed.get<std::string>()) +
+                open.back().key = parsed.get<std::string>();
+                if (!open.back().names.insert(open.back().key).second) {
+                    throw JsonError(name + ": member " + Detail::Quoted(PathOf(open)) +
                                     " appears twice in one object");
                 }
                 break;
             case Json::parse_event_t::object_end:
+            case Json::parse_event_t::array_end:
                 open.pop_back();
-                break;
-            default:
+                [[fallthrough]];
+            case Json::parse_event_t::value:
+                if (!open.empty() && open.back().array) {
+                    ++open.back().elements;
+                }
                 break;
         }
         return true;
     };
     try {
         return Json::parse(text.begin(), text.end(), callback);
-    } catch (const nlohmann::json::parse_error& error) {
-        std::string what = error.what();
-        // Drop the library's "[json.exception.parse_error.101] " prefix.
-        if (const size_t close = what.find("] "); what.starts_with("[") && close != std::string::npos) {
-            what = what.substr(close + 2);
-        }
-        throw JsonError(name + ": not valid JSON: " + what);
+    } catch (const nlohmann::json::out_of_range& error) {
+        // A number beyond the range of a double ("1e400").
+        const std::string path = PathOf(open);
+        throw JsonError(name + (path.empty() ? "" : ": member " + Detail::Quoted(path)) +
+                        ": number out of range (" + WithoutPrefix(error.what()) + ")");
+    } catch (const nlohmann::json::exception& error) {
+        throw JsonError(name + ": not valid JSON: " + WithoutPrefix(error.what()));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "PlayerProgress.h"
 #include "PlayerProgress_local.h"
 #include "core/Errors.h"
+#include "engine/UnicodeText.h"
 
 namespace ProgressDetail {
 
@@ -43,38 +44,25 @@ bool IsWalletTime(const Document& value) {
     return value.is_number_integer() && value.get<std::int64_t>() >= 0;
 }
 
-// Decodes one UTF-8 sequence at text[i], advancing i; invalid bytes count as non-blank.
-char32_t NextCodePoint(std::string_view text, size_t& i) {
-    const auto lead = static_cast<unsigned char>(text[i++]);
-    int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-    char32_t cp = extra == 3 ? lead & 0x07 : extra == 2 ? lead & 0x0F : extra == 1 ? lead & 0x1F : lead;
-    for (; extra > 0 && i < text.size(); --extra) {
-        cp = (cp << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
-    }
-    return cp;
-}
-
-bool IsWhiteSpace(char32_t c) {
-    return c == 0x20 || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
-}
-
-bool IsBlank(std::string_view text) {
-    for (size_t i = 0; i < text.size();) {
-        if (!IsWhiteSpace(NextCodePoint(text, i))) {
-            return false;
-        }
-    }
-    return true;
-}
+// Writing and comparing a document recurse once per level, so a document nested deeper than any
+// real one (kept unknown members may nest) is refused here rather than overflowing the stack at
+// the next commit, and again at every start while the file stays.
+constexpr int MaxDepth = 512;
 
 // A repeated member name would make the document mean two things (which balance, which ledger
 // entry?), so it is refused like malformed text.
 Document ParseObject(std::string_view json) {
+    // The parser stops at a NUL byte as if the text ended there; a file holding one is damaged.
+    if (json.find('\0') != std::string_view::npos) {
+        throw Fondant::Core::JsonError("Progress text holds a NUL byte");
+    }
     std::vector<std::set<std::string>> names;
-    const Document::parser_callback_t refuseRepeats = [&names](int, Document::parse_event_t event,
+    const Document::parser_callback_t refuseRepeats = [&names](int depth, Document::parse_event_t event,
                                                                Document& parsed) {
+        if (depth > MaxDepth) {
+            throw Fondant::Core::JsonError("Progress nests deeper than " + std::to_string(MaxDepth) +
+                                           " levels");
+        }
         switch (event) {
             case Document::parse_event_t::object_start:
                 names.emplace_back();
@@ -158,7 +146,7 @@ Document ParseWith(std::string_view json, const ProgressDefaults& defaults) {
         }
     }
     for (auto it = processed->begin(); it != processed->end(); ++it) {
-        if (IsBlank(it.key()) || !it->is_string()) {
+        if (Lumo::UnicodeText::IsBlank(it.key()) || !it->is_string()) {
             Invalid("Invalid transaction history");
         }
     }

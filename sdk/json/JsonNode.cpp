@@ -1,5 +1,6 @@
 #include "sdk/json/JsonNode.h"
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -7,46 +8,149 @@ namespace OstrelSDK {
 
 namespace {
 
-// Watches the parser's events: one set of seen names per open object.
-class MemberWatch {
+// Builds the value from the parser's events, checking depth and repeated names on the way and
+// noting where each fraction was written how.
+class Builder {
 public:
-    explicit MemberWatch(bool rejectDuplicates) : rejectDuplicates(rejectDuplicates) {}
+    using Exception = nlohmann::detail::exception;
+    using Path = std::vector<size_t>;  // child positions from the root down
 
-    bool operator()(int depth, nlohmann::ordered_json::parse_event_t event, nlohmann::ordered_json& parsed) {
-        using Event = nlohmann::ordered_json::parse_event_t;
-        if (depth > JsonNode::MaxDepth) {
+    Builder(bool rejectDuplicates, bool keepLiterals)
+        : rejectDuplicates(rejectDuplicates), keepLiterals(keepLiterals) {}
+
+    bool null() { return Add(nullptr) != nullptr; }
+    bool boolean(bool value) { return Add(value) != nullptr; }
+    bool number_integer(JsonValue::number_integer_t value) { return Add(value) != nullptr; }
+    bool number_unsigned(JsonValue::number_unsigned_t value) { return Add(value) != nullptr; }
+    bool number_float(JsonValue::number_float_t value, const std::string& literal) {
+        Add(value);
+        if (keepLiterals) {
+            Path path;
+            for (const Frame& frame : open) {
+                path.push_back(frame.last);
+            }
+            written.emplace_back(std::move(path), literal);
+        }
+        return true;
+    }
+    bool string(std::string& value) { return Add(std::move(value)) != nullptr; }
+    bool binary(JsonValue::binary_t& value) { return Add(JsonValue::binary(std::move(value))) != nullptr; }
+    bool start_object(size_t) {
+        Open(JsonValue::object());
+        if (rejectDuplicates) {
+            seen.emplace_back();
+        }
+        return true;
+    }
+    bool key(std::string& name) {
+        if (rejectDuplicates && !seen.back().insert(name).second) {
+            throw JsonParseError(JsonParseError::Kind::DuplicateMember,
+                                 "JSON object repeats the member \"" + name + "\"", name);
+        }
+        pendingKey = std::move(name);
+        return true;
+    }
+    bool end_object() {
+        open.pop_back();
+        if (rejectDuplicates) {
+            seen.pop_back();
+        }
+        return true;
+    }
+    bool start_array(size_t) {
+        Open(JsonValue::array());
+        return true;
+    }
+    bool end_array() {
+        open.pop_back();
+        return true;
+    }
+    bool parse_error(size_t, const std::string&, const Exception& error) {
+        throw JsonParseError(JsonParseError::Kind::Syntax, error.what());
+    }
+
+    JsonValue& Root() { return root; }
+    const std::vector<std::pair<Path, std::string>>& Written() const { return written; }
+
+private:
+    struct Frame {
+        JsonValue* container;
+        size_t last;  // position of the child added last
+    };
+
+    // A repeated name keeps its first position and takes the last value, as the library does.
+    JsonValue* Add(JsonValue value) {
+        if (open.empty()) {
+            root = std::move(value);
+            return &root;
+        }
+        Frame& frame = open.back();
+        if (frame.container->is_array()) {
+            auto& elements = frame.container->get_ref<JsonValue::array_t&>();
+            elements.push_back(std::move(value));
+            frame.last = elements.size() - 1;
+            return &elements.back();
+        }
+        auto& members = frame.container->get_ref<JsonValue::object_t&>();
+        auto it = std::find_if(members.begin(), members.end(),
+                               [this](const auto& member) { return member.first == pendingKey; });
+        if (it == members.end()) {
+            members.emplace_back(std::move(pendingKey), std::move(value));
+            it = members.end() - 1;
+        } else {
+            it->second = std::move(value);
+        }
+        frame.last = static_cast<size_t>(it - members.begin());
+        return &it->second;
+    }
+
+    void Open(JsonValue container) {
+        if (open.size() >= static_cast<size_t>(JsonNode::MaxDepth)) {
             throw JsonParseError(
                 JsonParseError::Kind::TooDeep,
                 "JSON nesting is deeper than " + std::to_string(JsonNode::MaxDepth) + " levels");
         }
-        if (!rejectDuplicates) {
-            return true;
-        }
-        switch (event) {
-            case Event::object_start:
-                seen.emplace_back();
-                break;
-            case Event::object_end:
-                seen.pop_back();
-                break;
-            case Event::key: {
-                const std::string& name = parsed.get_ref<const std::string&>();
-                if (!seen.back().insert(name).second) {
-                    throw JsonParseError(JsonParseError::Kind::DuplicateMember,
-                                         "JSON object repeats the member \"" + name + "\"", name);
-                }
-                break;
-            }
-            default:
-                break;
-        }
-        return true;
+        JsonValue* added = Add(std::move(container));
+        open.push_back(Frame{added, 0});
     }
 
-private:
     bool rejectDuplicates;
+    bool keepLiterals;
+    JsonValue root;
+    std::vector<Frame> open;
     std::vector<std::set<std::string>> seen;
+    std::string pendingKey;
+    std::vector<std::pair<Path, std::string>> written;
 };
+
+// The parser stops at a NUL byte as if the text ended there, so what follows would be ignored
+// unseen; a text holding one is damaged.
+void Build(std::string_view text, Builder& builder) {
+    if (text.find('\0') != std::string_view::npos) {
+        throw JsonParseError(JsonParseError::Kind::Syntax, "JSON text holds a NUL byte");
+    }
+    try {
+        JsonValue::sax_parse(text.begin(), text.end(), &builder);
+    } catch (const nlohmann::json::exception& error) {
+        throw JsonParseError(JsonParseError::Kind::Syntax, error.what());
+    }
+}
+
+// The node a path leads to, or none when the value there has another shape.
+JsonValue* Follow(JsonValue& root, const Builder::Path& path) {
+    JsonValue* node = &root;
+    for (const size_t position : path) {
+        if (node->is_array() && position < node->size()) {
+            node = &(*node)[position];
+        } else if (node->is_object() && position < node->size()) {
+            node =
+                &(node->get_ref<JsonValue::object_t&>().begin() + static_cast<ptrdiff_t>(position))->second;
+        } else {
+            return nullptr;
+        }
+    }
+    return node;
+}
 
 const JsonValue& EmptyArray() {
     static const JsonValue empty = JsonValue::array();
@@ -56,15 +160,9 @@ const JsonValue& EmptyArray() {
 }  // namespace
 
 JsonValue JsonNode::ParseStrict(std::string_view text, bool rejectDuplicateMembers) {
-    MemberWatch watch(rejectDuplicateMembers);
-    try {
-        return JsonValue::parse(text.begin(), text.end(),
-                                [&watch](int depth, JsonValue::parse_event_t event, JsonValue& parsed) {
-                                    return watch(depth, event, parsed);
-                                });
-    } catch (const nlohmann::json::exception& e) {
-        throw JsonParseError(JsonParseError::Kind::Syntax, e.what());
-    }
+    Builder builder(rejectDuplicateMembers, false);
+    Build(text, builder);
+    return std::move(builder.Root());
 }
 
 JsonValue JsonNode::Parse(std::string_view text) noexcept {
@@ -159,6 +257,69 @@ bool JsonNode::DeepEquals(const JsonValue& a, const JsonValue& b) {
 
 std::string JsonNode::Write(const JsonValue& value) {
     return value.dump();
+}
+
+JsonDocument JsonDocument::Parse(std::string_view text) noexcept {
+    JsonDocument document;
+    try {
+        Builder builder(false, true);
+        Build(text, builder);
+        document.root = std::make_unique<JsonValue>(std::move(builder.Root()));
+        // Later entries for one place come from a repeated member whose last value counts.
+        for (const auto& [path, literal] : builder.Written()) {
+            JsonValue* node = Follow(*document.root, path);
+            if (node && node->is_number_float()) {
+                document.literals[node] = literal;
+            }
+        }
+        std::erase_if(document.literals,
+                      [](const auto& entry) { return entry.first->dump() == entry.second; });
+    } catch (...) {
+        document.root = std::make_unique<JsonValue>(JsonValue::object());
+        document.literals.clear();
+    }
+    return document;
+}
+
+std::optional<std::string> JsonDocument::Text(const JsonValue* value) const {
+    if (value) {
+        if (const auto found = literals.find(value); found != literals.end()) {
+            return found->second;
+        }
+    }
+    return JsonNode::Text(value);
+}
+
+std::string JsonDocument::Write(const JsonValue& value) const {
+    std::string out;
+    WriteTo(value, out);
+    return out;
+}
+
+void JsonDocument::WriteTo(const JsonValue& value, std::string& out) const {
+    if (value.is_object()) {
+        out += '{';
+        bool first = true;
+        for (const auto& [name, member] : value.items()) {
+            out += first ? "" : ",";
+            first = false;
+            out += JsonValue(name).dump();
+            out += ':';
+            WriteTo(member, out);
+        }
+        out += '}';
+    } else if (value.is_array()) {
+        out += '[';
+        for (size_t i = 0; i < value.size(); ++i) {
+            out += i == 0 ? "" : ",";
+            WriteTo(value[i], out);
+        }
+        out += ']';
+    } else if (const auto found = literals.find(&value); found != literals.end()) {
+        out += found->second;
+    } else {
+        out += value.dump();
+    }
 }
 
 }  // namespace OstrelSDK

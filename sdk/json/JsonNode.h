@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
@@ -39,8 +41,8 @@ public:
     // Never fails: empty, blank or malformed text (or nesting beyond MaxDepth) gives an empty
     // object. A repeated member name keeps its first position and the last value.
     static JsonValue Parse(std::string_view text) noexcept;
-    // Throws JsonParseError on malformed text; with rejectDuplicateMembers, also on an object
-    // that names a member twice.
+    // Throws JsonParseError on malformed text (a NUL byte anywhere, a number beyond the range of
+    // a double included); with rejectDuplicateMembers, also on an object that names a member twice.
     static JsonValue ParseStrict(std::string_view text, bool rejectDuplicateMembers = false);
 
     // The member, or none when `value` is none, not an object, lacks the key or the key is empty.
@@ -53,7 +55,8 @@ public:
     // The array itself, or an empty array for anything else, so range-for always works.
     static const JsonValue& Elements(const JsonValue* value);
 
-    // A string's value; a number's or a boolean's literal text; none for null, objects, arrays.
+    // A string's value; a boolean's or a number's text; none for null, objects, arrays. A number
+    // is written from its value here ("1.10" reads "1.1"); JsonDocument::Text keeps the literal.
     static std::optional<std::string> Text(const JsonValue* value);
     // The number as a double; 0 for anything that is not a number.
     static double Number(const JsonValue* value);
@@ -66,6 +69,28 @@ public:
     // Same structure and values; object members compare by name, whatever their order (two
     // writers may list the same members differently), array elements by position.
     static bool DeepEquals(const JsonValue& a, const JsonValue& b);
+};
+
+// A parsed text that also remembers how each fraction or over-long number in it was written, so
+// that "1.10" reads back as "1.10" and a 23-digit transaction key keeps every digit. Parsing
+// follows JsonNode::Parse: it never fails, and bad text gives an empty object.
+class JsonDocument {
+public:
+    static JsonDocument Parse(std::string_view text) noexcept;
+
+    const JsonValue& Root() const { return *root; }
+    // JsonNode::Text, with the literal text of a number of this document.
+    std::optional<std::string> Text(const JsonValue* value) const;
+    // Compact text of a value of this document, its numbers written as they were read.
+    std::string Write(const JsonValue& value) const;
+
+private:
+    JsonDocument() = default;
+    void WriteTo(const JsonValue& value, std::string& out) const;
+
+    // Held apart so that the addresses the literals are keyed by survive a move of the document.
+    std::unique_ptr<JsonValue> root;
+    std::unordered_map<const JsonValue*, std::string> literals;
 };
 
 }  // namespace OstrelSDK

@@ -94,24 +94,34 @@ TEST_F(EngineTest, SettingsSurviveARestart) {
 }
 
 TEST_F(EngineTest, ACorruptSettingsFileIsMovedAsideAndTheStoreStartsEmpty) {
-    host.reset();
-    WriteFile(dataDir / "settings.json", "{\"num_coins\": 12,");  // cut off mid-write
-    Lumo::LogCapture log;
-    host = std::make_unique<Lumo::HeadlessEngine>(dataDir);
-    EXPECT_FALSE(Lumo::Settings::HasKey("num_coins"));
-    EXPECT_TRUE(log.Contains("settings.json"));
-    int kept = 0;
-    for (const auto& entry : fs::directory_iterator(dataDir)) {
-        if (entry.path().filename().string().rfind("settings.json.corrupt-", 0) == 0) {
-            ++kept;
-            std::ifstream in(entry.path());
-            std::string text((std::istreambuf_iterator<char>(in)), {});
-            EXPECT_EQ(text, "{\"num_coins\": 12,");
+    const std::string damaged[] = {
+        "{\"num_coins\": 12,",  // cut off mid-write
+        // Whole up to a NUL: the parser alone would stop there and take what came before.
+        std::string("{\"num_coins\": 12}\0{\"x\":", 23),
+    };
+    for (const std::string& text : damaged) {
+        host.reset();
+        for (const auto& entry : fs::directory_iterator(dataDir)) {
+            fs::remove(entry.path());
         }
+        WriteFile(dataDir / "settings.json", text);
+        Lumo::LogCapture log;
+        host = std::make_unique<Lumo::HeadlessEngine>(dataDir);
+        EXPECT_FALSE(Lumo::Settings::HasKey("num_coins"));
+        EXPECT_TRUE(log.Contains("settings.json"));
+        int kept = 0;
+        for (const auto& entry : fs::directory_iterator(dataDir)) {
+            if (entry.path().filename().string().rfind("settings.json.corrupt-", 0) == 0) {
+                ++kept;
+                std::ifstream in(entry.path(), std::ios::binary);
+                std::string stored((std::istreambuf_iterator<char>(in)), {});
+                EXPECT_EQ(stored, text);
+            }
+        }
+        EXPECT_EQ(kept, 1);
+        Lumo::Settings::SetInt("num_coins", 5);
+        EXPECT_TRUE(Lumo::Settings::Save());
     }
-    EXPECT_EQ(kept, 1);
-    Lumo::Settings::SetInt("num_coins", 5);
-    EXPECT_TRUE(Lumo::Settings::Save());
 }
 
 TEST(Log, CaptureSeesEveryLevelAndRestoresThePreviousSink) {

@@ -16,6 +16,7 @@
 #include "core/FileUtils.h"
 #include "engine/Paths.h"
 #include "engine/Resources.h"
+#include "services/ProgressDefaults.h"
 
 using namespace Fondant::Game::Common;
 using Fondant::Core::EnumName;
@@ -155,6 +156,48 @@ Level SoundLevel() {
     return ObjectSerializer{}.Deserialize<Level>(text, "sound");
 }
 
+// The board's loader and the progress store's defaults read one file; they must agree on it, or an
+// account cannot be bound under a configuration the game plays with.
+TEST(GameConfigurationFile, BothReadersAcceptTheSameStartValues) {
+    struct Case {
+        const char* text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {R"({"maxLives":5,"initialCoins":200})", true},
+        {R"({})", true},
+        {R"({"maxLives":2147483647})", true},
+        {R"({"maxLives":-1})", false},
+        {R"({"initialCoins":-5})", false},
+        {R"({"maxLives":2147483648})", false},
+        {R"({"maxLives":1.5})", false},
+        {R"({"maxLives":1e400})", false},
+        {R"({"maxLives":1,"maxLives":2})", false},
+    };
+    for (const Case& c : cases) {
+        bool configuration = true;
+        bool defaults = true;
+        GameConfiguration loaded;
+        ProgressDefaults start;
+        try {
+            loaded = ObjectSerializer{}.Deserialize<GameConfiguration>(c.text, "game_configuration");
+        } catch (const std::exception&) {
+            configuration = false;
+        }
+        try {
+            start = ProgressDefaults::Read(c.text);
+        } catch (const std::exception&) {
+            defaults = false;
+        }
+        EXPECT_EQ(configuration, c.accepted) << c.text;
+        EXPECT_EQ(defaults, c.accepted) << c.text;
+        if (configuration && defaults) {
+            EXPECT_EQ(start.maxLives, loaded.maxLives);
+            EXPECT_EQ(start.initialCoins, loaded.initialCoins);
+        }
+    }
+}
+
 TEST(LevelCheck, NamesTheSlipsThatLoadFine) {
     EXPECT_EQ(LevelCheck::Problems(SoundLevel()), std::vector<std::string>{});
 
@@ -200,6 +243,15 @@ TEST(LevelCheck, NamesTheSlipsThatLoadFine) {
          R"(member "goals[3]": the board has no chocolate to destroy)"},
         {"thresholds out of order", [](Level& l) { l.score2 = 3; },
          R"(member "score1": the star thresholds must rise: score1 < score2 < score3)"},
+        {"goal amount of 0", [](Level& l) { static_cast<CollectCandyGoal&>(*l.goals[2]).amount = 0; },
+         R"(member "goals[2]": Collect 0 Green: met before the first move)"},
+        {"score goal of 0",
+         [](Level& l) {
+             auto goal = std::make_unique<ReachScoreGoal>();
+             goal->score = 0;
+             l.goals.push_back(std::move(goal));
+         },
+         R"(member "goals[4]": Reach 0 points: met before the first move)"},
         {"negative collectable chance", [](Level& l) { l.collectableChance = -1; },
          R"(member "collectableChance": below 0 no collectable ever comes in)"},
     };

@@ -141,7 +141,15 @@ TEST(ObjectSerializer, TextThatIsNotStrictJsonIsRejected) {
         {R"({"id": 4,})", "Levels/4: not valid JSON: parse error"},
         {"{\"id\": 4} // note", "Levels/4: not valid JSON: parse error"},
         {R"({"id": 4, "id": 5})", R"(Levels/4: member "id" appears twice in one object)"},
-        {R"({"tiles": [{"type": 1, "type": 2}]})", R"(Levels/4: member "type" appears twice in one object)"},
+        {R"({"tiles": [{"type": 1, "type": 2}]})",
+         R"(Levels/4: member "tiles[0].type" appears twice in one object)"},
+        // The library alone would stop at the NUL and read {"id": 4}.
+        {std::string("{\"id\": 4}\0{\"b\":", 15), "Levels/4: not valid JSON: a NUL byte at offset 9"},
+        // Numbers beyond a double come out as our JSON error, naming the member.
+        {"1e310", "Levels/4: number out of range"},
+        {R"({"id": 1e400})", R"(Levels/4: member "id": number out of range)"},
+        {R"({"tiles": [null, {"type": -1e999}]})",
+         R"(Levels/4: member "tiles[1].type": number out of range)"},
     };
     for (const auto& c : cases) {
         try {
@@ -357,7 +365,8 @@ TEST_F(FileUtilsTest, AnEditedFileIsReadAfreshOnTheNextLoad) {
     EXPECT_EQ(FileUtils::LoadJsonFile<Level>(serializer, "Levels/4").limit, 7);
 
     Write("Levels/4.json", "{\"id\": 4,");
-    EXPECT_THROW(FileUtils::LoadJsonFile<Level>(serializer, "Levels/4"), JsonError) << "not the last good text";
+    EXPECT_THROW(FileUtils::LoadJsonFile<Level>(serializer, "Levels/4"), JsonError)
+        << "not the last good text";
 }
 
 TEST_F(FileUtilsTest, SavingReplacesTheFileWhole) {

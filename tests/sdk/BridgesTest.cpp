@@ -75,13 +75,16 @@ TEST_F(BridgesTest, GuardedApplyNeedsTheExactLocalText) {
 }
 
 TEST_F(BridgesTest, BlankSnapshotsAndProviderErrorsFailTheDeviceCall) {
-    provider->state = " \n\t";
-    auto blank = bridge->OnWorker([l = listener] { return l->buildSnapshot(); });
-    try {
-        Await(blank);
-        FAIL() << "expected an error";
-    } catch (const std::exception& error) {
-        EXPECT_STREQ(error.what(), "Snapshot provider returned an empty snapshot.");
+    // Blank by the same Unicode rule the progress store uses: U+00A0 and U+2003 are white space too.
+    for (const char* blankText : {" \n\t", "\xc2\xa0\xe2\x80\x83", ""}) {
+        provider->state = blankText;
+        auto blank = bridge->OnWorker([l = listener] { return l->buildSnapshot(); });
+        try {
+            Await(blank);
+            ADD_FAILURE() << "accepted a blank snapshot";
+        } catch (const std::exception& error) {
+            EXPECT_STREQ(error.what(), "Snapshot provider returned an empty snapshot.");
+        }
     }
 
     provider->failWith = "disk on fire";

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -29,6 +31,8 @@ TEST(JsonNodeTest, ParseNeverFailsAndGivesAnEmptyObjectForBadText) {
         "\xff\xfe",
         std::string(100000, '['),                         // nesting far beyond anything real
         std::string(2000, '[') + std::string(2000, ']'),  // well formed, but too deep to write back
+        std::string("{\"a\":1}\0{\"b\":", 13),            // the library alone would stop at the NUL
+        "[1e400]",
     };
     for (const std::string& text : bad) {
         SCOPED_TRACE(text.substr(0, 20));
@@ -133,6 +137,37 @@ TEST(JsonNodeTest, LookupsAndTypedValuesAreForgiving) {
     EXPECT_EQ(seen, 0) << "a non-array enumerates as empty";
 }
 
+TEST(JsonDocumentTest, NumbersReadAsTheyWereWritten) {
+    const std::string text =
+        R"({"f":1.10,"key":12345678901234567890123,"big":-1e+2,"i":7,"neg":-3,"u":18446744073709551615,)"
+        R"("s":"1.10","nested":[{"x":2.50}],"same":0.5,"rep":1.10,"rep":2.0})";
+    OstrelSDK::JsonDocument document = OstrelSDK::JsonDocument::Parse(text);
+    const JsonValue& root = document.Root();
+    const auto literal = [&](const char* key) { return document.Text(JsonNode::Member(&root, key)); };
+    EXPECT_EQ(literal("f"), "1.10");
+    EXPECT_EQ(literal("key"), "12345678901234567890123");
+    EXPECT_EQ(literal("big"), "-1e+2");
+    EXPECT_EQ(literal("i"), "7");
+    EXPECT_EQ(literal("neg"), "-3");
+    EXPECT_EQ(literal("u"), "18446744073709551615");
+    EXPECT_EQ(literal("s"), "1.10");
+    EXPECT_EQ(literal("same"), "0.5");
+    EXPECT_EQ(literal("rep"), "2.0") << "a repeated member reads as its last value was written";
+    EXPECT_EQ(JsonNode::Number(JsonNode::Member(&root, "f")), 1.1);
+    EXPECT_EQ(document.Write(root),
+              R"({"f":1.10,"key":12345678901234567890123,"big":-1e+2,"i":7,"neg":-3,)"
+              R"("u":18446744073709551615,"s":"1.10","nested":[{"x":2.50}],"same":0.5,"rep":2.0})");
+    // A moved document still finds its literals.
+    const OstrelSDK::JsonDocument moved = std::move(document);
+    EXPECT_EQ(moved.Text(JsonNode::Member(&moved.Root(), "f")), "1.10");
+
+    const PurchaseResult result = PurchaseResult::Parse(
+        R"({"transactionKey":12345678901234567890123,"productId":1.10,"projection":{"p":1.10}})");
+    EXPECT_EQ(result.TransactionKey(), "12345678901234567890123");
+    EXPECT_EQ(result.ProductId(), "1.10");
+    EXPECT_EQ(result.ProjectionJson(), R"({"p":1.10})");
+}
+
 TEST(JsonNodeTest, CloneIsDeepAndEqualityComparesContent) {
     const JsonValue original = JsonNode::Parse(R"({"values":{"num_coins":5},"processed":{}})");
     JsonValue copy = JsonNode::Clone(original);
@@ -180,6 +215,11 @@ TEST(JsonWriterTest, ObjectWritesPairsCompactlyAndEscapesOnlyFourCharacters) {
         {{"s", "caf\xc3\xa9\x01"}, "{\"s\":\"caf\xc3\xa9\x01\"}"},
         {{"k\"ey", 1}, "{\"k\"ey\":1}"},  // keys are written as given
         {{"d", 0.25}, R"({"d":0.25})"},
+        // Above the signed range an unsigned value stays itself; a double with no JSON form is null.
+        {{"u", std::numeric_limits<uint64_t>::max()}, R"({"u":18446744073709551615})"},
+        {{"inf", std::numeric_limits<double>::infinity(), "nan", std::nan(""), "ninf",
+          -std::numeric_limits<double>::infinity()},
+         R"({"inf":null,"nan":null,"ninf":null})"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Json::Object(c.pairs), c.expected);

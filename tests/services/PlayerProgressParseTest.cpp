@@ -41,6 +41,15 @@ std::string With(const std::string& member, const std::string& value) {
     return doc.dump();
 }
 
+// An extra member holding `depth` nested objects: {"a":{"a":...{}}}.
+std::string Nested(size_t depth) {
+    std::string text;
+    for (size_t i = 0; i < depth; ++i) {
+        text += "{\"a\":";
+    }
+    return text + "{}" + std::string(depth, '}');
+}
+
 std::string LocalNowCode() {
     return "\"" + std::to_string(DateTimeCode::FromTimePoint(std::chrono::system_clock::now())) + "\"";
 }
@@ -67,7 +76,13 @@ std::vector<ParseCase> Cases() {
         {"last UTC tick", With("values.next_life_time", UtcCode(DateTimeCode::MaxTicks)), Outcome::Accepted},
         {"empty ledger", With("processed", "{}"), Outcome::Accepted},
 
+        {"extra member nested deep", With("extra", Nested(500)), Outcome::Accepted},
+
         {"array", "[]", Outcome::JsonError},
+        // Writing recurses per level: deeper than anything real is refused, not kept to crash later.
+        {"extra member nested too deep", With("extra", Nested(600)), Outcome::JsonError},
+        // The parser alone stops at the NUL and sees a valid document.
+        {"text after a NUL", With("extra", "1") + std::string("\0{\"b\":", 6), Outcome::JsonError},
         {"not JSON", "{\"version\":", Outcome::JsonError},
         {"text", "\"hello\"", Outcome::JsonError},
         {"invalid UTF-8", With("values", R"({"num_coins":1,"num_lives":1})").replace(1, 0, "\"\xff\":0,"),

@@ -125,6 +125,25 @@ TEST_F(ProgressTest, UnusableFileNeedsRestoreAndStaysOnDisk) {
     EXPECT_EQ(ReadFile(ProgressFile("alice")), Stored);
 }
 
+// A valid document with an extra member nested 75,000 deep (about 150 KB): kept, it would overflow
+// the stack at the next commit and at every start after.
+TEST_F(ProgressTest, DeeplyNestedFileNeedsRestoreInsteadOfCrashingTheNextCommit) {
+    ClaimLegacy();
+    const size_t depth = 75000;
+    std::string extra;
+    for (size_t i = 0; i < depth; ++i) {
+        extra += "[";
+    }
+    extra += std::string(depth, ']');
+    const std::string deep = Stored.substr(0, Stored.size() - 1) + ",\"extra\":" + extra + "}";
+    WriteFile(ProgressFile("alice"), deep);
+    PlayerProgress::Bind("alice");
+    EXPECT_TRUE(PlayerProgress::NeedsRestore());
+    EXPECT_EQ(ReadFile(ProgressFile("alice")), deep);
+    // The cloud restore reads through the same Parse.
+    EXPECT_THROW(PlayerProgress::Parse(deep), Fondant::Core::JsonError);
+}
+
 TEST_F(ProgressTest, UnreadableFileFailsBindAndKeepsThePreviousAccount) {
     ClaimLegacy();
     WriteFile(ProgressFile("alice"), Stored);
