@@ -46,7 +46,8 @@ bool IsWalletTime(const Document& value) {
 
 // Writing and comparing a document recurse once per level, so a document nested deeper than any
 // real one (kept unknown members may nest) is refused here rather than overflowing the stack at
-// the next commit, and again at every start while the file stays.
+// the next commit, and again at every start while the file stays. The SDK, which stores the same
+// text as the cloud snapshot, reads at most as many levels.
 constexpr int MaxDepth = 512;
 
 // A repeated member name would make the document mean two things (which balance, which ledger
@@ -59,7 +60,9 @@ Document ParseObject(std::string_view json) {
     std::vector<std::set<std::string>> names;
     const Document::parser_callback_t refuseRepeats = [&names](int depth, Document::parse_event_t event,
                                                                Document& parsed) {
-        if (depth > MaxDepth) {
+        const bool opens =
+            event == Document::parse_event_t::object_start || event == Document::parse_event_t::array_start;
+        if (opens && depth >= MaxDepth) {
             throw Fondant::Core::JsonError("Progress nests deeper than " + std::to_string(MaxDepth) +
                                            " levels");
         }
