@@ -493,7 +493,17 @@ std::optional<std::string> LocalHostBridge::getDisplayName() {
 }
 
 void LocalHostBridge::bootstrap() {
-    core->Later([](Core& c) { c.Bootstrap(); });
+    core->Later([](Core& c) {
+        try {
+            c.Bootstrap();
+        } catch (const std::exception& e) {
+            // The game shows its fallback screen, whose Retry starts over.
+            Lumo::Log::Error(std::string("[OstrelHost] sign-in failed: ") + e.what());
+            c.Emit("OnInitResult",
+                   JsonValue::object(
+                       {{"ok", false}, {"errorCode", "SERVER_UNAVAILABLE"}, {"message", e.what()}}));
+        }
+    });
 }
 
 void LocalHostBridge::loginInteractive() {
@@ -588,12 +598,22 @@ void LocalHostBridge::requestStoreCatalog(const std::string& requestId,
                                           {"data", JsonValue::object()},
                                           {"error_code", "SERVER_ERROR"}});
         } else {
-            const ServerStore::CatalogRevision catalog = c.store->CurrentCatalog();
-            envelope = JsonValue::object({{"httpStatus", 200},
-                                          {"code", 0},
-                                          {"message", "ok"},
-                                          {"data", JsonNode::Parse(catalog.document)},
-                                          {"error_code", ""}});
+            try {
+                const ServerStore::CatalogRevision catalog = c.store->CurrentCatalog();
+                envelope = JsonValue::object({{"httpStatus", 200},
+                                              {"code", 0},
+                                              {"message", "ok"},
+                                              {"data", JsonNode::Parse(catalog.document)},
+                                              {"error_code", ""}});
+            } catch (const std::exception& e) {
+                // Every request is answered: the game waits for its answer without a limit.
+                Lumo::Log::Error(std::string("[OstrelHost] catalog unavailable: ") + e.what());
+                envelope = JsonValue::object({{"httpStatus", 500},
+                                              {"code", 500},
+                                              {"message", "catalog unavailable"},
+                                              {"data", JsonValue::object()},
+                                              {"error_code", "SERVER_ERROR"}});
+            }
         }
         c.Emit("StoreCatalogResult",
                JsonValue::object({{"requestId", requestId}, {"httpStatus", envelope["httpStatus"]}}));

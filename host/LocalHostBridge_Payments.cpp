@@ -157,6 +157,19 @@ void LocalHostBridge::Core::DecidePayment(PaymentChoice choice) {
     OnScreens([](HostScreens& s) { s.Hide("payment"); });
     Emit("PaymentUiStateChanged", JsonValue::object({{"visible", false}, {"clientPurchaseId", id}}));
     const JsonValue ids = JsonValue::object({{"clientPurchaseId", id}, {"productId", product}});
+    try {
+        Settle(choice, id, ids);
+    } catch (const std::exception& e) {
+        // The game frees its shop on this answer; nothing was granted.
+        Lumo::Log::Error(std::string("[OstrelHost] payment not recorded: ") + e.what());
+        JsonValue payload = ids;
+        payload["billingResponseCode"] = BillingError;
+        payload["message"] = "payment service unavailable";
+        Emit("PurchaseStartFailed", std::move(payload));
+    }
+}
+
+void LocalHostBridge::Core::Settle(PaymentChoice choice, const std::string& id, const JsonValue& ids) {
     const int64_t now = NowMs();
     switch (choice) {
         case PaymentChoice::Cancel:
@@ -192,17 +205,22 @@ void LocalHostBridge::finishPurchase(const std::string& transactionKey, bool loc
 
 void LocalHostBridge::Core::Finish(const std::string& transactionKey, bool localHandled) {
     std::string state = "NOT_FOUND";
-    if (!transactionKey.empty()) {
-        if (const std::optional<ServerStore::Grant> grant =
-                store->FinishGrant(transactionKey, localHandled, NowMs())) {
-            if (grant->state == "finished" || grant->state == "delivered") {
-                state = "FINALIZED";
-            } else if (grant->state == "refunded") {
-                state = "REFUNDED";
-            } else {
-                state = "FINALIZATION_PENDING";
-            }
+    try {
+        const std::optional<ServerStore::Grant> grant =
+            transactionKey.empty() ? std::nullopt : store->FinishGrant(transactionKey, localHandled, NowMs());
+        if (!grant) {
+            state = "NOT_FOUND";
+        } else if (grant->state == "finished" || grant->state == "delivered") {
+            state = "FINALIZED";
+        } else if (grant->state == "refunded") {
+            state = "REFUNDED";
+        } else {
+            state = "FINALIZATION_PENDING";
         }
+    } catch (const std::exception& e) {
+        // Not recorded: the grant stays due and comes back at the next start.
+        Lumo::Log::Error(std::string("[OstrelHost] purchase finish not recorded: ") + e.what());
+        state = "FINALIZATION_PENDING";
     }
     Emit("PurchaseFinished", JsonValue::object({{"transactionKey", transactionKey},
                                                 {"localHandled", localHandled},
@@ -226,7 +244,15 @@ void LocalHostBridge::Core::Redeem(const std::string& code) {
         result = JsonValue::object(
             {{"ok", false}, {"errorCode", "NETWORK_ERROR"}, {"message", "network unreachable"}});
     } else {
-        const ServerStore::RedeemOutcome outcome = store->Redeem(current->id, code, NowMs());
+        ServerStore::RedeemOutcome outcome;
+        try {
+            outcome = store->Redeem(current->id, code, NowMs());
+        } catch (const std::exception& e) {
+            // Nothing was used up (the transaction rolled back): like a network failure.
+            Lumo::Log::Error(std::string("[OstrelHost] redeem not recorded: ") + e.what());
+            outcome.errorCode = "NETWORK_ERROR";
+            outcome.message = "the gift code service is unavailable";
+        }
         if (outcome.ok) {
             result = JsonValue::object({{"ok", true},
                                         {"source", "redeem"},

@@ -87,6 +87,7 @@ struct LocalHostBridge::Core : std::enable_shared_from_this<Core> {
     // ---- payments (worker) ----
     void OpenPaymentSheet(const std::string& clientPurchaseId, const std::string& productId);
     void DecidePayment(PaymentChoice choice);
+    void Settle(PaymentChoice choice, const std::string& clientPurchaseId, const JsonValue& ids);
     void Redeem(const std::string& code);
     void Finish(const std::string& transactionKey, bool localHandled);
     JsonValue VerifiedPayload(const ServerStore::Grant& grant) const;

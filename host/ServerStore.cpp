@@ -357,6 +357,7 @@ void ServerStore::AcceptDocuments(const std::string& accountId, const std::strin
 
 ServerStore::CatalogRevision ServerStore::CurrentCatalog() {
     const std::lock_guard guard(lock);
+    Step("catalog:read");
     auto s = db->Cached(
         "SELECT revision, document, created_at FROM catalog_revisions ORDER BY revision DESC LIMIT 1");
     if (!s->Step()) {

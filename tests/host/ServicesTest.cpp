@@ -179,3 +179,45 @@ TEST_F(HostTest, DroppedEventsNeverReachTheListener) {
     EXPECT_TRUE(log.Contains("dropped event BootstrapReady"));
     EXPECT_TRUE(bridge.isSignedIn()) << "the sign-in itself happened";
 }
+
+TEST_F(HostTest, AFailingServerStillAnswersEveryRequest) {
+    setenv(OstrelHost::LocalHostBridge::PaymentVariable, "buy", 1);
+    StartReady();
+    auto store = Host()->Store();
+    store->AddCode({"later", 5, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, 0}, 0);
+    const auto failAt = [&store](std::string step) {
+        store->SetStepHook([step](std::string_view name) {
+            if (name == step) {
+                throw std::runtime_error("disk I/O error");
+            }
+        });
+    };
+
+    failAt("grant:inserted");
+    ASSERT_TRUE(OstrelSdkLumo::StartConsumablePurchase("fondant.coins.100", std::string(32, 'e')));
+    ASSERT_TRUE(PumpUntilEvent("PurchaseStartFailed"));
+    EXPECT_TRUE(Last("PurchaseStartFailed").contains("billingResponseCode"));
+    EXPECT_TRUE(store->Grants().empty());
+
+    failAt("redeem:grant");
+    OstrelSdkLumo::RedeemCode("later");
+    ASSERT_TRUE(PumpUntilEvent("RedeemResult"));
+    EXPECT_EQ(Last("RedeemResult").at("errorCode"), "NETWORK_ERROR");
+    EXPECT_EQ(store->Codes().front().uses, 0) << "nothing used up";
+
+    failAt("catalog:read");
+    std::string answer;
+    OstrelSdkLumo::RequestStoreCatalog([&answer](const std::string& text) { answer = text; });
+    ASSERT_TRUE(PumpUntil([&] { return !answer.empty(); }));
+    EXPECT_EQ(JsonNode::ParseStrict(answer).at("httpStatus"), 500);
+
+    store->SetStepHook(nullptr);
+    ASSERT_TRUE(OstrelSdkLumo::StartConsumablePurchase("fondant.coins.100", std::string(32, 'f')));
+    ASSERT_TRUE(PumpUntilEvent("PurchaseVerified"));
+    const std::string key = Last("PurchaseVerified").at("transactionKey");
+    failAt("finish:grant");
+    OstrelSdkLumo::FinishPurchase(key, true);
+    ASSERT_TRUE(PumpUntilEvent("PurchaseFinished"));
+    EXPECT_EQ(Last("PurchaseFinished").at("finalizationState"), "FINALIZATION_PENDING");
+    EXPECT_EQ(store->FindGrant(key)->state, "verified") << "still due";
+}
