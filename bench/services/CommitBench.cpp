@@ -10,13 +10,16 @@
 #include <memory>
 #include <string>
 
+#include "engine/Object.h"
 #include "engine/Paths.h"
 #include "engine/Settings.h"
 #include "engine/Testing.h"
+#include "services/GameServices.h"
 #include "services/PlayerProgress.h"
 
-// Committing the progress of a player deep into the game, next to the least a durable replace
-// of the same bytes can cost on this disk. Run from a directory on the disk under test (the
+// Committing the progress of a player deep into the game, and crediting a coin grant (balance and
+// ledger entry in one commit), next to the least a durable replace of the same bytes can cost on
+// this disk. Run from a directory on the disk under test (the
 // temporary data directory is made in the working directory).
 namespace {
 
@@ -51,8 +54,24 @@ public:
         std::filesystem::remove_all(root, ec);
     }
 
+    // A new transaction key each time, as every purchase brings; the services component is made
+    // on first use (it is not started: a grant needs only the bound progress).
+    void Grant() {
+        if (!services) {
+            services = Lumo::Object::Create("GameServices")->AddComponent<GameServices>();
+        }
+        std::int64_t granted = 0;
+        const std::string key = "tx-" + std::to_string(nextKey++);
+        if (!services->Grant(key, "0123456789abcdef0123456789abcdef/fondant.coins.100", 1, granted)) {
+            std::fprintf(stderr, "grant refused\n");
+            std::exit(1);
+        }
+    }
+
     std::filesystem::path root;
     std::unique_ptr<Lumo::HeadlessEngine> engine;
+    GameServices* services = nullptr;
+    int nextKey = 0;
 };
 
 Account& TheAccount() {
@@ -127,6 +146,34 @@ void BM_CommitOverBare(benchmark::State& state) {
     state.counters["ratio"] = static_cast<double>(commit.count()) / static_cast<double>(plain.count());
 }
 
+// A grant next to a bare write of the bytes it just committed, alternating; reports the ratio.
+// The ledger grows by one entry a grant, as a long purchase history does.
+void BM_GrantOverBare(benchmark::State& state) {
+    Account& account = TheAccount();
+    const BareTarget bare;
+    using Clock = std::chrono::steady_clock;
+    Clock::duration grant{};
+    Clock::duration plain{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        account.Grant();
+        const auto t1 = Clock::now();
+        const std::string text = PlayerProgress::State()->dump();
+        const auto t2 = Clock::now();
+        if (!BareDurableReplace(text, bare.dir, bare.target, bare.tmp)) {
+            state.SkipWithError("bare write failed");
+            break;
+        }
+        const auto t3 = Clock::now();
+        grant += t1 - t0;
+        plain += t3 - t2;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["grant_us"] = std::chrono::duration<double, std::micro>(grant).count() / n;
+    state.counters["bare_us"] = std::chrono::duration<double, std::micro>(plain).count() / n;
+    state.counters["ratio"] = static_cast<double>(grant.count()) / static_cast<double>(plain.count());
+}
+
 // What a flush adds on top of the disk work: the document as text.
 void BM_DocumentText(benchmark::State& state) {
     TheAccount();
@@ -140,6 +187,7 @@ void BM_DocumentText(benchmark::State& state) {
 BENCHMARK(BM_Commit)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_BareDurableReplace)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_CommitOverBare)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_GrantOverBare)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(300)->Repetitions(3);
 BENCHMARK(BM_DocumentText)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
