@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "ProgramHelp.h"
 #include "common/GameConfiguration.h"
 #include "common/Level.h"
 #include "common/LevelCheck.h"
@@ -26,15 +27,31 @@ using Fondant::Game::Common::LevelCheck;
 
 constexpr const char* ConfigurationStem = "game_configuration";
 
-int Usage(std::ostream& out, int status) {
-    out << "usage: fondant-levels check [FILES or DIRS]\n"
-           "       fondant-levels format FILES\n"
-           "  check   loads each level with the game's loader, looks for goals it cannot meet and\n"
-           "          other design slips, and prints OK or the first problem;\n"
-           "          a directory means every .json file in it; no argument means the game's own\n"
-           "          levels and configuration. Exit status 1 when any file fails.\n"
-           "  format  rewrites each file that loads in the layout the game writes.\n";
-    return status;
+const Fondant::App::ProgramHelp& Help() {
+    static const Fondant::App::ProgramHelp help{
+        .name = "fondant-levels",
+        .manSection = 1,
+        .summary = "check Fondant level files and lay them out the way the game writes them",
+        .synopsis = {"check [FILE|DIR]...", "format FILE|DIR..."},
+        .description =
+            {"check loads each level with the game's own loader and prints OK or the first problem of "
+             "each file. Besides what stops the game from loading a level, it reports what would spoil "
+             "it: a goal the board cannot meet, star thresholds out of order, no moves, a fixed candy "
+             "that may start the level in a line. A directory means every .json file in it; with no "
+             "argument it checks the game's own levels and configuration.",
+             "format rewrites each file that loads in the layout the game writes; a file that does not "
+             "load is left as it is and its problem printed."},
+        .options = {},
+        .sections = {},
+        .examples = {{"fondant-levels check", "checks the game's own levels and configuration"},
+                     {"fondant-levels check my-levels 7.json",
+                      "checks every level in my-levels, then 7.json"},
+                     {"fondant-levels format 7.json", "rewrites 7.json in the game's layout"}},
+        .exitCodes = {{"0", "every file loaded (and, for check, plays as written)"},
+                      {"1", "at least one file failed; its problem is printed"},
+                      {"2", "an unknown command or option"}},
+    };
+    return help;
 }
 
 // Numbered level files sort by number (2 before 10), anything else after them by name.
@@ -142,7 +159,7 @@ int CheckFiles(std::vector<std::string> arguments) {
 
 int FormatFiles(const std::vector<std::string>& arguments) {
     if (arguments.empty()) {
-        return Usage(std::cerr, 2);
+        return Help().UsageError("format needs at least one file");
     }
     const ObjectSerializer serializer;
     int failed = 0;
@@ -167,19 +184,29 @@ int FormatFiles(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const Fondant::App::ProgramHelp& help = Help();
     if (argc < 2) {
-        return Usage(std::cerr, 2);
+        return help.UsageError("a command is needed: check or format");
     }
     const std::string command = argv[1];
+    if (const auto answered = help.AnswerStandardOption(command)) {
+        return *answered;
+    }
     const std::vector<std::string> arguments(argv + 2, argv + argc);
+    for (const std::string& argument : arguments) {
+        // A file whose name starts with a dash is still reachable as ./-name.
+        if (argument.size() > 1 && argument.front() == '-') {
+            return help.UnknownOption(argument);
+        }
+    }
     if (command == "check") {
         return CheckFiles(arguments);
     }
     if (command == "format") {
         return FormatFiles(arguments);
     }
-    if (command == "--help" || command == "-h" || command == "help") {
-        return Usage(std::cout, 0);
+    if (!command.empty() && command.front() == '-') {
+        return help.UnknownOption(command);
     }
-    return Usage(std::cerr, 2);
+    return help.UsageError("unknown command " + command);
 }

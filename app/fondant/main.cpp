@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "DemoScene.h"
+#include "GameHelp.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
@@ -70,14 +71,6 @@ bool ParseInsets(std::string_view text, float out[4]) {
         text = i < 3 ? text.substr(comma + 1) : std::string_view{};
     }
     return true;
-}
-
-int Usage() {
-    std::fprintf(stderr,
-                 "usage: fondant [--level N] [--data-dir DIR] [--server-dir DIR] [--player NAME] [--demo]\n"
-                 "               [--window WxH] [--safe-area L,T,R,B] [--screenshot FILE] [--frames N]\n"
-                 "               [--headless [--frames N]]\n");
-    return 2;
 }
 
 int RunHeadless(Lumo::Engine& engine, int frames) {
@@ -142,35 +135,47 @@ int RunWindow(Lumo::Engine& engine, Lumo::SdlBackend& window, const Args& args) 
 
 int main(int argc, char** argv) {
     Args args;
+    const Fondant::App::ProgramHelp& help = Fondant::App::GameHelp();
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (a == "--level" && hasValue) {
-            if (!ParseInt(argv[++i], args.launch.level) || args.launch.level < 1)
-                return Usage();
-        } else if (a == "--frames" && hasValue) {
-            if (!ParseInt(argv[++i], args.frames) || args.frames < 0)
-                return Usage();
-        } else if (a == "--data-dir" && hasValue) {
-            args.dataDir = argv[++i];
-        } else if (a == "--server-dir" && hasValue) {
-            args.serverDir = argv[++i];
-        } else if (a == "--player" && hasValue) {
-            args.player = argv[++i];
-        } else if (a == "--window" && hasValue) {
-            if (!ParseSize(argv[++i], args.width, args.height))
-                return Usage();
-        } else if (a == "--safe-area" && hasValue) {
-            if (!ParseInsets(argv[++i], args.safe))
-                return Usage();
-        } else if (a == "--screenshot" && hasValue) {
-            args.screenshot = argv[++i];
+        if (const auto answered = help.AnswerStandardOption(a)) {
+            return *answered;
+        }
+        const bool takesValue = a == "--level" || a == "--frames" || a == "--data-dir" ||
+                                a == "--server-dir" || a == "--player" || a == "--window" ||
+                                a == "--safe-area" || a == "--screenshot";
+        if (takesValue && i + 1 >= argc) {
+            return help.MissingValue(a);
+        }
+        const std::string_view value = takesValue ? argv[++i] : "";
+        bool ok = true;
+        if (a == "--level") {
+            ok = ParseInt(value, args.launch.level) && args.launch.level >= 1;
+        } else if (a == "--frames") {
+            ok = ParseInt(value, args.frames) && args.frames >= 0;
+        } else if (a == "--data-dir") {
+            args.dataDir = value;
+        } else if (a == "--server-dir") {
+            args.serverDir = value;
+        } else if (a == "--player") {
+            args.player = value;
+        } else if (a == "--window") {
+            ok = ParseSize(value, args.width, args.height);
+        } else if (a == "--safe-area") {
+            ok = ParseInsets(value, args.safe);
+        } else if (a == "--screenshot") {
+            args.screenshot = value;
         } else if (a == "--headless") {
             args.headless = true;
         } else if (a == "--demo") {
             args.demo = true;
+        } else if (a.size() > 1 && a.front() == '-') {
+            return help.UnknownOption(a);
         } else {
-            return Usage();
+            return help.UsageError("unexpected argument " + std::string(a));
+        }
+        if (!ok) {
+            return help.BadValue(a, value);
         }
     }
     if (!args.dataDir.empty())

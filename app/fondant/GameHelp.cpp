@@ -1,0 +1,61 @@
+#include "GameHelp.h"
+
+namespace Fondant::App {
+
+const ProgramHelp& GameHelp() {
+    static const ProgramHelp help{
+        .name = "fondant",
+        .manSection = 6,
+        .summary = "a candy match-3 puzzle game",
+        .synopsis = {"[--level N] [--data-dir DIR] [--server-dir DIR] [--player NAME] [--window WxH] "
+                     "[--safe-area L,T,R,B] [--demo]",
+                     "--screenshot FILE [--frames N] [--window WxH]", "--headless [--frames N]"},
+        .description =
+            {"Swap neighbouring candies to make lines of three or more, build striped and wrapped candies "
+             "and colour bombs, and clear each level's goals within its moves or time. Coins, lives and "
+             "progress are kept per account and survive any crash.",
+             "From the home screen, Play opens the level map; click an open level. Drag a candy onto a "
+             "neighbour to swap them. The pause button offers to leave the level, which costs a life."},
+        .options =
+            {{"--level", "N", "open level N straight away instead of the home screen", ""},
+             {"--data-dir", "DIR", "keep the player's files in DIR", "$XDG_DATA_HOME/fondant"},
+             {"--server-dir", "DIR",
+              "the local server's directory: accounts, purchases, gift codes and cloud copies; a second "
+              "--data-dir on the same server is a second device of the same player",
+              "$XDG_DATA_HOME/fondant-server"},
+             {"--player", "NAME", "the local account to sign in, made on first start", "the login name"},
+             {"--window", "WxH", "the window's size in pixels", "540x960"},
+             {"--safe-area", "L,T,R,B",
+              "insets in pixels that the interface keeps clear, as a phone's "
+              "notch and bars would",
+              "0,0,0,0"},
+             {"--demo", "", "show the interface demo instead of the game", ""},
+             {"--screenshot", "FILE", "save a PNG of the window after the last frame, then quit", ""},
+             {"--frames", "N", "run N frames, then quit", "600 headless, else until the window closes"},
+             {"--headless", "", "run without a window on the virtual clock and print what ran", ""}},
+        .sections = {{"Keys", {{"F11", "full screen on and off"}}},
+                     {"Files",
+                      {{"$XDG_DATA_HOME/fondant",
+                        "the player's progress, settings and purchases (~/.local/share/fondant when "
+                        "XDG_DATA_HOME is not set); a settings file that cannot be read is moved aside as "
+                        "settings.json.corrupt-<time>"},
+                       {"share/fondant",
+                        "the levels, sprites and sounds, beside the bin folder the game is in"}}},
+                     {"Environment",
+                      {{"XDG_DATA_HOME", "where the player's files go, unless --data-dir is given"},
+                       {"FONDANT_ASSETS", "a folder of levels, sprites and sounds to use instead"},
+                       {"SDL_VIDEODRIVER", "offscreen draws without a display, e.g. for --screenshot"}}}},
+        .examples = {{"fondant", "starts the game on its home screen"},
+                     {"fondant --level 12 --window 720x1280", "opens level 12 in a larger window"},
+                     {"SDL_VIDEODRIVER=offscreen fondant --screenshot home.png --frames 60",
+                      "saves a picture of the home screen without a display"}},
+        .exitCodes = {{"0", "the game ended normally"},
+                      {"1",
+                       "the game could not start: no window, a start scene that failed to load, or a "
+                       "screenshot that was not written"},
+                      {"2", "an unknown option or a bad value"}},
+    };
+    return help;
+}
+
+}  // namespace Fondant::App
