@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 namespace Fondant::Bot {
 
@@ -17,6 +18,8 @@ double Rounded(double value, int digits) {
 }  // namespace
 
 void LevelSummary::Add(const RunResult& result) {
+    firstSeed = runs == 0 ? result.seed : std::min(firstSeed, result.seed);
+    lastSeed = runs == 0 ? result.seed : std::max(lastSeed, result.seed);
     ++runs;
     timed = timed || result.timed;
     if (result.won) {
@@ -71,7 +74,7 @@ std::string LevelSummary::JsonLine(size_t maxFailures) const {
     // Runs that met a fault of the game are in the totals above; this is the rate without them.
     line["cleanRuns"] = cleanRuns;
     line["cleanWinRate"] = Rounded(cleanRuns ? static_cast<double>(cleanWins) / cleanRuns : 0, 4);
-    line["failureCount"] = failures.size();
+    line["failureCount"] = failures.size() + static_cast<size_t>(unlistedFailures);
     // By seed, so the same runs print the same line however the workers shared them out.
     std::vector<RunFailure> sorted = failures;
     std::stable_sort(sorted.begin(), sorted.end(),
@@ -86,7 +89,91 @@ std::string LevelSummary::JsonLine(size_t maxFailures) const {
         listed.push_back(entry);
     }
     line["failures"] = listed;
+    line["seeds"] = {firstSeed, lastSeed};
+    line["thinkSeconds"] = thinkSeconds;
+    line["totals"] = {{"score", scoreTotal},
+                      {"limitLeft", limitLeftTotal},
+                      {"movesMade", movesTotal},
+                      {"cleanWins", cleanWins}};
     return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+LevelSummary LevelSummary::FromJsonLine(const std::string& text) {
+    LevelSummary s;
+    try {
+        const nlohmann::json line = nlohmann::json::parse(text);
+        s.level = line.at("level").get<int>();
+        s.strategy = line.at("strategy").get<std::string>();
+        s.runs = line.at("runs").get<int>();
+        s.wins = line.at("wins").get<int>();
+        s.stars = line.at("stars").get<std::array<int, 4>>();
+        s.timed = line.contains("meanSecondsLeft");
+        s.cleanRuns = line.at("cleanRuns").get<int>();
+        const auto& seeds = line.at("seeds");
+        s.firstSeed = seeds.at(0).get<uint64_t>();
+        s.lastSeed = seeds.at(1).get<uint64_t>();
+        s.thinkSeconds = line.at("thinkSeconds").get<double>();
+        const auto& totals = line.at("totals");
+        s.scoreTotal = totals.at("score").get<double>();
+        s.limitLeftTotal = totals.at("limitLeft").get<double>();
+        s.movesTotal = totals.at("movesMade").get<double>();
+        s.cleanWins = totals.at("cleanWins").get<int>();
+        for (const auto& [goal, count] : line.at("openGoalsWhenLost").items()) {
+            s.openGoals.emplace_back(goal, count.get<int>());
+        }
+        std::sort(s.openGoals.begin(), s.openGoals.end());
+        for (const auto& failure : line.at("failures")) {
+            s.failures.push_back({failure.at("seed").get<uint64_t>(), failure.at("what").get<std::string>()});
+        }
+        s.unlistedFailures = line.at("failureCount").get<int>() - static_cast<int>(s.failures.size());
+    } catch (const nlohmann::json::exception& error) {
+        throw std::runtime_error(std::string("not a line of fondant-bot: ") + error.what());
+    }
+    const int starred = s.stars[0] + s.stars[1] + s.stars[2] + s.stars[3];
+    if (s.runs < 1 || s.wins < 0 || s.wins > s.runs || starred != s.runs || s.cleanRuns < 0 ||
+        s.cleanRuns > s.runs || s.cleanWins < 0 || s.cleanWins > s.cleanRuns || s.unlistedFailures < 0 ||
+        s.lastSeed < s.firstSeed || s.lastSeed - s.firstSeed + 1 != static_cast<uint64_t>(s.runs)) {
+        throw std::runtime_error("the counts of level " + std::to_string(s.level) + " do not add up");
+    }
+    return s;
+}
+
+void LevelSummary::Merge(const LevelSummary& part) {
+    if (part.level != level || part.strategy != strategy || part.thinkSeconds != thinkSeconds) {
+        throw std::runtime_error("level " + std::to_string(part.level) + " was played with other settings (" +
+                                 part.strategy + " strategy) than level " + std::to_string(level) + " (" +
+                                 strategy + ")");
+    }
+    if (part.firstSeed <= lastSeed && firstSeed <= part.lastSeed) {
+        throw std::runtime_error("level " + std::to_string(level) + ": seeds " +
+                                 std::to_string(part.firstSeed) + " to " + std::to_string(part.lastSeed) +
+                                 " are there twice (the same shard given twice?)");
+    }
+    firstSeed = std::min(firstSeed, part.firstSeed);
+    lastSeed = std::max(lastSeed, part.lastSeed);
+    runs += part.runs;
+    wins += part.wins;
+    for (size_t i = 0; i < stars.size(); ++i) {
+        stars[i] += part.stars[i];
+    }
+    timed = timed || part.timed;
+    scoreTotal += part.scoreTotal;
+    limitLeftTotal += part.limitLeftTotal;
+    movesTotal += part.movesTotal;
+    cleanRuns += part.cleanRuns;
+    cleanWins += part.cleanWins;
+    failures.insert(failures.end(), part.failures.begin(), part.failures.end());
+    unlistedFailures += part.unlistedFailures;
+    for (const auto& [goal, count] : part.openGoals) {
+        auto it = std::find_if(openGoals.begin(), openGoals.end(),
+                               [&](const auto& entry) { return entry.first == goal; });
+        if (it == openGoals.end()) {
+            openGoals.emplace_back(goal, count);
+        } else {
+            it->second += count;
+        }
+    }
+    std::sort(openGoals.begin(), openGoals.end());
 }
 
 std::string LevelSummary::DifficultyTable(const std::vector<LevelSummary>& levels,

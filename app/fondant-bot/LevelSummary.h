@@ -28,7 +28,11 @@ public:
     double movesTotal = 0;
     int cleanRuns = 0;  // runs without any failure, and the wins among them
     int cleanWins = 0;
+    uint64_t firstSeed = 0;  // the seeds played, first and last
+    uint64_t lastSeed = 0;
+    double thinkSeconds = 0;
     std::vector<RunFailure> failures;
+    int unlistedFailures = 0;  // failures a JSON line counted but did not list
     // Lost runs per goal still open at the end, by goal text (the same whatever order runs end in).
     std::vector<std::pair<std::string, int>> openGoals;
 
@@ -38,8 +42,16 @@ public:
     // {"level":..,"strategy":..,"runs":..,"wins":..,"winRate":..,"stars":[..],"meanScore":..,
     //  "meanMovesLeft" or "meanSecondsLeft" (won runs),"meanMovesMade":..,
     //  "openGoalsWhenLost":{"goal text":runs,..},"cleanRuns":..,"cleanWinRate":..,"failureCount":..,
-    //  "failures":[{"seed":..,"what":..,"replay":..}]} on one line; at most `maxFailures` listed.
+    //  "failures":[{"seed":..,"what":..,"replay":..}],"seeds":[first,last],"thinkSeconds":..,
+    //  "totals":{..}} on one line; at most `maxFailures` listed. The totals let lines of the same
+    //  level from several shards be added up exactly.
     std::string JsonLine(size_t maxFailures = 20) const;
+
+    // Reads a line JsonLine wrote; throws std::runtime_error naming what is wrong.
+    static LevelSummary FromJsonLine(const std::string& line);
+    // Adds the runs of `part`, the same level played with other seeds; throws std::runtime_error
+    // when the two cannot belong to one sweep (another strategy, overlapping seeds).
+    void Merge(const LevelSummary& part);
 
     // A Markdown table with one row per level, for the README, under `caption`.
     static std::string DifficultyTable(const std::vector<LevelSummary>& levels, const std::string& caption);
