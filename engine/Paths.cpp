@@ -20,9 +20,24 @@ std::filesystem::path DefaultDataPath() {
     return std::filesystem::current_path() / "fondant-data";
 }
 
+// An installed game keeps its assets in share/fondant beside the bin folder it runs from, so
+// that any prefix, a staging DESTDIR or a moved tree all work without rebuilding.
+std::filesystem::path InstalledAssetsPath() {
+    std::error_code error;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error || exe.empty()) {
+        return {};
+    }
+    const std::filesystem::path assets = exe.parent_path().parent_path() / "share" / "fondant";
+    return std::filesystem::is_directory(assets / "Resources", error) ? assets : std::filesystem::path();
+}
+
 std::filesystem::path DefaultAssetsPath() {
     if (const char* env = std::getenv("FONDANT_ASSETS"); env && *env) {
         return env;
+    }
+    if (std::filesystem::path installed = InstalledAssetsPath(); !installed.empty()) {
+        return installed;
     }
 #ifdef FONDANT_ASSETS_DIR
     return FONDANT_ASSETS_DIR;
