@@ -12,8 +12,9 @@ constexpr size_t Width = 79;
 constexpr size_t TermColumn = 24;  // where option and entry texts start in --help
 
 // Words of `text` laid out in lines of at most Width columns, every line after the first
-// indented by `indent`, the first continuing at column `column`.
-std::string Wrap(std::string_view text, size_t indent, size_t column) {
+// indented by `indent`, the first continuing at column `column`. With `keepGroups` a
+// bracketed group ("[--runs R]") counts as one word, so a usage line never breaks inside one.
+std::string Wrap(std::string_view text, size_t indent, size_t column, bool keepGroups = false) {
     std::string out;
     size_t at = column;
     size_t start = 0;
@@ -22,9 +23,13 @@ std::string Wrap(std::string_view text, size_t indent, size_t column) {
             ++start;
             continue;
         }
-        size_t end = text.find(' ', start);
-        if (end == std::string_view::npos) {
-            end = text.size();
+        size_t end = start;
+        int depth = 0;
+        while (end < text.size() && (depth > 0 || text[end] != ' ')) {
+            if (keepGroups) {
+                depth += text[end] == '[' ? 1 : text[end] == ']' ? -1 : 0;
+            }
+            ++end;
         }
         const std::string_view word = text.substr(start, end - start);
         if (at > column && at + 1 + word.size() > Width) {
@@ -38,34 +43,6 @@ std::string Wrap(std::string_view text, size_t indent, size_t column) {
         out += word;
         at += word.size();
         start = end;
-    }
-    return out;
-}
-
-// A usage line broken between its bracketed groups, never inside one.
-std::string WrapSynopsis(std::string_view text, size_t indent) {
-    std::string out;
-    size_t at = indent;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = start;
-        int depth = 0;
-        while (end < text.size() && (depth > 0 || text[end] != ' ')) {
-            depth += text[end] == '[' ? 1 : text[end] == ']' ? -1 : 0;
-            ++end;
-        }
-        const std::string_view group = text.substr(start, end - start);
-        if (at > indent && at + 1 + group.size() > Width) {
-            out += '\n';
-            out.append(indent, ' ');
-            at = indent;
-        } else if (at > indent) {
-            out += ' ';
-            ++at;
-        }
-        out += group;
-        at += group.size();
-        start = end < text.size() ? end + 1 : end;
     }
     return out;
 }
@@ -133,7 +110,7 @@ std::string ProgramHelp::HelpText() const {
     std::string out;
     for (size_t i = 0; i < synopsis.size(); ++i) {
         const std::string lead = (i == 0 ? "usage: " : "       ") + name + " ";
-        out += lead + WrapSynopsis(synopsis[i], lead.size()) + "\n";
+        out += lead + Wrap(synopsis[i], lead.size(), lead.size(), true) + "\n";
     }
     out += "\n" + Wrap(name + ": " + summary, 0, 0) + "\n";
     for (const std::string& paragraph : description) {
