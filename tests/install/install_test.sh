@@ -22,6 +22,12 @@ for f in bin/fondant bin/fondant-bot bin/fondant-levels \
     [ -f "$root/$f" ] || fail "$f is not installed"
 done
 
+# Each program the build makes is installed (fondant_program in its CMakeLists.txt).
+for built in "$build"/bin/*; do
+    [ -x "$built" ] && [ -f "$built" ] || continue
+    [ -f "$root/bin/$(basename "$built")" ] || fail "$(basename "$built") is built but not installed"
+done
+
 # Every program, the ones added later too: help, version, one-line error, and a man page.
 for program in "$root"/bin/*; do
     name=$(basename "$program")
