@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ProgramHelp.h"
 #include "host/CatalogRules.h"
 #include "host/ServerStore.h"
 
@@ -21,30 +22,51 @@ namespace {
 using OstrelHost::ServerStore;
 
 constexpr int ExitRefused = 1;
-constexpr int ExitUsage = 2;
 constexpr int ExitStore = 3;
 
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-int Usage(std::ostream& out, int status) {
-    out << "usage: fondant-server [--server-dir DIR] COMMAND\n"
-           "  accounts                         list accounts\n"
-           "  codes add CODE --coins N [--per-account N] [--total N] [--starts TIME] [--ends TIME]\n"
-           "  codes list\n"
-           "  codes disable CODE\n"
-           "  catalog show                     the current catalog, as the game receives it\n"
-           "  catalog set FILE                 publish FILE ({\"iap\":[...]}) as the next revision\n"
-           "  purchases list\n"
-           "  purchases complete CLIENT_PURCHASE_ID   verify a pending purchase\n"
-           "  purchases refund TRANSACTION_KEY        refund an unfinished purchase\n"
-           "  cloud show ACCOUNT               every cloud revision of an account\n"
-           "  telemetry                        stored telemetry events\n"
-           "TIME is Unix seconds or YYYY-MM-DD[THH:MM[:SS]] in UTC. The server directory is\n"
-           "$XDG_DATA_HOME/fondant-server (else ~/.local/share/fondant-server) unless given.\n"
-           "Exit status: 0 done, 1 refused, 2 usage, 3 server database unusable.\n";
-    return status;
+const Fondant::App::ProgramHelp& Help() {
+    static const Fondant::App::ProgramHelp help{
+        .name = "fondant-server",
+        .manSection = 1,
+        .summary = "administer the local server of Fondant's accounts, purchases, gift codes and cloud saves",
+        .synopsis = {"[--server-dir DIR] COMMAND [ARGS]"},
+        .description =
+            {"The game signs in, buys coins, redeems gift codes and saves to the cloud through a local "
+             "server kept in one SQLite database. This tool lists and changes what that server holds. "
+             "A database of a newer schema, a damaged one or another program's is refused and never "
+             "written over.",
+             "TIME is Unix seconds or YYYY-MM-DD[THH:MM[:SS]] in UTC. Codes compare without regard to "
+             "case and surrounding spaces."},
+        .options = {{"--server-dir", "DIR", "the server's directory, as given to the game",
+                     "$XDG_DATA_HOME/fondant-server, else ~/.local/share/fondant-server"}},
+        .sections =
+            {{"Commands",
+              {{"accounts", "list the accounts"},
+               {"codes add CODE --coins N [--per-account N] [--total N] [--starts TIME] [--ends TIME]",
+                "add a gift code worth N coins, with optional limits and a time window"},
+               {"codes list", "list the gift codes, their uses and whether they are active"},
+               {"codes disable CODE", "stop a gift code from being redeemed"},
+               {"catalog show", "the current coin catalog, as the game receives it"},
+               {"catalog set FILE", "publish FILE ({\"iap\":[...]}) as the next catalog revision"},
+               {"purchases list", "list the purchases and their states"},
+               {"purchases complete CLIENT_PURCHASE_ID", "verify a pending purchase"},
+               {"purchases refund TRANSACTION_KEY", "refund a purchase the game has not finished"},
+               {"cloud show ACCOUNT", "every cloud revision of an account"},
+               {"telemetry", "the stored telemetry events"}}}},
+        .examples = {{"fondant-server codes add WINTER --coins 500 --per-account 1 --ends 2027-01-31",
+                      "a gift code of 500 coins, once per account, until the end of January"},
+                     {"fondant-server --server-dir /tmp/test-server accounts",
+                      "the accounts of a server made for a test"}},
+        .exitCodes = {{"0", "done"},
+                      {"1", "refused: no such account, code or purchase, or a file that cannot be read"},
+                      {"2", "an unknown command or option, or a bad value"},
+                      {"3", "the server's database is unusable"}},
+    };
+    return help;
 }
 
 int64_t NowMs() {
@@ -252,25 +274,33 @@ int Telemetry(ServerStore& store) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const auto& help = Help();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::filesystem::path directory;
-    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-        return Usage(std::cout, 0);
+    if (!args.empty()) {
+        if (const auto answered = help.AnswerStandardOption(args[0])) {
+            return *answered;
+        }
     }
-    if (args.size() >= 2 && args[0] == "--server-dir") {
+    if (!args.empty() && args[0] == "--server-dir") {
+        if (args.size() < 2) {
+            return help.MissingValue(args[0]);
+        }
         directory = args[1];
         args.erase(args.begin(), args.begin() + 2);
     }
     if (args.empty()) {
-        return Usage(std::cerr, ExitUsage);
+        return help.UsageError("a command is needed");
+    }
+    if (args[0].size() > 1 && args[0].front() == '-') {
+        return help.UnknownOption(args[0]);
     }
     const std::string command = args[0];
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     static const std::vector<std::string> Commands = {"accounts",  "codes", "catalog",
                                                       "purchases", "cloud", "telemetry"};
     if (std::find(Commands.begin(), Commands.end(), command) == Commands.end()) {
-        std::cerr << "fondant-server: unknown command " << command << "\n";
-        return Usage(std::cerr, ExitUsage);
+        return help.UsageError("unknown command " + command);
     }
     try {
         ServerStore store(directory.empty() ? ServerStore::DefaultDirectory() : directory);
@@ -294,8 +324,7 @@ int main(int argc, char** argv) {
         }
         throw UsageError(command + " takes no arguments");
     } catch (const UsageError& e) {
-        std::cerr << "fondant-server: " << e.what() << "\n";
-        return ExitUsage;
+        return help.UsageError(e.what());
     } catch (const OstrelHost::StoreError& e) {
         std::cerr << "fondant-server: " << e.what() << "\n";
         return ExitStore;
