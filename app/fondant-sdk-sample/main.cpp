@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "DeviceSide.h"
+#include "ProgramHelp.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
@@ -36,8 +37,6 @@ using OstrelSDK::OstrelSdkLumo;
 using OstrelSDK::SdkEvents;
 using OstrelSDK::Samples::SampleLumoBootstrap;
 
-constexpr const char* Version = "0.1.0";
-
 struct Options {
     DeviceSideOptions device;
     bool acceptTerms = false;
@@ -46,25 +45,39 @@ struct Options {
     bool verbose = false;
 };
 
-void Usage(std::FILE* out) {
-    std::fprintf(out,
-                 "usage: fondant-sdk-sample [--accept-terms] [--data-dir DIR] [--server-dir DIR]\n"
-                 "                          [--player NAME] [--product ID] [--payment CHOICE]\n"
-                 "                          [--wait SECONDS] [--verbose]\n"
-                 "Starts the SDK through its sample start-up component on a headless engine, against\n"
-                 "the local device host, and prints what happens: the sign-in, one coin purchase and\n"
-                 "the cloud copy of the sample's progress. Exit status 0 when all three worked.\n"
-                 "  --accept-terms    accept the legal documents when the host asks (nobody is at\n"
-                 "                    its consent screen); without it the run stops there\n"
-                 "  --data-dir DIR    the device: where the settings store lives\n"
-                 "                    (default: $XDG_DATA_HOME/fondant-sdk-sample, not the game's)\n"
-                 "  --server-dir DIR  the local server (default: the host's)\n"
-                 "  --player NAME     the account a new device signs in to (default: sdk-sample)\n"
-                 "  --product ID      the coin pack to buy (default: the first of the catalog)\n"
-                 "  --payment CHOICE  the answer to the payment sheet: buy (default), cancel,\n"
-                 "                    pending or decline\n"
-                 "  --wait SECONDS    how long each step may take (default 30)\n"
-                 "  --verbose         print every SDK log line, not only the sample's\n");
+const Fondant::App::ProgramHelp& Help() {
+    static const Fondant::App::ProgramHelp help{
+        .name = "fondant-sdk-sample",
+        .manSection = 1,
+        .summary = "run the SDK's sample start-up headless against the local host",
+        .synopsis = {"[--accept-terms] [--data-dir DIR] [--server-dir DIR] [--player NAME] [--product ID] "
+                     "[--payment CHOICE] [--wait SECONDS] [--verbose]"},
+        .description = {"Starts the SDK through its sample start-up component on a headless engine, against "
+                        "the local device host, and prints what happens: the sign-in, one coin purchase and "
+                        "the cloud copy of the sample's progress."},
+        .options = {{"--accept-terms", "",
+                     "accept the legal documents when the host asks (nobody is at its consent screen); "
+                     "without it the run stops there",
+                     ""},
+                    {"--data-dir", "DIR", "the device: where the settings store lives",
+                     "$XDG_DATA_HOME/fondant-sdk-sample, not the game's"},
+                    {"--server-dir", "DIR", "the local server", "the host's"},
+                    {"--player", "NAME", "the account a new device signs in to", "sdk-sample"},
+                    {"--product", "ID", "the coin pack to buy", "the first of the catalog"},
+                    {"--payment", "CHOICE",
+                     "the answer to the payment sheet: buy, cancel, pending or decline", "buy"},
+                    {"--wait", "SECONDS", "how long each step may take, up to 3600", "30"},
+                    {"--verbose", "", "print every SDK log line, not only the sample's", ""}},
+        .sections = {},
+        .examples =
+            {{"fondant-sdk-sample --accept-terms --data-dir /tmp/device --server-dir /tmp/server",
+              "signs in on a fresh device and server, buys the first coin pack and shows the cloud copy"}},
+        .exitCodes = {{"0", "the sign-in, the purchase and the cloud copy all worked"},
+                      {"1",
+                       "a step failed or did not finish in time, or the legal documents wait to be accepted"},
+                      {"2", "an unknown option or a bad value"}},
+    };
+    return help;
 }
 
 // The sample uploads its own snapshot as the account's cloud copy, so by default it runs as a
@@ -324,13 +337,8 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool hasValue = i + 1 < args.size();
-        if (arg == "--help" || arg == "-h") {
-            Usage(stdout);
-            return 0;
-        }
-        if (arg == "--version") {
-            std::printf("fondant-sdk-sample %s\n", Version);
-            return 0;
+        if (const auto answered = Help().AnswerStandardOption(arg)) {
+            return *answered;
         }
         if (arg == "--verbose") {
             options.verbose = true;
@@ -341,8 +349,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--payment" && hasValue) {
             options.device.payment = args[++i];
             if (!IsPaymentChoice(options.device.payment)) {
-                std::fprintf(stderr, "fondant-sdk-sample: --payment is buy, cancel, pending or decline\n");
-                return 2;
+                return Help().BadValue(arg, options.device.payment);
             }
         } else if (arg == "--data-dir" && hasValue) {
             options.device.dataDir = args[++i];
@@ -357,16 +364,16 @@ int main(int argc, char** argv) {
                 options.waitSeconds = -1;
             }
             if (!(options.waitSeconds > 0 && options.waitSeconds <= 3600)) {
-                std::fprintf(stderr, "fondant-sdk-sample: --wait needs a number of seconds from 0 to 3600\n");
-                return 2;
+                return Help().BadValue(arg, args[i]);
             }
         } else {
             const bool takesValue = arg == "--data-dir" || arg == "--server-dir" || arg == "--player" ||
                                     arg == "--product" || arg == "--payment" || arg == "--wait";
-            std::fprintf(stderr, "fondant-sdk-sample: %s %s\n",
-                         takesValue ? "missing value for" : "unknown argument", arg.c_str());
-            Usage(stderr);
-            return 2;
+            if (takesValue) {
+                return Help().MissingValue(arg);
+            }
+            return arg.size() > 1 && arg.front() == '-' ? Help().UnknownOption(arg)
+                                                        : Help().UsageError("unexpected argument " + arg);
         }
     }
 
