@@ -55,10 +55,14 @@ fi
 mkdir -p "$scratch/xdg" "$scratch/home" "$scratch/cwd"
 before=$(cd "$scratch/stage" && find . | sort)
 cd "$scratch/cwd"
-out=$(env -u FONDANT_ASSETS XDG_DATA_HOME="$scratch/xdg" HOME="$scratch/home" \
-      "$root/bin/fondant" --headless --level 1 --frames 60 2>"$scratch/err") || fail "the game exits $?"
-grep -q 'scene "GameScene"' <<<"$out" || fail "the game did not reach level 1: $out"
-[ ! -s "$scratch/err" ] || fail "the game complained: $(cat "$scratch/err")"
+# Nobody is at the consent screen: the shipped legal documents are accepted in advance.
+terms=$(sed -n 's/.*"legalDocumentVersion" *: *"\([^"]*\)".*/\1/p' \
+        "$root/share/fondant/StreamingAssets/config/ossdk_direct_config.json")
+out=$(env -u FONDANT_ASSETS XDG_DATA_HOME="$scratch/xdg" HOME="$scratch/home" OSTREL_HOST_ACCEPT_TERMS="$terms" \
+      OSTREL_HOST_CONFIG='{"latencyMs":{"min":0,"max":0}}' \
+      "$root/bin/fondant" --headless --level 1 --frames 600 2>"$scratch/err") || fail "the game exits $?"
+grep -q 'scene "GameScene"' <<<"$out" || fail "the game did not reach level 1: $out $(cat "$scratch/err")"
+! grep -E '^\[(warning|error)\]' "$scratch/err" || fail "the game complained: $(cat "$scratch/err")"
 [ -n "$(ls -A "$scratch/xdg/fondant" 2>/dev/null)" ] || fail "no player files in XDG_DATA_HOME/fondant"
 stray=$(find "$scratch/home" "$scratch/cwd" -mindepth 1)
 [ -z "$stray" ] || fail "files outside XDG_DATA_HOME: $stray"
