@@ -95,6 +95,9 @@ std::string LevelSummary::JsonLine(size_t maxFailures) const {
                       {"limitLeft", limitLeftTotal},
                       {"movesMade", movesTotal},
                       {"cleanWins", cleanWins}};
+    if (shard[1] > 0) {
+        line["shard"] = shard;
+    }
     return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
@@ -126,13 +129,17 @@ LevelSummary LevelSummary::FromJsonLine(const std::string& text) {
             s.failures.push_back({failure.at("seed").get<uint64_t>(), failure.at("what").get<std::string>()});
         }
         s.unlistedFailures = line.at("failureCount").get<int>() - static_cast<int>(s.failures.size());
+        if (line.contains("shard")) {
+            s.shard = line.at("shard").get<std::array<uint64_t, 3>>();
+        }
     } catch (const nlohmann::json::exception& error) {
         throw std::runtime_error(std::string("not a line of fondant-bot: ") + error.what());
     }
     const int starred = s.stars[0] + s.stars[1] + s.stars[2] + s.stars[3];
     if (s.runs < 1 || s.wins < 0 || s.wins > s.runs || starred != s.runs || s.cleanRuns < 0 ||
         s.cleanRuns > s.runs || s.cleanWins < 0 || s.cleanWins > s.cleanRuns || s.unlistedFailures < 0 ||
-        s.lastSeed < s.firstSeed || s.lastSeed - s.firstSeed + 1 != static_cast<uint64_t>(s.runs)) {
+        s.lastSeed < s.firstSeed || s.lastSeed - s.firstSeed + 1 != static_cast<uint64_t>(s.runs) ||
+        (s.shard[1] > 0 && (s.shard[0] < 1 || s.shard[0] > s.shard[1]))) {
         throw std::runtime_error("the counts of level " + std::to_string(s.level) + " do not add up");
     }
     return s;

@@ -33,6 +33,9 @@ public:
     double thinkSeconds = 0;
     std::vector<RunFailure> failures;
     int unlistedFailures = 0;  // failures a JSON line counted but did not list
+    // Set on the lines of a shard: which share of how large a sweep they are, so that a merge
+    // can tell when a shard is missing. {K, N, runs of the whole sweep}; N is 0 otherwise.
+    std::array<uint64_t, 3> shard{};
     // Lost runs per goal still open at the end, by goal text (the same whatever order runs end in).
     std::vector<std::pair<std::string, int>> openGoals;
 
@@ -43,8 +46,8 @@ public:
     //  "meanMovesLeft" or "meanSecondsLeft" (won runs),"meanMovesMade":..,
     //  "openGoalsWhenLost":{"goal text":runs,..},"cleanRuns":..,"cleanWinRate":..,"failureCount":..,
     //  "failures":[{"seed":..,"what":..,"replay":..}],"seeds":[first,last],"thinkSeconds":..,
-    //  "totals":{..}} on one line; at most `maxFailures` listed. The totals let lines of the same
-    //  level from several shards be added up exactly.
+    //  "totals":{..}[,"shard":[K,N,sweep runs]]} on one line; at most `maxFailures` listed. The totals let
+    //  lines of the same level from several shards be added up exactly.
     std::string JsonLine(size_t maxFailures = 20) const;
 
     // Reads a line JsonLine wrote; throws std::runtime_error naming what is wrong.

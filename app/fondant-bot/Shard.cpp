@@ -1,6 +1,7 @@
 #include "Shard.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <map>
 #include <stdexcept>
@@ -40,6 +41,9 @@ std::pair<size_t, size_t> Shard::Range(size_t total) const {
 
 std::vector<LevelSummary> Shard::Merge(const std::vector<Source>& sources) {
     std::map<int, LevelSummary> levels;
+    // The shards seen, and the sweep they say they belong to: {N, sweep runs}.
+    std::vector<bool> seen;
+    std::array<uint64_t, 2> sweep{};
     for (const Source& source : sources) {
         for (size_t i = 0; i < source.lines.size(); ++i) {
             const std::string& line = source.lines[i];
@@ -48,6 +52,23 @@ std::vector<LevelSummary> Shard::Merge(const std::vector<Source>& sources) {
             }
             try {
                 LevelSummary part = LevelSummary::FromJsonLine(line);
+                const std::array<uint64_t, 2> from = {part.shard[1], part.shard[2]};
+                if (levels.empty()) {
+                    sweep = from;
+                    seen.assign(sweep[0] + 1, false);
+                } else if (from != sweep) {
+                    throw std::runtime_error(from[0] == 0 || sweep[0] == 0
+                                                 ? "a line of a whole sweep among lines of shards"
+                                                 : "a line of a sweep of " + std::to_string(from[1]) +
+                                                       " runs in " + std::to_string(from[0]) +
+                                                       " shards among lines of one of " +
+                                                       std::to_string(sweep[1]) + " runs in " +
+                                                       std::to_string(sweep[0]) + " shards");
+                }
+                if (sweep[0] > 0) {
+                    seen[part.shard[0]] = true;
+                }
+                part.shard = {};
                 auto [it, added] = levels.try_emplace(part.level, part);
                 if (!added) {
                     it->second.Merge(part);
@@ -59,6 +80,15 @@ std::vector<LevelSummary> Shard::Merge(const std::vector<Source>& sources) {
     }
     if (levels.empty()) {
         throw std::runtime_error("no result lines to merge");
+    }
+    // Every shard that has runs to play prints at least one line.
+    for (uint64_t k = 1; k <= sweep[0]; ++k) {
+        const Shard share{static_cast<int>(k), static_cast<int>(sweep[0])};
+        const auto [first, end] = share.Range(sweep[1]);
+        if (first < end && !seen[k]) {
+            throw std::runtime_error("no lines of shard " + std::to_string(k) + "/" +
+                                     std::to_string(sweep[0]) + "; is a shard missing?");
+        }
     }
     std::vector<LevelSummary> merged;
     for (auto& [level, summary] : levels) {

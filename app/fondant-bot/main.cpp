@@ -313,6 +313,10 @@ int main(int argc, char** argv) {
             summary.level = levels[levelIndex];
             summary.strategy = settings.strategy;
             summary.thinkSeconds = settings.thinkSeconds;
+            if (shard.count > 1) {
+                summary.shard = {static_cast<uint64_t>(shard.index), static_cast<uint64_t>(shard.count),
+                                 sweepRuns};
+            }
             summaries.push_back(summary);
             remaining.push_back(0);
             slotLevelIndex = levelIndex;

@@ -96,6 +96,9 @@ TEST_F(BotProgram, MergeRefusesLinesThatAreNotOneSweep) {
     ASSERT_EQ(Run(sweep + " --shard 2/3", "s2").status, 0);
     ASSERT_EQ(Run(sweep + " --shard 3/3", "s3").status, 0);
     ASSERT_EQ(Run("--levels 1-2 --runs 2 --jobs 1 --strategy random --shard 3/3", "r3").status, 0);
+    // Two shards that split at the level boundary: each holds whole levels.
+    ASSERT_EQ(Run(sweep + " --shard 1/2", "h1").status, 0);
+    ASSERT_EQ(Run(sweep, "whole").status, 0);
     std::ofstream(dir / "torn") << ReadFile(dir / "s1").substr(0, 40) << "\n";
     const std::string s1 = (dir / "s1").string();
     const std::string s2 = (dir / "s2").string();
@@ -107,6 +110,9 @@ TEST_F(BotProgram, MergeRefusesLinesThatAreNotOneSweep) {
     const std::vector<Case> cases = {
         {s1 + " " + s1 + " " + s2 + " " + s3, "twice"},
         {s1 + " " + s3, "is a shard missing?"},
+        {(dir / "h1").string(), "no lines of shard 2/2"},
+        {(dir / "whole").string() + " " + s2, "a line of a whole sweep among lines of shards"},
+        {s1 + " " + (dir / "h1").string(), "in 2 shards among lines of one of 4 runs in 3 shards"},
         {s1 + " " + s2 + " " + (dir / "r3").string(), "other settings"},
         {(dir / "torn").string() + " " + s2, "torn:1: not a line of fondant-bot"},
         {(dir / "absent").string(), "cannot read"},
