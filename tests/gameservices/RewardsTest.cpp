@@ -11,9 +11,9 @@ TEST_F(ServicesTest, PurchaseWritesTheOrderRecordFirstAndSettlesOnItsOwnEvents) 
     const std::string id = BeginPurchase(services);
     ASSERT_EQ(id.size(), 32u);
     EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos);
-    EXPECT_EQ(
-        ServicesWorld::ReadFile(world->AccountDirectory() / ("order-" + id + ".json")),
-        R"({"owner":"player-1","productId":"fondant.coins.100","clientPurchaseId":")" + id + R"(","coins":100})");
+    EXPECT_EQ(ServicesWorld::ReadFile(world->AccountDirectory() / ("order-" + id + ".json")),
+              R"({"owner":"player-1","productId":"fondant.coins.100","clientPurchaseId":")" + id +
+                  R"(","coins":100})");
     EXPECT_EQ(world->ArgsOf("startConsumablePurchase"),
               (std::vector<std::vector<std::string>>{{"fondant.coins.100", id}}));
     EXPECT_FALSE(services.CanBuy());
@@ -68,7 +68,8 @@ TEST_F(ServicesTest, VerifiedPurchaseCreditsOnceAndIsAcknowledgedEveryTime) {
     GameServices& services = Enter();
     const std::string id = BeginPurchase(services);
     world->Bridge()->ClearCalls();
-    services.HandleEvent("PurchaseVerified", Verified("tx-1", id, "fondant.coins.100", R"({"rewards":{"1":50}})"));
+    services.HandleEvent("PurchaseVerified",
+                         Verified("tx-1", id, "fondant.coins.100", R"({"rewards":{"1":50}})"));
     EXPECT_EQ(Coins(), Start + 150) << "the order's coins plus the reward's";
     EXPECT_EQ(StoredProgress()["values"]["num_coins"], Start + 150) << "balance and ledger in one commit";
     EXPECT_EQ(StoredProgress()["processed"], (Json{{"tx-1", id + "/fondant.coins.100"}}));
@@ -80,7 +81,8 @@ TEST_F(ServicesTest, VerifiedPurchaseCreditsOnceAndIsAcknowledgedEveryTime) {
     EXPECT_EQ(Toasts(), (std::vector<std::string>{"Payment successful", "coin +150"}));
 
     // Delivered again (a crash before the SDK heard back, a duplicate): acknowledged, not credited.
-    services.HandleEvent("PurchaseVerified", Verified("tx-1", id, "fondant.coins.100", R"({"rewards":{"1":50}})"));
+    services.HandleEvent("PurchaseVerified",
+                         Verified("tx-1", id, "fondant.coins.100", R"({"rewards":{"1":50}})"));
     EXPECT_EQ(Coins(), Start + 150);
     EXPECT_EQ(Finished(), (std::vector<std::pair<std::string, bool>>{{"tx-1", true}, {"tx-1", true}}));
     EXPECT_EQ(Toasts().size(), 2u) << "no failure toast for a repeat";
@@ -120,6 +122,21 @@ TEST_F(ServicesTest, VerifiedPurchasesThatDoNotMatchAreRefused) {
     world->Frame();
     EXPECT_EQ(Toasts().back(), "Payment failed. Please contact Customer Support");
     EXPECT_FALSE(services.ActivePurchase());
+}
+
+TEST_F(ServicesTest, AFinishTheSdkCouldNotCompleteIsLogged) {
+    GameServices& services = Enter();
+    const std::pair<const char*, bool> cases[] = {
+        {R"({"localHandled":true,"finalizationState":"FINALIZED"})", false},
+        {R"({"localHandled":false})", true},
+        {R"({"localHandled":"false"})", false},
+        {R"({"finalizationState":"FINALIZATION_PENDING"})", true},
+    };
+    for (const auto& [event, warned] : cases) {
+        log.Clear();
+        services.HandleEvent("PurchaseFinished", event);
+        EXPECT_EQ(log.Contains(Lumo::LogLevel::Warning, "Purchase finalization pending"), warned) << event;
+    }
 }
 
 TEST_F(ServicesTest, GrantRefusesAKeyOfAnotherCorrelationAndAnOverflow) {
