@@ -556,10 +556,7 @@ std::optional<ServerStore::Grant> ServerStore::FinishGrant(const std::string& tr
     return grant;
 }
 
-std::vector<ServerStore::Grant> ServerStore::TakeRedeliveries(const std::string& accountId, int64_t now,
-                                                              int64_t refundWindowMs) {
-    const std::lock_guard guard(lock);
-    SqliteTransaction transaction(*db);
+int64_t ServerStore::RefundExpiredLocked(int64_t now, int64_t refundWindowMs) {
     const int64_t cutoff = now - refundWindowMs;
     db->Cached(
           "UPDATE purchases SET state = 'refunded', updated_at = ?2 WHERE transaction_key IN "
@@ -575,6 +572,22 @@ std::vector<ServerStore::Grant> ServerStore::TakeRedeliveries(const std::string&
         ->Bind(1, cutoff)
         .Bind(2, now)
         .Run();
+    return db->Changes();
+}
+
+int64_t ServerStore::RefundExpired(int64_t now, int64_t refundWindowMs) {
+    const std::lock_guard guard(lock);
+    SqliteTransaction transaction(*db);
+    const int64_t refunded = RefundExpiredLocked(now, refundWindowMs);
+    transaction.Commit();
+    return refunded;
+}
+
+std::vector<ServerStore::Grant> ServerStore::TakeRedeliveries(const std::string& accountId, int64_t now,
+                                                              int64_t refundWindowMs) {
+    const std::lock_guard guard(lock);
+    SqliteTransaction transaction(*db);
+    RefundExpiredLocked(now, refundWindowMs);
     static const std::string sql =
         std::string("SELECT ") + GrantColumns +
         " FROM grants WHERE account_id = ?1 AND source = 'purchase' AND state = 'verified' "

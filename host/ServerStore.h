@@ -116,6 +116,8 @@ public:
     // Verified purchase grants not yet finished with true, oldest first; each counts as delivered.
     // Refunds those older than `refundWindowMs` first.
     std::vector<Grant> TakeRedeliveries(const std::string& accountId, int64_t now, int64_t refundWindowMs);
+    // Refunds verified purchase grants left unacknowledged longer than `refundWindowMs`; how many.
+    int64_t RefundExpired(int64_t now, int64_t refundWindowMs);
     // Marks a grant refunded (tool). Refuses a finished grant.
     Grant Refund(const std::string& transactionKey, int64_t now);
     std::optional<Grant> FindGrant(const std::string& transactionKey);
@@ -182,6 +184,7 @@ private:
     bool PragmaIs(const char* pragma, const char* expected);
     void Step(std::string_view name);
     std::optional<Grant> GrantLocked(const std::string& transactionKey);
+    int64_t RefundExpiredLocked(int64_t now, int64_t refundWindowMs);
 
     std::filesystem::path directory;
     std::unique_ptr<SqliteDatabase> db;

@@ -4,7 +4,9 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -15,6 +17,7 @@
 
 #include "ProgramHelp.h"
 #include "host/CatalogRules.h"
+#include "host/HostConfig.h"
 #include "host/ServerStore.h"
 
 namespace {
@@ -125,6 +128,22 @@ std::string Optional(const std::optional<int64_t>& value) {
     return value ? std::to_string(*value) : "-";
 }
 
+// The host configuration shipped with the game (and its one-run override) sets the window.
+int64_t RefundWindowMs() {
+    std::ifstream in(std::filesystem::path(FONDANT_ASSETS_DIR) /
+                     "StreamingAssets/config/ossdk_direct_config.json");
+    std::ostringstream text;
+    text << in.rdbuf();
+    const char* overrideText = std::getenv(OstrelHost::HostConfig::OverrideVariable);
+    try {
+        return OstrelHost::HostConfig::Parse(in ? text.str() : "{}", overrideText ? overrideText : "")
+            .refundWindowMs;
+    } catch (const OstrelHost::ConfigError& e) {
+        std::cerr << "fondant-server: " << e.what() << "; using the default refund window\n";
+        return OstrelHost::HostConfig{}.refundWindowMs;
+    }
+}
+
 int Accounts(ServerStore& store) {
     const auto accounts = store.Accounts();
     std::cout << "id                                display name         last seen\n";
@@ -219,6 +238,11 @@ int Catalog(ServerStore& store, const std::vector<std::string>& args) {
 
 int Purchases(ServerStore& store, const std::vector<std::string>& args) {
     if (args.size() == 1 && args[0] == "list") {
+        // The window the game's host applies, so the list shows refunds even while no game runs.
+        const int64_t refunded = store.RefundExpired(NowMs(), RefundWindowMs());
+        if (refunded > 0) {
+            std::cout << refunded << " unacknowledged purchase(s) refunded now\n";
+        }
         std::cout << "client purchase id                account   product               coins  state      "
                      "transaction key                       updated\n";
         for (const auto& p : store.Purchases()) {

@@ -131,3 +131,25 @@ TEST(ServerToolTest, CommandsAnswerWithClearErrorsAndExitCodes) {
     EXPECT_EQ(run.status, 3);
     EXPECT_NE(run.out.find("damaged"), std::string::npos) << run.out;
 }
+
+TEST(ServerToolTest, TheListRefundsWhatTheWindowLetsLapse) {
+    TempDir dir;
+    {
+        OstrelHost::ServerStore store(dir.path);
+        const auto account = store.CreateAccount("Late", 0);
+        store.OpenPurchase(account.id, "fondant.coins.100", std::string(32, 'a'), 0);
+        store.VerifyPurchase(std::string(32, 'a'), 0);
+        store.OpenPurchase(account.id, "fondant.coins.100", std::string(32, 'b'), 0);
+        store.SettlePurchase(std::string(32, 'b'), "pending", 0);
+    }
+    setenv("OSTREL_HOST_CONFIG", R"({"refundWindowMs":1000})", 1);
+    const ToolRun run = Tool(dir.path, "purchases list");
+    unsetenv("OSTREL_HOST_CONFIG");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("1 unacknowledged purchase(s) refunded"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("refunded"), std::string::npos);
+    EXPECT_NE(run.out.find("pending"), std::string::npos) << "a pending purchase waits for the tool";
+    const ToolRun complete = Tool(dir.path, "purchases complete " + std::string(32, 'b'));
+    EXPECT_EQ(complete.status, 0) << complete.out;
+    EXPECT_NE(complete.out.find("verified"), std::string::npos);
+}
