@@ -320,6 +320,7 @@ std::vector<ServerStore::Account> ServerStore::Accounts() {
 
 void ServerStore::SignIn(const std::string& id, int64_t now) {
     const std::lock_guard guard(lock);
+    Step("signin:start");
     SqliteTransaction transaction(*db);
     db->Cached("UPDATE accounts SET last_seen_at = max(last_seen_at, ?2) WHERE id = ?1")
         ->Bind(1, id)

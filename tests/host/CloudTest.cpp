@@ -92,3 +92,17 @@ TEST_F(HostTest, SnapshotCallsTimeOutWhileFramesStopAndTheHostGoesWithoutJoining
     // Let the let-go thread see its failure and end before the fixture goes.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
+
+TEST_F(HostTest, ABurstOfDirtyMarksIsOneUpload) {
+    StartReady(R"({"latencyMs":{"min":0,"max":0},"cloudUploadDelayMs":300})");
+    Settle();
+    provider->state = Progress;
+    const int builds = provider->builds;
+    for (int i = 0; i < 5; ++i) {
+        OstrelSdkLumo::MarkCloudDirty("gameplay");
+    }
+    ASSERT_TRUE(PumpUntilEvent("CloudSyncStateChanged"));
+    Settle();
+    EXPECT_EQ(provider->builds, builds + 1);
+    EXPECT_EQ(Host()->Store()->Snapshots(OstrelSdkLumo::GetUserId()).size(), 1u);
+}

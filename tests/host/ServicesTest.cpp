@@ -221,3 +221,17 @@ TEST_F(HostTest, AFailingServerStillAnswersEveryRequest) {
     EXPECT_EQ(Last("PurchaseFinished").at("finalizationState"), "FINALIZATION_PENDING");
     EXPECT_EQ(store->FindGrant(key)->state, "verified") << "still due";
 }
+
+TEST_F(HostTest, ASignInTheServerCannotRecordFailsTheStartUp) {
+    ASSERT_TRUE(OstrelSdkLumo::Initialize(ZeroLatency));
+    Host()->Store()->SetStepHook([](std::string_view name) {
+        if (name == "signin:start") {
+            throw std::runtime_error("database is locked");
+        }
+    });
+    OstrelSdkLumo::Bootstrap();
+    ASSERT_TRUE(PumpUntilEvent("OnInitResult"));
+    EXPECT_FALSE(Last("OnInitResult").at("ok").get<bool>()) << "the game shows its fallback screen";
+    EXPECT_EQ(Count("BootstrapReady"), 0u);
+    EXPECT_FALSE(OstrelSdkLumo::IsSignedIn());
+}
