@@ -61,6 +61,16 @@ std::string PurchaseId(int64_t n) {
     return text;
 }
 
+// Starts `host` on the device directory and waits until it is signed in.
+void StartAndWait(OstrelHost::LocalHostBridge& host, Waiter& waiter, Lumo::HeadlessEngine& engine,
+                  const std::filesystem::path& device) {
+    host.initialize({&engine.GetEngine(), device, {}}, ZeroLatency);
+    host.installBuiltinUi();
+    waiter.Watch("BootstrapReady");
+    host.bootstrap();
+    waiter.WaitFor(1);
+}
+
 void BM_PurchaseToVerified(benchmark::State& state) {
     setenv(OstrelHost::LocalHostBridge::AcceptTermsVariable, "2026-01", 1);
     setenv(OstrelHost::LocalHostBridge::PaymentVariable, "buy", 1);
@@ -69,10 +79,7 @@ void BM_PurchaseToVerified(benchmark::State& state) {
     auto waiter = std::make_shared<Waiter>();
     OstrelHost::LocalHostBridge host({dir / "server", "Bench", nullptr});
     host.attachLumo(waiter);
-    host.initialize({&engine.GetEngine(), dir / "device", {}}, ZeroLatency);
-    waiter->Watch("BootstrapReady");
-    host.bootstrap();
-    waiter->WaitFor(1);
+    StartAndWait(host, *waiter, engine, dir / "device");
     int64_t n = 0;
     for (auto _ : state) {
         waiter->Watch("PurchaseVerified");
@@ -99,20 +106,13 @@ void BM_InitializeToBootstrapReady(benchmark::State& state) {
         auto waiter = std::make_shared<Waiter>();
         OstrelHost::LocalHostBridge first({dir / "server", "Bench", nullptr});
         first.attachLumo(waiter);
-        first.initialize({&engine.GetEngine(), dir / "device", {}}, ZeroLatency);
-        waiter->Watch("BootstrapReady");
-        first.bootstrap();
-        waiter->WaitFor(1);
+        StartAndWait(first, *waiter, engine, dir / "device");
     }
     for (auto _ : state) {
         auto waiter = std::make_shared<Waiter>();
-        waiter->Watch("BootstrapReady");
         OstrelHost::LocalHostBridge host({dir / "server", "Bench", nullptr});
         host.attachLumo(waiter);
-        host.initialize({&engine.GetEngine(), dir / "device", {}}, ZeroLatency);
-        host.installBuiltinUi();
-        host.bootstrap();
-        waiter->WaitFor(1);
+        StartAndWait(host, *waiter, engine, dir / "device");
         state.PauseTiming();
         host.onHostDestroy();
         engine.Step();
