@@ -242,3 +242,27 @@ TEST_F(HostTest, SigningOutClosesThePaymentSheet) {
     Settle();
     EXPECT_EQ(Count("PurchaseVerified"), 0u) << "a sheet closed by the sign-out buys nothing";
 }
+
+TEST_F(HostTest, TheRemainingCallsAnswerAsNamed) {
+    setenv(OstrelHost::LocalHostBridge::PaymentVariable, "buy", 1);
+    StartReady();
+    // A purchase without the game's own id gets one from the host.
+    OstrelSdkLumo::StartPurchase(Product);
+    ASSERT_TRUE(PumpUntilEvent("PurchaseVerified"));
+    EXPECT_EQ(Last("PurchaseVerified").at("clientPurchaseId").get<std::string>().size(), 32u);
+    OstrelSdkLumo::StartPurchase("fondant.coins.unknown");
+    ASSERT_TRUE(PumpUntilEvent("PurchaseStartFailed"));
+
+    OstrelSdkLumo::RequestBootstrapExit("player left");
+    ASSERT_TRUE(PumpUntilEvent("BootstrapExitRequested"));
+    EXPECT_EQ(Last("BootstrapExitRequested").at("reason"), "player left");
+
+    // Stopped, the host holds its answers; resumed, they come.
+    OstrelSdkLumo::OnHostPause();
+    OstrelSdkLumo::OnHostStop();
+    OstrelSdkLumo::RedeemCode("anything");
+    Settle();
+    EXPECT_EQ(Count("RedeemResult"), 0u);
+    OstrelSdkLumo::OnHostResume();
+    ASSERT_TRUE(PumpUntilEvent("RedeemResult"));
+}
