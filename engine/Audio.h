@@ -28,7 +28,18 @@ public:
     static int PlayCount(std::string_view name);
     static void ClearHistory();
 
-    using Output = std::function<void(const std::string& name, bool loop, bool stop)>;
+    // Background music: one looping track at a time, with a switch of its own, apart from the
+    // sound effects and their switch.
+    static void PlayMusic(std::string_view name);
+    static void StopMusic();
+    static void SetMusicMuted(bool muted);
+    static bool MusicMuted();
+    static const std::string& CurrentMusic();
+    // A track is chosen and its switch is on.
+    static bool MusicPlaying();
+
+    enum class Channel { Effects, Music };
+    using Output = std::function<void(const std::string& name, bool loop, bool stop, Channel channel)>;
     static void SetOutput(Output output);
     static void Reset();  // forget clips and history (engine start)
 };

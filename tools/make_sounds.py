@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Synthesises the game's sound clips as 16-bit mono WAV files into assets/Sounds.
 
-Short soft blips built from sine tones, sweeps and a little filtered noise; the same
-bytes every run (the noise has a fixed seed).
+Short soft blips built from sine tones, sweeps and a little filtered noise, and the looping
+background track; the same bytes every run (the noise has a fixed seed).
 """
 import math
 import os
@@ -73,15 +73,48 @@ def arpeggio(notes, step, length, shape="soft", volume=0.35):
                offsets=[i * step for i in range(len(notes))])
 
 
-def write(name, samples):
+def write(name, samples, rate=RATE):
     peak = max(1e-6, max(abs(s) for s in samples))
     scale = min(1.0, 0.8 / peak)
     frames = b"".join(struct.pack("<h", int(max(-1.0, min(1.0, s * scale)) * 32767)) for s in samples)
     with wave.open(os.path.join(OUT, name + ".wav"), "wb") as w:
         w.setnchannels(1)
         w.setsampwidth(2)
-        w.setframerate(RATE)
+        w.setframerate(rate)
         w.writeframes(frames)
+
+
+def music():
+    """An 8-second loop at 22050 Hz: a soft bass and a bell melody over four chords, every note
+    ending inside the loop so it joins itself without a click."""
+    rate, beat, bars = 22050, 0.5, 4
+    length = int(beat * 4 * bars * rate)
+    out = [0.0] * length
+
+    def note(start, seconds, freq, volume, shape):
+        n, phase = int(seconds * rate), 0.0
+        first = int(start * rate)
+        for i in range(n):
+            t = i / rate
+            phase += 2 * math.pi * freq / rate
+            if shape == "bell":
+                v = 0.7 * math.sin(phase) + 0.2 * math.sin(2 * phase) + 0.1 * math.sin(3 * phase)
+            else:
+                v = math.sin(phase)
+            env = min(1.0, t / 0.02) * max(0.0, 1.0 - t / seconds) ** 1.5
+            out[(first + i) % length] += v * volume * env
+
+    chords = [(130.81, [523.25, 659.25, 783.99, 659.25]),   # C
+              (110.00, [440.00, 523.25, 659.25, 523.25]),   # Am
+              (87.31, [349.23, 440.00, 523.25, 440.00]),    # F
+              (98.00, [392.00, 493.88, 587.33, 493.88])]    # G
+    for bar, (bass, melody) in enumerate(chords):
+        start = bar * 4 * beat
+        note(start, 4 * beat * 0.95, bass, 0.35, "sine")
+        for k, freq in enumerate(melody):
+            note(start + k * beat, beat * 0.9, freq, 0.22, "bell")
+    return out, rate
+
 
 
 def main():
@@ -109,6 +142,7 @@ def main():
     write("Win", arpeggio([523, 659, 784, 1047], 0.12, 0.45))
     write("Lose", arpeggio([392, 349, 311, 262], 0.16, 0.4, "triangle"))
     write("Star", tone(0.25, 1760, 2093, "sine", 0.3))
+    write("Music", *music())
 
 
 if __name__ == "__main__":

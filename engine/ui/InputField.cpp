@@ -1,5 +1,8 @@
 #include "InputField.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "EventSystem.h"
 #include "FontMetrics.h"
 #include "RectTransform.h"
@@ -15,6 +18,32 @@ size_t CountCodepoints(const std::string& s) {
         FontMetrics::NextCodepoint(s, pos);
     }
     return n;
+}
+
+bool IsContinuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+size_t PreviousBoundary(const std::string& s, size_t pos) {
+    if (pos == 0) {
+        return 0;
+    }
+    --pos;
+    while (pos > 0 && IsContinuation(s[pos])) {
+        --pos;
+    }
+    return pos;
+}
+
+size_t NextBoundary(const std::string& s, size_t pos) {
+    if (pos >= s.size()) {
+        return s.size();
+    }
+    ++pos;
+    while (pos < s.size() && IsContinuation(s[pos])) {
+        ++pos;
+    }
+    return pos;
 }
 }  // namespace
 
@@ -37,6 +66,7 @@ std::string InputField::Clean(const std::string& raw, size_t room) const {
 void InputField::SetText(const std::string& value) {
     const size_t room = characterLimit > 0 ? static_cast<size_t>(characterLimit) : std::string::npos;
     const std::string cleaned = Clean(value, room);
+    caret = cleaned.size();
     if (cleaned != content) {
         content = cleaned;
         Refresh();
@@ -55,6 +85,16 @@ void InputField::ActivateInputField() {
     } else {
         focused = true;
     }
+    caret = content.size();
+    Refresh();
+}
+
+void InputField::MoveCaretTo(size_t position) {
+    position = std::min(position, content.size());
+    while (position > 0 && position < content.size() && IsContinuation(content[position])) {
+        --position;
+    }
+    caret = position;
     Refresh();
 }
 
@@ -92,13 +132,27 @@ void InputField::Update() {
         return;
     }
     std::string next = content;
-    if (Input::GetKeyDown(Key::Backspace) && !next.empty()) {
-        // Drop the last whole code point.
-        size_t cut = next.size() - 1;
-        while (cut > 0 && (static_cast<unsigned char>(next[cut]) & 0xC0) == 0x80) {
-            --cut;
-        }
-        next.erase(cut);
+    size_t at = std::min(caret, next.size());
+    if (Input::GetKeyDown(Key::Home)) {
+        at = 0;
+    }
+    if (Input::GetKeyDown(Key::End)) {
+        at = next.size();
+    }
+    if (Input::GetKeyDown(Key::Left)) {
+        at = PreviousBoundary(next, at);
+    }
+    if (Input::GetKeyDown(Key::Right)) {
+        at = NextBoundary(next, at);
+    }
+    if (Input::GetKeyDown(Key::Backspace) && at > 0) {
+        // The whole code point before the caret.
+        const size_t cut = PreviousBoundary(next, at);
+        next.erase(cut, at - cut);
+        at = cut;
+    }
+    if (Input::GetKeyDown(Key::Delete) && at < next.size()) {
+        next.erase(at, NextBoundary(next, at) - at);
     }
     const std::string& typed = Input::InputString();
     if (!typed.empty()) {
@@ -108,12 +162,18 @@ void InputField::Update() {
             room =
                 used >= static_cast<size_t>(characterLimit) ? 0 : static_cast<size_t>(characterLimit) - used;
         }
-        next += Clean(typed, room);
+        const std::string inserted = Clean(typed, room);
+        next.insert(at, inserted);
+        at += inserted.size();
     }
+    const bool moved = at != caret;
+    caret = at;
     if (next != content) {
         content = std::move(next);
         Refresh();
         onValueChanged.Invoke(content);
+    } else if (moved) {
+        Refresh();
     }
     if (Input::GetKeyDown(Key::Return) || Input::GetKeyDown(Key::Escape)) {
         DeactivateInputField();
@@ -141,21 +201,32 @@ void InputField::OnDisable() {
 }
 
 void InputField::Refresh() {
+    caret = std::min(caret, content.size());
     if (textComponent) {
-        // One line that scrolls: when the content is wider than the box, the end being typed
-        // stays in view.
+        // One line that scrolls: the caret always stays in view, and as much as fits is shown
+        // to either side of it.
         textComponent->horizontalOverflow = HorizontalWrapMode::Overflow;
         const RectTransform* rt = textComponent->GetRectTransform();
         const float width = rt ? rt->GetRect().width : 0;
         const float size = static_cast<float>(textComponent->fontSize);
-        size_t start = 0;
+        const std::string_view all(content);
+        scroll = std::min(scroll, caret);
+        size_t end = content.size();
         if (width > 0) {
-            while (start < content.size() &&
-                   FontMetrics::Width(std::string_view(content).substr(start), size) > width) {
-                FontMetrics::NextCodepoint(content, start);
+            while (scroll < caret && FontMetrics::Width(all.substr(scroll, caret - scroll), size) > width) {
+                scroll = NextBoundary(content, scroll);
+            }
+            // Room left after a deletion: show more of what lies before.
+            while (scroll > 0 &&
+                   FontMetrics::Width(all.substr(PreviousBoundary(content, scroll)), size) <= width) {
+                scroll = PreviousBoundary(content, scroll);
+            }
+            while (end > caret && FontMetrics::Width(all.substr(scroll, end - scroll), size) > width) {
+                end = PreviousBoundary(content, end);
             }
         }
-        textComponent->text = content.substr(start);
+        textComponent->text = content.substr(scroll, end - scroll);
+        textComponent->caretPosition = static_cast<int>(caret - scroll);
         textComponent->showCaret = focused;
     }
     if (placeholder) {

@@ -10,10 +10,12 @@ namespace Lumo::UI {
 class Text;
 
 // A single-line text field. A press focuses it; while focused it takes the keyboard text of
-// each frame (line breaks and control characters are dropped), Backspace removes the last
-// character, Return or Escape ends editing, and a press elsewhere takes the focus away.
-// `characterLimit` (0: none) counts characters, not bytes. The text component shows one line;
-// content wider than it scrolls so that its end stays visible.
+// each frame at the caret (line breaks and control characters are dropped; a paste arrives as
+// text and follows the same rules), Left and Right move the caret by a character, Home and End
+// to either end, Backspace and Delete remove the character before or after it, Return or
+// Escape ends editing, and a press elsewhere takes the focus away. `characterLimit` (0: none)
+// counts characters, not bytes. The text component shows one line; content wider than it
+// scrolls so that the caret stays visible.
 class InputField : public Selectable {
 public:
     Text* textComponent = nullptr;  // shows the content
@@ -26,6 +28,9 @@ public:
     // Applies the same rules as typing: single line, within the limit.
     void SetText(const std::string& value);
     bool IsFocused() const { return focused; }
+    // The caret as a byte offset into the text, always on a character boundary.
+    size_t CaretPosition() const { return caret; }
+    void MoveCaretTo(size_t position);
     void ActivateInputField();
     void DeactivateInputField();
 
@@ -43,6 +48,8 @@ private:
     void Refresh();
     std::string content;
     bool focused = false;
+    size_t caret = 0;   // byte offset into content
+    size_t scroll = 0;  // first byte shown
 };
 
 }  // namespace Lumo::UI

@@ -33,6 +33,8 @@ public:
     VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
     float lineSpacing = 1;
     bool showCaret = false;  // an input field draws its caret after the last line
+    // Where on a one-line text the caret stands, as a byte offset into `text`; -1: at the end.
+    int caretPosition = -1;
 
     // One placed line: `x`, `y` are its lower-left corner relative to the lower-left corner of
     // the rectangle, in canvas units.

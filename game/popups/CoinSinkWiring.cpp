@@ -2,11 +2,12 @@
 
 #include <string>
 
+#include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/SpriteRenderer.h"
 #include "popups/Popup.h"
 #include "scenes/GameScene.h"
-#include "services/GameToast.h"
+#include "scenes/KitNavigation.h"
 
 namespace Fondant::Game::Popups {
 
@@ -28,13 +29,12 @@ Common::CoinSinkPopup CoinSinkWiring::For(Popup& popup, Scenes::GameScene* scene
             }
         }
     };
-    sink.openPopup = [scene](std::string_view path, std::function<void()> onClosed) {
-        Lumo::Object* opened = scene ? scene->OpenPopup(std::string(path), {}, true) : nullptr;
+    // Outside the game scene popups open over the canvas the lending popup stands on.
+    Lumo::Weak<Lumo::Object> canvas(popup.GetObject()->Parent());
+    sink.openPopup = [scene, canvas](std::string_view path, std::function<void()> onClosed) {
+        Lumo::Object* opened = Scenes::KitNavigation::OpenPopup(scene, canvas.Get(), std::string(path));
         if (!opened) {
-            // No coin shop in this build: say why nothing happened.
-            if (path == Common::CoinSinkPopup::CoinShopPath) {
-                GameToast::Show("Not enough coins");
-            }
+            Lumo::Log::Warning("Popup missing: " + std::string(path));
             return;
         }
         if (auto* base = opened->GetComponent<Popup>(); base && onClosed) {

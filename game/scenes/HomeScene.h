@@ -24,12 +24,19 @@ public:
     KitCounters* counters = nullptr;
     Lumo::UI::Button* playButton = nullptr;
     Lumo::UI::Button* settingsButton = nullptr;
+    Lumo::UI::Button* coinShopButton = nullptr;
+    Lumo::UI::Button* giftCodeButton = nullptr;
 
     // Makes the scene's objects; the game manager is made first if there is none.
     static HomeScene* Build();
 
     void Play();
     void OpenSettings();
+    void OpenCoinShop();
+    void OpenGiftCode();
+
+protected:
+    void Update() override;
 };
 
 }  // namespace Fondant::Game::Scenes

@@ -10,8 +10,10 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/RectTransform.h"
+#include "popups/BuyCoinsPopup.h"
 #include "popups/BuyLivesPopup.h"
 #include "popups/ExitLevelPopup.h"
+#include "popups/GiftCodePopup.h"
 #include "popups/LosePopup.h"
 #include "popups/PopupWidgets.h"
 #include "popups/SettingsPopup.h"
@@ -103,6 +105,8 @@ void BuildLosePopup(Lumo::Object& object) {
 
 void RegisterKitPopups() {
     Lumo::Prefabs::Register(Popups::BuyLivesPopup::Name, &Popups::BuyLivesPopup::Build);
+    Lumo::Prefabs::Register(Popups::BuyCoinsPopup::Name, &Popups::BuyCoinsPopup::Build);
+    Lumo::Prefabs::Register(Popups::GiftCodePopup::Name, &Popups::GiftCodePopup::Build);
     Lumo::Prefabs::Register(Popups::ExitLevelPopup::Name, &Popups::ExitLevelPopup::Build);
     Lumo::Prefabs::Register(Popups::SettingsPopup::Name, &Popups::SettingsPopup::Build);
     Lumo::Prefabs::Register(Popups::WinPopup::Name, &BuildWinPopup);

@@ -1,6 +1,7 @@
 #include "scenes/KitSettings.h"
 
 #include "common/PuzzleMatchManager.h"
+#include "core/BackgroundMusic.h"
 #include "engine/Audio.h"
 #include "engine/Settings.h"
 
@@ -30,6 +31,8 @@ void KitSettings::SetMusicEnabled(bool enabled) {
 
 void KitSettings::Apply() {
     Lumo::Audio::SetMuted(!SoundEnabled());
+    Core::BackgroundMusic::SetEnabled(MusicEnabled());
+    Core::BackgroundMusic::EnsureExists();
 }
 
 }  // namespace Fondant::Game::Scenes

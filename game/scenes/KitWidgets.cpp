@@ -1,6 +1,9 @@
 #include "scenes/KitWidgets.h"
 
 #include <exception>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "common/PuzzleMatchManager.h"
 #include "core/FitUi.h"
@@ -10,9 +13,15 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "popups/BuyCoinsPopup.h"
+#include "popups/BuyLivesPopup.h"
+#include "popups/Popup.h"
+#include "scenes/KitNavigation.h"
 #include "scenes/KitSettings.h"
 #include "scenes/KitSpriteNames.h"
 
@@ -101,7 +110,55 @@ Lumo::Object* KitWidgets::CounterStrip(Lumo::Object* parent) {
     coin->raycastTarget = false;
     PlaceFromTop(coin->GetRectTransform(), {170, 80}, {90, 90});
     Label(object, "Coins", "", {330, 80}, {220, 70}, 52)->alignment = Lumo::UI::TextAnchor::MiddleLeft;
+
+    // Tapping either half opens its popup; the screens wire them.
+    for (const auto& [name, x] : {std::pair{"LivesButton", -250.0f}, std::pair{"CoinsButton", 250.0f}}) {
+        Lumo::UI::Image* area = Lumo::UI::Controls::CreateImage(name, object, {}, {1, 1, 1, 0});
+        PlaceFromTop(area->GetRectTransform(), {x, 80}, {460, 150});
+        Lumo::UI::Button* button = area->GetObject()->AddComponent<Lumo::UI::Button>();
+        button->targetGraphic = nullptr;
+    }
     return object;
+}
+
+void KitWidgets::WireCounterStrip(Lumo::Object* strip, Lumo::Object* canvas) {
+    const std::pair<const char*, const char*> wiring[] = {{"LivesButton", Popups::BuyLivesPopup::Name},
+                                                          {"CoinsButton", Popups::BuyCoinsPopup::Name}};
+    for (const auto& [name, popup] : wiring) {
+        Lumo::Object* area = strip ? strip->FindChild(name) : nullptr;
+        auto* button = area ? area->GetComponent<Lumo::UI::Button>() : nullptr;
+        if (!button) {
+            continue;
+        }
+        const std::string path = popup;
+        button->onClick.AddListener([canvas, path] {
+            Lumo::Audio::PlaySound("Button");
+            KitNavigation::OpenPopup(nullptr, canvas, path);
+        });
+    }
+}
+
+bool KitWidgets::CloseTopmostPopup(Lumo::Object* canvas) {
+    if (!canvas) {
+        return false;
+    }
+    if (auto* es = Lumo::UI::EventSystem::Current()) {
+        if (auto* field = dynamic_cast<Lumo::UI::InputField*>(es->Selected()); field && field->IsFocused()) {
+            return false;
+        }
+    }
+    const std::vector<Lumo::Object*>& children = canvas->Children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        Lumo::Object* child = *it;
+        if (child->IsDestroyed() || !child->ActiveSelf()) {
+            continue;
+        }
+        if (auto* popup = child->GetComponent<Popups::Popup>(); popup && !popup->IsClosing()) {
+            popup->Close();
+            return true;
+        }
+    }
+    return false;
 }
 
 void KitWidgets::RegisterSounds() {

@@ -37,8 +37,14 @@ public:
                                     const char* sprite, Lumo::Vec2 position, Lumo::Vec2 size,
                                     std::function<void()> onClick);
     // The lives (with the countdown) and coins strip at the top of a screen. Returns its object;
-    // its "Lives", "Countdown" and "Coins" texts are found by name.
+    // its "Lives", "Countdown" and "Coins" texts and the "LivesButton" and "CoinsButton" over
+    // each half are found by name.
     static Lumo::Object* CounterStrip(Lumo::Object* parent);
+    // Wires a strip's buttons: lives to the lives popup, coins to the coin shop, over `canvas`.
+    static void WireCounterStrip(Lumo::Object* strip, Lumo::Object* canvas);
+    // Escape on a kit screen: closes the topmost popup over `canvas` (a focused text field
+    // takes the key itself). True when one closed.
+    static bool CloseTopmostPopup(Lumo::Object* canvas);
     // Registers the button and purchase sounds the screens play.
     static void RegisterSounds();
 };

@@ -6,6 +6,7 @@
 
 #include "common/PuzzleMatchManager.h"
 #include "engine/Audio.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/ui/Button.h"
@@ -49,7 +50,9 @@ LevelMapScene* LevelMapScene::Build() {
     auto* map = Lumo::Object::Create(ObjectName)->AddComponent<LevelMapScene>();
     map->canvasObject = canvas;
     Lumo::Object* content = KitWidgets::Content(canvas);
-    map->counters = KitCounters::AddTo(KitWidgets::CounterStrip(content));
+    Lumo::Object* strip = KitWidgets::CounterStrip(content);
+    map->counters = KitCounters::AddTo(strip);
+    KitWidgets::WireCounterStrip(strip, canvas);
     KitWidgets::Label(content, "Title", "Levels", {0, 290}, {800, 110}, 84);
 
     const std::vector<int> levels = KitNavigation::ShippedLevels();
@@ -150,6 +153,12 @@ void LevelMapScene::SelectLevel(int level) {
     }
     Lumo::Audio::PlaySound("Button");
     KitNavigation::PlayLevel(level, canvasObject);
+}
+
+void LevelMapScene::Update() {
+    if (Lumo::Input::GetKeyDown(Lumo::Key::Escape)) {
+        KitWidgets::CloseTopmostPopup(canvasObject);
+    }
 }
 
 void LevelMapScene::Back() {

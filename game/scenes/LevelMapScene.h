@@ -49,6 +49,9 @@ public:
     void ShowPage(int page);
     void SelectLevel(int level);
     void Back();
+
+protected:
+    void Update() override;
 };
 
 }  // namespace Fondant::Game::Scenes

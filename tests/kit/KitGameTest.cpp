@@ -9,6 +9,7 @@
 #include "common/Level.h"
 #include "core/ObjectPool.h"
 #include "core/PooledObject.h"
+#include "popups/BuyCoinsPopup.h"
 #include "popups/BuyLivesPopup.h"
 #include "popups/ExitLevelPopup.h"
 #include "popups/InGameSettingsPopup.h"
@@ -153,7 +154,7 @@ TEST_F(KitGameTest, LosingTheLastLifeBlocksTheReplayAndOffersLives) {
     EXPECT_TRUE(host->RunUntil([] { return Active() == Navigation::LevelMapSceneName; }, 1));
 }
 
-TEST_F(KitGameTest, TooFewCoinsForLivesShowsTheMessageOnTheLevelThenGoesToTheMap) {
+TEST_F(KitGameTest, TooFewCoinsForLivesOpensTheShopThenTheLivesAgainThenTheMap) {
     Start(1);
     SetLives(1);
     SetCoins(manager->gameConfig.livesRefillCost - 1);
@@ -162,10 +163,11 @@ TEST_F(KitGameTest, TooFewCoinsForLivesShowsTheMessageOnTheLevelThenGoesToTheMap
     TapInPopup(Popups::LosePopup::Name, "Replay");
     TapInPopup(Popups::BuyLivesPopup::Name, "Refill");
     EXPECT_EQ(Lives(), 0);
-    ASSERT_NE(GameToast::Active(), nullptr);
-    EXPECT_EQ(GameToast::Active()->Current(), "Not enough coins");
-    host->Step(5);
-    EXPECT_EQ(Active(), Navigation::GameSceneName);
+    ASSERT_EQ(ScenePopup(), Popups::BuyCoinsPopup::Name);
+    // Back from the shop without coins: the lives popup again, and closing it leaves the level.
+    TapInPopup(Popups::BuyCoinsPopup::Name, "Close");
+    ASSERT_EQ(ScenePopup(), Popups::BuyLivesPopup::Name);
+    TapInPopup(Popups::BuyLivesPopup::Name, "Close");
     EXPECT_TRUE(host->RunUntil([] { return Active() == Navigation::LevelMapSceneName; }, 5));
 }
 

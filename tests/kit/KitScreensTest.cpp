@@ -8,6 +8,7 @@
 #include "common/Level.h"
 #include "engine/Paths.h"
 #include "engine/ui/Image.h"
+#include "popups/BuyCoinsPopup.h"
 #include "popups/BuyLivesPopup.h"
 #include "popups/PopupWidgets.h"
 #include "popups/SettingsPopup.h"
@@ -197,8 +198,10 @@ TEST_P(KitRefillTest, RefillWithEnoughOrTooFewCoins) {
         EXPECT_EQ(Coins(), coins);
         EXPECT_EQ(Lumo::Audio::PlayCount("Button"), 1);
         EXPECT_EQ(Popup(Popups::BuyLivesPopup::Name), nullptr);
-        ASSERT_NE(GameToast::Active(), nullptr);
-        EXPECT_EQ(GameToast::Active()->Current(), "Not enough coins");
+        // The coin shop instead, and the lives popup back once it closes.
+        ASSERT_NE(Popup(Popups::BuyCoinsPopup::Name), nullptr);
+        TapInPopup(Popups::BuyCoinsPopup::Name, "Close");
+        EXPECT_NE(Popup(Popups::BuyLivesPopup::Name), nullptr);
     }
 }
 

@@ -214,6 +214,28 @@ TEST_F(InputFieldTest, LongContentScrollsToKeepItsEndInView) {
               field->textComponent->GetRectTransform()->GetRect().width);
 }
 
+TEST_F(InputFieldTest, TheCaretMovesThroughLongContentAndStaysInView) {
+    field->ActivateInputField();
+    const std::string code = "SWEET-CANDY-GIFT-CODE-FOR-THE-WHOLE-FAMILY-2026";
+    Type(code);
+    Input::QueueKey(Key::Home);
+    engine.Step();
+    EXPECT_EQ(field->CaretPosition(), 0u);
+    const std::string& shown = field->textComponent->text;
+    EXPECT_EQ(code.substr(0, shown.size()), shown) << "the start is in view";
+    EXPECT_EQ(field->textComponent->caretPosition, 0);
+    EXPECT_LE(field->textComponent->PreferredWidth(),
+              field->textComponent->GetRectTransform()->GetRect().width);
+    Input::QueueKey(Key::Right);
+    engine.Step();
+    Type("!");
+    EXPECT_EQ(field->GetText(), "S!" + code.substr(1));
+    Input::QueueKey(Key::End);
+    engine.Step();
+    EXPECT_EQ(field->CaretPosition(), code.size() + 1);
+    EXPECT_EQ(static_cast<size_t>(field->textComponent->caretPosition), field->textComponent->text.size());
+}
+
 TEST_F(InputFieldTest, PressElsewhereEndsEditing) {
     Tap({200, 200}, {200, 200});
     Type("GIFT");

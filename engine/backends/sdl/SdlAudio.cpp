@@ -1,6 +1,7 @@
 #include "SdlAudio.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/Log.h"
@@ -82,7 +83,27 @@ const SdlAudio::Clip* SdlAudio::Load(const std::string& name) {
     return &clips.emplace(name, std::move(clip)).first->second;
 }
 
-void SdlAudio::Play(const std::string& name, bool loop) {
+void AudioLimiter::Apply(float* samples, size_t count) {
+    float peak = 0;
+    for (size_t i = 0; i < count; ++i) {
+        peak = std::max(peak, std::abs(samples[i]));
+    }
+    const float needed = peak > Ceiling ? Ceiling / peak : 1.0f;
+    gain = needed < gain ? needed : std::min(needed, gain + Recovery);
+    if (gain < 1) {
+        for (size_t i = 0; i < count; ++i) {
+            samples[i] *= gain;
+        }
+    }
+}
+
+void SdlAudio::SetPaused(bool paused) {
+    if (device) {
+        SDL_PauseAudioDevice(device, paused ? 1 : 0);
+    }
+}
+
+void SdlAudio::Play(const std::string& name, bool loop, float gain) {
     if (!device) {
         return;
     }
@@ -92,9 +113,11 @@ void SdlAudio::Play(const std::string& name, bool loop) {
     }
     SDL_LockAudioDevice(device);
     if (voices.size() >= MaxVoices) {
-        voices.erase(voices.begin());  // the oldest gives way
+        // The oldest effect gives way; a looping track keeps playing.
+        auto oldest = std::find_if(voices.begin(), voices.end(), [](const Voice& v) { return !v.loop; });
+        voices.erase(oldest != voices.end() ? oldest : voices.begin());
     }
-    voices.push_back({clip, name, 0, loop});
+    voices.push_back({clip, name, 0, loop, gain});
     SDL_UnlockAudioDevice(device);
 }
 
@@ -121,14 +144,12 @@ void SdlAudio::Callback(void* self, Uint8* stream, int length) {
                 }
                 v.position = 0;
             }
-            out[i] += s[v.position++];
+            out[i] += s[v.position++] * v.gain;
         }
     }
     std::erase_if(audio->voices,
                   [](const Voice& v) { return !v.loop && v.position >= v.clip->samples.size(); });
-    for (size_t i = 0; i < count; ++i) {
-        out[i] = std::clamp(out[i], -1.0f, 1.0f);
-    }
+    audio->limiter.Apply(out, count);
 }
 
 }  // namespace Lumo

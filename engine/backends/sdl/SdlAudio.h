@@ -8,18 +8,34 @@
 
 namespace Lumo {
 
-// Plays WAV clips from assets/Sounds/<name>.wav on one SDL audio device, mixing a few voices.
-// Clips load on first use; a clip that fails to load is reported once and stays silent.
+// Keeps a mixed buffer under `Ceiling` without clipping: the whole buffer is turned down as
+// far as its peak needs at once, and comes back up gently over the following buffers.
+struct AudioLimiter {
+    static constexpr float Ceiling = 0.9f;
+    static constexpr float Recovery = 0.05f;  // gain regained per buffer
+    float gain = 1;
+    void Apply(float* samples, size_t count);
+};
+
+// Plays WAV clips from assets/Sounds/<name>.wav on one SDL audio device, mixing a few voices
+// and one music track below them. Clips load on first use; a clip that fails to load is
+// reported once and stays silent.
 class SdlAudio {
 public:
+    // Levels of the two channels: effects leave headroom for each other, music sits below.
+    static constexpr float EffectsGain = 0.5f;
+    static constexpr float MusicGain = 0.3f;
+
     SdlAudio();
     ~SdlAudio();
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
 
     bool Open();  // false (with a warning) when there is no audio device
-    void Play(const std::string& name, bool loop);
+    void Play(const std::string& name, bool loop, float gain = EffectsGain);
     void Stop(const std::string& name);
+    // Silence without losing place, while the window has no focus or is minimised.
+    void SetPaused(bool paused);
 
 private:
     struct Clip {
@@ -30,6 +46,7 @@ private:
         std::string name;
         size_t position;
         bool loop;
+        float gain;
     };
     static void Callback(void* self, Uint8* stream, int length);
     const Clip* Load(const std::string& name);
@@ -39,6 +56,7 @@ private:
     std::map<std::string, Clip> clips;
     std::map<std::string, bool> failed;
     std::vector<Voice> voices;  // guarded by the device lock
+    AudioLimiter limiter;       // used by the callback only
 };
 
 }  // namespace Lumo

@@ -138,11 +138,13 @@ SdlBackend::SdlBackend(SdlOptions options) : impl(std::make_unique<Impl>()) {
         impl->audioOpen = impl->audio.Open();
         if (impl->audioOpen) {
             SdlAudio* audio = &impl->audio;
-            Audio::SetOutput([audio](const std::string& name, bool loop, bool stop) {
+            Audio::SetOutput([audio](const std::string& name, bool loop, bool stop, Audio::Channel channel) {
                 if (stop) {
                     audio->Stop(name);
                 } else {
-                    audio->Play(name, loop);
+                    audio->Play(
+                        name, loop,
+                        channel == Audio::Channel::Music ? SdlAudio::MusicGain : SdlAudio::EffectsGain);
                 }
             });
         }
@@ -235,9 +237,12 @@ void SdlBackend::PollEvents(Engine& engine) {
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        // The game is quiet while another window has the keyboard.
+                        impl->audio.SetPaused(false);
                         engine.NotifyFocus(true);
                         break;
                     case SDL_WINDOWEVENT_FOCUS_LOST:
+                        impl->audio.SetPaused(true);
                         engine.NotifyFocus(false);
                         break;
                     case SDL_WINDOWEVENT_MINIMIZED:
@@ -267,7 +272,14 @@ void SdlBackend::PollEvents(Engine& engine) {
 
 void SdlBackend::ToggleFullscreen() {
     impl->fullscreen = !impl->fullscreen;
+    if (impl->fullscreen) {
+        SDL_GetWindowSize(impl->window, &impl->windowedWidth, &impl->windowedHeight);
+    }
     SDL_SetWindowFullscreen(impl->window, impl->fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!impl->fullscreen && impl->windowedWidth > 0 && impl->windowedHeight > 0) {
+        // Not every video driver gives the window its size back by itself.
+        SDL_SetWindowSize(impl->window, impl->windowedWidth, impl->windowedHeight);
+    }
     impl->UpdateScreenSize();
 }
 

@@ -184,7 +184,14 @@ void SdlBackend::Impl::DrawCanvases() {
             }
             if (text->showCaret && std::fmod(Time::RealtimeSinceStartup(), 1.0) < 0.5) {
                 float x = local.x, y = local.y + (local.height - lineHeight) / 2;
-                if (!lines.empty()) {
+                if (!lines.empty() && text->caretPosition >= 0 && lines.size() == 1) {
+                    const UI::Text::Line& line = lines.front();
+                    const size_t at = std::min(static_cast<size_t>(text->caretPosition), line.text.size());
+                    x = local.x + line.x +
+                        UI::FontMetrics::Width(std::string_view(line.text).substr(0, at),
+                                               static_cast<float>(text->fontSize));
+                    y = local.y + line.y;
+                } else if (!lines.empty()) {
                     x = local.x + lines.back().x + lines.back().width;
                     y = local.y + lines.back().y;
                 } else if (static_cast<int>(text->alignment) % 3 == 1) {

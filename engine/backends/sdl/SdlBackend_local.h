@@ -29,6 +29,8 @@ struct SdlBackend::Impl {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     bool fullscreen = false;
+    int windowedWidth = 0;  // the window's size before it went full screen
+    int windowedHeight = 0;
     bool minimized = false;
     int width = 0;
     int height = 0;

@@ -1,0 +1,246 @@
+// Every kit screen, rendered by the real window backend on SDL's offscreen driver at each
+// screen shape the game supports: every control inside the safe area, no two controls of the
+// top layer overlapping. The pictures are saved in the build tree for a person to look at.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/PuzzleMatchManager.h"
+#include "engine/Engine.h"
+#include "engine/Input.h"
+#include "engine/Object.h"
+#include "engine/Paths.h"
+#include "engine/Prefab.h"
+#include "engine/Scene.h"
+#include "engine/backends/sdl/SdlBackend.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
+#include "popups/BuyBoostersPopup.h"
+#include "popups/BuyCoinsPopup.h"
+#include "popups/BuyLivesPopup.h"
+#include "popups/ExitLevelPopup.h"
+#include "popups/GiftCodePopup.h"
+#include "popups/LosePopup.h"
+#include "popups/NoMovesOrTimePopup.h"
+#include "popups/Popup.h"
+#include "popups/SettingsPopup.h"
+#include "popups/WinPopup.h"
+#include "scenes/GameScene.h"
+#include "scenes/KitNavigation.h"
+#include "scenes/KitScenes.h"
+#include "ui/GameHudLayout.h"
+
+using namespace Fondant::Game;
+using Lumo::Rect;
+
+#ifndef FONDANT_SHOTS_DIR
+#define FONDANT_SHOTS_DIR "."
+#endif
+
+namespace {
+
+struct Shape {
+    const char* name;
+    int width, height;
+    float left = 0, top = 0, right = 0, bottom = 0;
+};
+
+const Shape Shapes[] = {
+    {"portrait-540x960", 540, 960},      {"phone-1080x2400-notch", 1080, 2400, 0, 96, 0, 64},
+    {"tablet-1200x1600", 1200, 1600},    {"landscape-960x540", 960, 540},
+    {"landscape-1280x1024", 1280, 1024},
+};
+
+bool Overlap(const Rect& a, const Rect& b) {
+    const float w = std::min(a.XMax(), b.XMax()) - std::max(a.x, b.x);
+    const float h = std::min(a.YMax(), b.YMax()) - std::max(a.y, b.y);
+    return w > 0.5f && h > 0.5f;
+}
+
+bool Covers(const Rect& a, const Rect& b) {
+    return a.x <= b.x + 1 && a.y <= b.y + 1 && a.XMax() >= b.XMax() - 1 && a.YMax() >= b.YMax() - 1;
+}
+
+// The controls a player can reach: on the topmost open popup when there is one, else on the
+// screen itself.
+std::vector<Lumo::UI::Selectable*> Reachable() {
+    Lumo::Object* top = nullptr;
+    for (auto* popup : Lumo::Object::FindObjectsOfType<Popups::Popup>()) {
+        if (!popup->IsClosing() && popup->GetObject()->ActiveInHierarchy()) {
+            top = popup->GetObject();  // creation order: the last is on top
+        }
+    }
+    std::vector<Lumo::UI::Selectable*> controls;
+    const auto all = top ? top->GetComponentsInChildren<Lumo::UI::Selectable>()
+                         : Lumo::Object::FindObjectsOfType<Lumo::UI::Selectable>();
+    const Rect screen{0, 0, static_cast<float>(Lumo::Screen::Width()),
+                      static_cast<float>(Lumo::Screen::Height())};
+    for (auto* control : all) {
+        auto* rect = control->GetComponent<Lumo::UI::RectTransform>();
+        // A popup that closes on a tap anywhere covers the whole screen on purpose.
+        if (control->GetObject()->ActiveInHierarchy() && rect && !Covers(rect->ScreenRect(), screen)) {
+            controls.push_back(control);
+        }
+    }
+    return controls;
+}
+
+class ScreensTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+    }
+    void SetUp() override {
+        dataDir = std::filesystem::temp_directory_path() / ("fondant-screens-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dataDir);
+        std::filesystem::create_directories(dataDir);
+        std::filesystem::create_directories(FONDANT_SHOTS_DIR);
+    }
+    void TearDown() override { std::filesystem::remove_all(dataDir); }
+
+    // Opens the game at one shape and runs `visit` on it.
+    void AtShape(const Shape& shape, const std::function<void()>& visit) {
+        Lumo::SdlOptions options;
+        options.width = shape.width;
+        options.height = shape.height;
+        options.safeLeft = shape.left;
+        options.safeTop = shape.top;
+        options.safeRight = shape.right;
+        options.safeBottom = shape.bottom;
+        options.vsync = false;
+        options.audio = false;
+        auto backend = std::make_unique<Lumo::SdlBackend>(options);
+        sdl = backend.get();
+        engine = std::make_unique<Lumo::Engine>(std::move(backend));
+        Lumo::Paths::SetPersistentDataPath(dataDir);
+        Scenes::RegisterKitScenes(0);
+        this->shape = &shape;
+        visit();
+        engine.reset();
+        sdl = nullptr;
+    }
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            engine->Tick(1.0f / 60.0f);
+        }
+    }
+
+    // Draws the screen, saves it, and checks what the player can reach on it.
+    void Check(const std::string& screen, bool hasControls = true) {
+        SCOPED_TRACE(std::string(shape->name) + " / " + screen);
+        const std::string file = std::string(FONDANT_SHOTS_DIR) + "/" + shape->name + "-" + screen + ".png";
+        Frames(1);
+        sdl->RequestScreenshot(file);
+        Frames(1);
+        EXPECT_TRUE(sdl->ScreenshotDone() && sdl->ScreenshotError().empty()) << sdl->ScreenshotError();
+        const Rect safe = Lumo::Screen::SafeArea();
+        const std::vector<Lumo::UI::Selectable*> controls = Reachable();
+        EXPECT_EQ(!controls.empty(), hasControls);
+        std::vector<Rect> rects;
+        for (auto* control : controls) {
+            const Rect r = control->GetComponent<Lumo::UI::RectTransform>()->ScreenRect();
+            const std::string name = control->GetObject()->Name();
+            EXPECT_GE(r.x, safe.x - 1) << name;
+            EXPECT_GE(r.y, safe.y - 1) << name;
+            EXPECT_LE(r.XMax(), safe.XMax() + 1) << name;
+            EXPECT_LE(r.YMax(), safe.YMax() + 1) << name;
+            EXPECT_GT(r.width, 8) << name << " is too small to hit";
+            for (size_t k = 0; k < rects.size(); ++k) {
+                EXPECT_FALSE(Overlap(r, rects[k]))
+                    << name << " overlaps " << controls[k]->GetObject()->Name();
+            }
+            rects.push_back(r);
+        }
+    }
+
+    Lumo::Object* Canvas(const char* name) { return Lumo::Object::Find(name); }
+    void Popup(const char* canvas, const std::string& name, const std::string& screen) {
+        Lumo::Object* popup = Scenes::KitNavigation::OpenPopup(nullptr, Canvas(canvas), name);
+        ASSERT_NE(popup, nullptr) << name;
+        Check(screen);
+        popup->GetComponent<Popups::Popup>()->Close();
+        Frames(1);
+    }
+
+    std::filesystem::path dataDir;
+    std::unique_ptr<Lumo::Engine> engine;
+    Lumo::SdlBackend* sdl = nullptr;
+    const Shape* shape = nullptr;
+};
+
+TEST_F(ScreensTest, EveryKitScreenFitsEveryShape) {
+    for (const Shape& s : Shapes) {
+        AtShape(s, [&] {
+            ASSERT_TRUE(Lumo::SceneManager::LoadSceneNow(Scenes::KitNavigation::HomeSceneName));
+            Frames(2);
+            Check("home");
+            Popup("HomeCanvas", Popups::SettingsPopup::Name, "settings");
+            Popup("HomeCanvas", Popups::BuyLivesPopup::Name, "lives");
+            Popup("HomeCanvas", Popups::BuyCoinsPopup::Name, "shop");
+            Lumo::Object* gift =
+                Lumo::Prefabs::Instantiate(Popups::GiftCodePopup::Name, Canvas("HomeCanvas"));
+            Check("gift-code");
+            gift->GetComponent<Popups::Popup>()->Close();
+
+            ASSERT_TRUE(Lumo::SceneManager::LoadSceneNow(Scenes::KitNavigation::LevelMapSceneName));
+            Frames(2);
+            Check("level-map");
+
+            // Level 7 has four goals and a clock.
+            Common::PuzzleMatchManager::instance->lastSelectedLevel = 7;
+            ASSERT_TRUE(Lumo::SceneManager::LoadSceneNow(Scenes::KitNavigation::GameSceneName));
+            Frames(2);
+            auto* scene = Lumo::Object::FindObjectOfType<Scenes::GameScene>();
+            ASSERT_NE(scene, nullptr);
+            Check("level-goals", false);  // a tap anywhere starts
+            scene->TopmostPopup()->Close();
+            Frames(2);
+            Check("level-hud");
+            scene->OnPauseButton();
+            Frames(1);
+            Check("pause-menu");
+            scene->OnPauseButton();
+            for (const char* name : {Popups::ExitLevelPopup::Name, Popups::BuyBoostersPopup::Name}) {
+                scene->OpenPopup(name, {}, true);
+                Check(std::string(name).substr(7));
+                scene->TopmostPopup()->Close();
+                Frames(1);
+            }
+            scene->EndGame();
+            for (const char* name :
+                 {Popups::WinPopup::Name, Popups::LosePopup::Name, Popups::NoMovesOrTimePopup::Name}) {
+                scene->OpenPopup(name, {}, true);
+                Check(std::string(name).substr(7));
+                scene->TopmostPopup()->Close();
+                Frames(1);
+            }
+        });
+    }
+}
+
+TEST_F(ScreensTest, FullScreenAndBackKeepsTheHomeScreenInside) {
+    AtShape(Shapes[0], [&] {
+        ASSERT_TRUE(Lumo::SceneManager::LoadSceneNow(Scenes::KitNavigation::HomeSceneName));
+        Frames(2);
+        sdl->ToggleFullscreen();
+        Frames(2);
+        Check("home-fullscreen");
+        sdl->ToggleFullscreen();
+        Frames(2);
+        EXPECT_EQ(Lumo::Screen::Width(), Shapes[0].width);
+        EXPECT_EQ(Lumo::Screen::Height(), Shapes[0].height);
+        Check("home-windowed-again");
+    });
+}
+
+}  // namespace
