@@ -42,12 +42,6 @@ Lumo::UI::Button* ColumnButton(Lumo::Object* menu, const char* name, const char*
     return button;
 }
 
-void ShowSwitch(Lumo::UI::Button* button, const std::string& what, bool on) {
-    if (Lumo::UI::Text* label = PopupWidgets::LabelOf(button)) {
-        label->text = what + (on ? ": On" : ": Off");
-    }
-}
-
 }  // namespace
 
 void InGameSettingsPopup::Build(Lumo::Object& object) {
@@ -112,8 +106,7 @@ void InGameSettingsPopup::Leave() {
 }
 
 void InGameSettingsPopup::ShowSwitches() {
-    ShowSwitch(musicButton, "Music", Scenes::KitSettings::MusicEnabled());
-    ShowSwitch(soundButton, "Sound", Scenes::KitSettings::SoundEnabled());
+    PopupWidgets::ShowSoundSwitches(soundButton, musicButton);
 }
 
 }  // namespace Fondant::Game::Popups

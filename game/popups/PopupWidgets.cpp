@@ -1,5 +1,8 @@
 #include "popups/PopupWidgets.h"
 
+#include <string>
+#include <utility>
+
 #include "core/FitUi.h"
 #include "engine/Object.h"
 #include "engine/SpriteRenderer.h"
@@ -8,6 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "scenes/KitSettings.h"
 #include "scenes/SpriteNames.h"
 
 namespace Fondant::Game::Popups {
@@ -58,6 +62,17 @@ Lumo::UI::Button* PopupWidgets::ActionButton(Lumo::Object* panel, const std::str
     }
     button->onClick.AddListener(std::move(onClick));
     return button;
+}
+
+void PopupWidgets::ShowSoundSwitches(Lumo::UI::Button* soundButton, Lumo::UI::Button* musicButton) {
+    const std::pair<Lumo::UI::Button*, std::string> switches[] = {
+        {soundButton, std::string("Sound") + (Scenes::KitSettings::SoundEnabled() ? ": On" : ": Off")},
+        {musicButton, std::string("Music") + (Scenes::KitSettings::MusicEnabled() ? ": On" : ": Off")}};
+    for (const auto& [button, label] : switches) {
+        if (Lumo::UI::Text* text = LabelOf(button)) {
+            text->text = label;
+        }
+    }
 }
 
 void PopupWidgets::KeepInSafeArea(Lumo::Object& popup) {

@@ -34,6 +34,8 @@ public:
     static void KeepInSafeArea(Lumo::Object& popup);
     // Margin around a fitted panel, in canvas units.
     static constexpr float SafeMargin = 24;
+    // Labels the sound and music switches with their stored state ("Sound: On").
+    static void ShowSoundSwitches(Lumo::UI::Button* soundButton, Lumo::UI::Button* musicButton);
     // The label of a button built by ActionButton.
     static Lumo::UI::Text* LabelOf(const Lumo::UI::Button* button);
 };

@@ -16,11 +16,6 @@ namespace Fondant::Game::Popups {
 namespace {
 namespace Sprites = Scenes::KitSpriteNames;
 
-void ShowSwitch(Lumo::UI::Button* button, const std::string& what, bool on) {
-    if (Lumo::UI::Text* label = PopupWidgets::LabelOf(button)) {
-        label->text = what + (on ? ": On" : ": Off");
-    }
-}
 }  // namespace
 
 void SettingsPopup::Build(Lumo::Object& object) {
@@ -60,8 +55,7 @@ void SettingsPopup::SignOut() {
 }
 
 void SettingsPopup::ShowSwitches() {
-    ShowSwitch(soundButton, "Sound", Scenes::KitSettings::SoundEnabled());
-    ShowSwitch(musicButton, "Music", Scenes::KitSettings::MusicEnabled());
+    PopupWidgets::ShowSoundSwitches(soundButton, musicButton);
 }
 
 }  // namespace Fondant::Game::Popups

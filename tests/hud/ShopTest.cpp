@@ -100,7 +100,7 @@ TEST_F(ShopTest, APressBuysOnceAndACatalogChangeWaitsForItsWindow) {
     Popups::IapRow* first = Rows().front();
     const int rebuilds = Lumo::Object::FindObjectOfType<Popups::BuyCoinsPopup>()->RebuildCount();
     TapObject(first->purchaseButton->GetObject());
-    ASSERT_EQ(services->purchases, std::vector<std::string>{"coins_100"});
+    ASSERT_EQ(services->purchases, std::vector<std::string>{first->cachedItem.storeId});
     // A second tap inside the press window buys nothing more.
     TapObject(first->purchaseButton->GetObject());
     EXPECT_EQ(services->purchases.size(), 1u);
