@@ -68,29 +68,34 @@ TEST_F(HostTest, CheckpointKeepsTheCloudCopyOnTheDeviceAndUploads) {
     EXPECT_EQ(OstrelSdkLumo::GetCachedRemoteSnapshot(), Progress);
 }
 
-// One slow case (the SDK's own 10 s time-out): with frames stopped, a snapshot call times out,
-// the host can be torn down on the main thread meanwhile without joining the waiting thread,
-// and the timed-out work is skipped, not run, when frames resume.
+// With frames stopped, a snapshot call times out, the host can be torn down on the main thread
+// meanwhile without joining the waiting thread, and the timed-out work is skipped, not run, when
+// frames resume. The SDK's time-out is shortened for the test; each step waits for the other
+// side to have got there, so a slow machine only makes it slower.
 TEST_F(HostTest, SnapshotCallsTimeOutWhileFramesStopAndTheHostGoesWithoutJoiningThem) {
     StartReady(R"({"latencyMs":{"min":0,"max":0},"cloudRetryMs":60000})");
     Settle();
+    OstrelSDK::SdkTestAccess::SetSdkDispatchTimeoutMs(300);
     const int buildsBefore = provider->builds;
-    OstrelSdkLumo::SaveCloudNow("settlement");  // the cloud thread now waits for a frame
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto waitFor = [](const auto& done, const char* what) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return done() ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "no " << what;
+    };
+    OstrelSdkLumo::SaveCloudNow("settlement");
+    ASSERT_TRUE(waitFor([] { return OstrelSDK::SdkTestAccess::QueuedWork() > 0; }, "snapshot call queued"));
 
     OstrelSdkLumo::OnHostDestroy();
     OstrelSdkLumo::ResetForColdStart();
     EXPECT_FALSE(log.Contains("timed out")) << "the teardown waited for the blocked call";
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!log.Contains("main-thread dispatch timed out") && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ASSERT_TRUE(log.Contains("main-thread dispatch timed out"));
+    ASSERT_TRUE(waitFor([this] { return log.Contains("main-thread dispatch timed out"); }, "time-out"));
     engine->Step(3);
     EXPECT_EQ(provider->builds, buildsBefore) << "timed-out work ran late";
-    // Let the let-go thread see its failure and end before the fixture goes.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The let-go thread reports its failed call last; the fixture may go once it has.
+    ASSERT_TRUE(waitFor([this] { return log.Contains("trying again later"); }, "report of the failed call"));
 }
 
 TEST_F(HostTest, ABurstOfDirtyMarksIsOneUpload) {
