@@ -1,6 +1,7 @@
 #include "Engine.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <stdexcept>
 
 #include "Audio.h"
@@ -291,8 +292,22 @@ void BeginInputFrame() {
     gInput.keys.clear();
 }
 
+// Components read the pointer once a frame, so a press and a release that arrive together
+// would show as neither a tap nor a drag: a button edge ends the events of its frame, and a
+// release after a move of the held pointer waits one frame, so the move is seen held.
 void ApplyQueuedInput() {
-    for (auto& event : gInput.queue) {
+    size_t used = 0;
+    bool edge = false;
+    bool movedHeld = false;
+    for (; used < gInput.queue.size(); ++used) {
+        const InputState::Event& event = gInput.queue[used];
+        const bool button = event.kind == InputState::Event::Down || event.kind == InputState::Event::Up;
+        if (edge && (button || event.kind == InputState::Event::Move)) {
+            break;
+        }
+        if (event.kind == InputState::Event::Up && movedHeld) {
+            break;
+        }
         switch (event.kind) {
             case InputState::Event::Down:
                 gInput.position = event.position;
@@ -305,6 +320,7 @@ void ApplyQueuedInput() {
                 gInput.held[event.button] = false;
                 break;
             case InputState::Event::Move:
+                movedHeld = movedHeld || gInput.held[0] || gInput.held[1] || gInput.held[2];
                 gInput.position = event.position;
                 break;
             case InputState::Event::Text:
@@ -314,8 +330,9 @@ void ApplyQueuedInput() {
                 gInput.keys.push_back(event.key);
                 break;
         }
+        edge = edge || button;
     }
-    gInput.queue.clear();
+    gInput.queue.erase(gInput.queue.begin(), gInput.queue.begin() + static_cast<std::ptrdiff_t>(used));
 }
 }  // namespace Detail
 

@@ -6,7 +6,7 @@
 
 namespace Lumo {
 
-enum class Key { Backspace, Delete, Return, Escape, Left, Right, Home, End, Tab, F11, Space };
+enum class Key { Backspace, Delete, Return, Escape, Left, Right, Up, Down, Home, End, Tab, F11, Space };
 
 // Pointer and keyboard state of the current frame. The backend or a test queues events;
 // they take effect at the start of the next frame (frame order step 2).

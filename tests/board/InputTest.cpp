@@ -214,3 +214,16 @@ TEST_F(BoardInputTest, TwoColourBombsSwapAsACombo) {
     EXPECT_EQ(board->lastOtherSelectedTile, onto);
     EXPECT_EQ(board->lastOtherSelectedTileX, 0);
 }
+
+// Press, drag and release can reach the engine within one frame (a quick flick, a slow frame):
+// the swap still happens.
+TEST_F(BoardInputTest, AFlickWithinOneFrameStillSwaps) {
+    Build(OneMove);
+    Lumo::Object* red = At(0, 1);
+    host->PointerDownAtWorld(Centre(0, 1));
+    host->PointerMoveToWorld(Centre(0, 0));
+    host->PointerUpAtWorld(Centre(0, 0));
+    Frames(3);
+    EXPECT_EQ(At(0, 0), red);
+    EXPECT_EQ(board->currentLimit, 19);
+}

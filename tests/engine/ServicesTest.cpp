@@ -19,9 +19,15 @@ namespace {
 struct PointerProbe : Lumo::Component {
     std::vector<std::string> seen;
     void Update() override {
-        if (Lumo::Input::GetMouseButtonDown(0)) seen.push_back("down");
-        if (Lumo::Input::GetMouseButtonUp(0)) seen.push_back("up");
+        if (Lumo::Input::GetMouseButtonDown(0))
+            seen.push_back("down");
+        if (Lumo::Input::GetMouseButtonUp(0))
+            seen.push_back("up");
+        const Lumo::Vec2 at = Lumo::Input::MousePosition();
+        frames.push_back(std::string(Lumo::Input::GetMouseButton(0) ? "held" : "free") + " at " +
+                         std::to_string(static_cast<int>(at.x)));
     }
+    std::vector<std::string> frames;
 };
 
 Lumo::Camera* MakeCamera() {
@@ -50,7 +56,8 @@ TEST_F(EngineTest, TimeAdvancesScaledAndUnscaled) {
 TEST_F(EngineTest, RandomIsReproducibleFromItsSeed) {
     auto draw = [] {
         std::vector<int> v;
-        for (int i = 0; i < 50; ++i) v.push_back(Lumo::Random::Range(0, 6));
+        for (int i = 0; i < 50; ++i)
+            v.push_back(Lumo::Random::Range(0, 6));
         return v;
     };
     Lumo::Random::Seed(42);
@@ -71,6 +78,22 @@ TEST_F(EngineTest, PointerEdgesLastOneFrame) {
     host->Step();
     host->Step();
     EXPECT_EQ(probe->seen, (std::vector<std::string>{"down", "up"}));
+}
+
+// A quick flick puts press, move and release into one frame's events; each frame still shows
+// one edge, and the move is seen with the button held.
+TEST_F(EngineTest, PressMoveAndReleaseInOneFrameAreSeenInTurn) {
+    auto* probe = Object::Create("probe")->AddComponent<PointerProbe>();
+    host->PointerMove({5, 20});
+    host->PointerDown({10, 20});
+    host->PointerMove({30, 20});
+    host->PointerUp({30, 20});
+    host->PointerDown({50, 20});
+    host->PointerUp({50, 20});
+    host->Step(5);
+    EXPECT_EQ(probe->seen, (std::vector<std::string>{"down", "up", "down", "up"}));
+    EXPECT_EQ(probe->frames, (std::vector<std::string>{"held at 10", "held at 30", "free at 30", "held at 50",
+                                                       "free at 50"}));
 }
 
 TEST_F(EngineTest, CameraConvertsBetweenScreenPixelsAndWorld) {

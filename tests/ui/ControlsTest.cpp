@@ -43,7 +43,7 @@ protected:
         engine.Step();
         engine.PointerMove(up);
         engine.PointerUp(up);
-        engine.Step();
+        engine.Step(2);  // the release comes the frame after the move
     }
 
     HeadlessEngine engine;
@@ -70,11 +70,11 @@ TEST_F(ControlsTest, ClickIsAReleaseOverTheButtonThatTookThePress) {
         Tap(c.down, c.up);
         EXPECT_EQ(clicks, c.clicks) << c.name;
     }
-    // Press and release within one frame still clicks.
+    // Press and release that arrive within one frame still click (on the frame after).
     clicks.clear();
     engine.PointerDown({100, 100});
     engine.PointerUp({100, 100});
-    engine.Step();
+    engine.Step(2);
     EXPECT_EQ(clicks, (std::vector<std::string>{"Ok"}));
     EXPECT_FALSE(ok->IsPressed());
 }

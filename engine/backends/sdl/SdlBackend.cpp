@@ -41,6 +41,12 @@ bool MapKey(SDL_Keycode code, Key& key) {
         case SDLK_RIGHT:
             key = Key::Right;
             return true;
+        case SDLK_UP:
+            key = Key::Up;
+            return true;
+        case SDLK_DOWN:
+            key = Key::Down;
+            return true;
         case SDLK_HOME:
             key = Key::Home;
             return true;
