@@ -213,6 +213,11 @@ public:
     int Height() const { return level.height; }
     // The cell index at which `tile` stands in `tiles` (by identity), or -1.
     int IndexOf(const Lumo::Object* tile) const;
+    // No swap animates and no move resolves: the only board the hint and the end-of-level
+    // check may judge.
+    bool IsSettled() const { return !inputLocked && !currentlySwapping; }
+    // Ends the hint and its timer; the next settled board starts them again.
+    void StopHint();
     // Whether cells `a` and `b` are side by side in a row or a column (or the same cell).
     bool CellsTouch(int a, int b) const;
     // The level cell of an index, or null (an empty cell or outside the board).

@@ -135,9 +135,14 @@ void GameBoard::HandleSwitchBoosterInput(UI::BuyBoosterButton* button) {
 
     Lumo::Object* selected = selectedTile;
     SetSortingOrder(selected, 1);
+    // Booster mode lasts until this animation ends; a second drag in that time must not
+    // switch again.
+    currentlySwapping = true;
+    drag = false;
     const Lumo::Vec3 selectedPosition = selected->Position();
     const Lumo::Vec3 otherPosition = other->Position();
     Lumo::Tween::Move(selected, otherPosition, SwitchSeconds).OnComplete([this, selected, button] {
+        currentlySwapping = false;
         SetSortingOrder(selected, 0);
         if (gameScene) {
             gameScene->DisableBoosterMode();

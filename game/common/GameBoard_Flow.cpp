@@ -24,6 +24,8 @@ void GameBoard::StartGame() {
 }
 
 void GameBoard::EndGame() {
+    // No hint, and no reshuffle, over the end screens.
+    StopHint();
     if (countdownRoutine) {
         StopRoutine(countdownRoutine);
         countdownRoutine = {};
@@ -43,11 +45,19 @@ void GameBoard::Continue() {
         }
         countdownRoutine = StartRoutine(StartCountdown());
     }
+    if (!suggestedMatchRoutine && IsSettled()) {
+        suggestedMatchRoutine = StartRoutine(HighlightRandomMatchAsync());
+    }
 }
 
 Lumo::Routine GameBoard::StartCountdown() {
     while (true) {
         if (currentLimit <= 0) {
+            // A cascade still running may yet complete the goals; its last pass runs the
+            // check itself, and this one waits for the settled board.
+            if (!IsSettled()) {
+                co_await Lumo::WaitUntil{[this] { return IsSettled(); }};
+            }
             if (gameScene) {
                 gameScene->CheckEndGame();
             }

@@ -38,11 +38,7 @@ void GameBoard::ApplyGravity() {
 }
 
 Lumo::Routine GameBoard::ApplyGravityAsync(float delay) {
-    ClearSuggestedMatch();
-    if (suggestedMatchRoutine) {
-        StopRoutine(suggestedMatchRoutine);
-        suggestedMatchRoutine = {};
-    }
+    StopHint();
     inputLocked = true;
     co_await Lumo::WaitForSeconds{delay};
 
@@ -58,10 +54,7 @@ Lumo::Routine GameBoard::ApplyGravityAsync(float delay) {
     } else if (HandleMatches(false)) {
         handedOver = true;
     } else {
-        if (suggestedMatchRoutine) {
-            StopRoutine(suggestedMatchRoutine);
-            suggestedMatchRoutine = {};
-        }
+        StopHint();
         ExpandChocolate();
         inputLocked = false;
         explodedChocolate = false;
@@ -72,8 +65,11 @@ Lumo::Routine GameBoard::ApplyGravityAsync(float delay) {
     // whichever ended first would free input in the middle of the other.
     if (CheckCollectables() && !handedOver) {
         ApplyGravity();
+        handedOver = true;
     }
-    if (gameScene) {
+    // Goals are judged once the move is resolved: a later pass of this cascade may still
+    // complete them, so only the last pass runs the check.
+    if (gameScene && !handedOver) {
         gameScene->CheckEndGame();
     }
 }

@@ -40,11 +40,25 @@ bool IsAlive(const Lumo::Object* tile) {
 
 Lumo::Routine GameBoard::HighlightRandomMatchAsync() {
     co_await Lumo::WaitForSeconds{GameplayConstants::TimeBetweenRandomMatchSuggestions};
+    // An invalid swap may still be going there and back.
+    if (!IsSettled()) {
+        co_await Lumo::WaitUntil{[this] { return IsSettled(); }};
+    }
     HighlightRandomMatch();
 }
 
+void GameBoard::StopHint() {
+    ClearSuggestedMatch();
+    if (suggestedMatchRoutine) {
+        StopRoutine(suggestedMatchRoutine);
+        suggestedMatchRoutine = {};
+    }
+}
+
 void GameBoard::HighlightRandomMatch() {
-    if (currentlyAwarding) {
+    // The swap list of a board in motion is stale: judged now, it would deal new candies
+    // over tiles that are still falling.
+    if (currentlyAwarding || !IsSettled()) {
         return;
     }
     ClearSuggestedMatch();
@@ -166,6 +180,9 @@ void GameBoard::ClearSuggestedMatch() {
 
 Lumo::Routine GameBoard::RegenerateLevel() {
     co_await Lumo::WaitForSeconds{RegenerateDelaySeconds};
+    if (!IsSettled()) {
+        co_await Lumo::WaitUntil{[this] { return IsSettled(); }};
+    }
     for (int x = 0; x < level.width; ++x) {
         for (int y = 0; y < level.height; ++y) {
             Lumo::Object* old = GetTile(x, y);
@@ -177,7 +194,8 @@ Lumo::Routine GameBoard::RegenerateLevel() {
             if (!fresh) {
                 continue;
             }
-            fresh->SetPosition(old->Position());
+            // At the cell itself: the old candy may have been nudged by an animation.
+            fresh->SetPosition(tilePositions[static_cast<size_t>(x + y * level.width)]);
             ReturnToPool(old);
             SetTile(fresh, x, y);
         }

@@ -14,6 +14,7 @@
 #include "engine/Physics2D.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Tween.h"
+#include "scenes/GameScene.h"
 #include "tiles/Candy.h"
 #include "tiles/SpecialBlock.h"
 #include "tiles/Tile.h"
@@ -210,6 +211,10 @@ void GameBoard::SwapInvalid(Lumo::Object* selected, Lumo::Object* target) {
             SetSortingOrder(selected, 0);
             selected->SetLocalRotation(0);
             target->SetLocalRotation(0);
+            // The time may have run out during the animation; the settled board is judged now.
+            if (gameScene && level.limitType == LimitType::Time && currentLimit <= 0) {
+                gameScene->CheckEndGame();
+            }
         });
         Lumo::Tween::Move(target, targetCentre, InvalidSwapSeconds);
     });
@@ -218,7 +223,8 @@ void GameBoard::SwapInvalid(Lumo::Object* selected, Lumo::Object* target) {
 }
 
 void GameBoard::PerformMove() {
-    ClearSuggestedMatch();
+    // The move unsettles the board until its cascade ends, and that end starts the timer anew.
+    StopHint();
     if (level.limitType == LimitType::Moves) {
         currentLimit = std::max(currentLimit - 1, 0);
         if (gameUi) {

@@ -361,3 +361,31 @@ TEST_F(FlowFixture, TappingABoosterButtonOnScreenEntersBoosterModeAndTheBoardTak
     EXPECT_TRUE(Button(BoosterType::Bomb)->moreGroup->ActiveSelf());
     EXPECT_FALSE(scene->boosterMode);
 }
+
+// A second drag while the first switch still animates is not a second switch.
+TEST_F(FlowFixture, TheSwitchSwapsOncePerUse) {
+    SetStock(BoosterType::Switch, 5);
+    Open(QuietBoard);
+    Play();
+    Lumo::Object* first = At(1, 1);
+    Lumo::Object* second = At(2, 1);
+    Button(BoosterType::Switch)->OnButtonPressed();
+    host->PointerDownAtWorld(Centre(1, 1));
+    Frames();
+    host->PointerMoveToWorld(Centre(2, 1));
+    Frames();
+    host->PointerUpAtWorld(Centre(2, 1));
+    Frames();
+    host->PointerDownAtWorld(Centre(1, 2));
+    Frames();
+    host->PointerMoveToWorld(Centre(2, 2));
+    Frames();
+    host->PointerUpAtWorld(Centre(2, 2));
+    host->RunFor(0.3);
+    EXPECT_EQ(At(2, 1), first);
+    EXPECT_EQ(At(1, 1), second);
+    EXPECT_EQ(Rows()[2], "O R Y B G");
+    EXPECT_EQ(Stock(BoosterType::Switch), 4);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(Stock(BoosterType::Switch), 4);
+}

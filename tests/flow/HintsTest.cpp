@@ -8,6 +8,8 @@
 
 #include "FlowFixture.h"
 #include "common/GameplayConstants.h"
+#include "common/Goal.h"
+#include "engine/Tween.h"
 #include "popups/RegenLevelPopup.h"
 
 using namespace Fondant::Game;
@@ -230,4 +232,37 @@ TEST_F(FlowFixture, TheHintPicksAmongTheUsableMovesAtRandom) {
             std::set<const Lumo::Object*>(board->suggestedMatch.begin(), board->suggestedMatch.end()));
     }
     EXPECT_EQ(seen, expected);
+}
+
+// ---- The hint waits for a settled board ----
+
+// A colour bomb swapped with a striped candy resolves for seconds; the idle hint running out in
+// that time must not judge the old swap list and deal new candies over the falling ones.
+TEST_F(FlowFixture, TheHintNeverRunsWhileAComboResolves) {
+    Common::Level level =
+        BoardTesting::LevelFromRows({"B G O R Y", "G @ R- Y B", "O R Y B G", "R Y B G O", "Y B G O R"});
+    auto goal = std::make_unique<Common::ReachScoreGoal>();
+    goal->score = 1000000;
+    level.goals.push_back(std::move(goal));
+    Open(std::move(level));
+    Play();
+    host->RunFor(Common::GameplayConstants::TimeBetweenRandomMatchSuggestions - 0.5);
+    Drag(1, 1, 2, 1);
+    bool reshuffledInMotion = false;
+    ASSERT_TRUE(host->FastForwardUntil(
+        [&] {
+            reshuffledInMotion = reshuffledInMotion || Find<Popups::RegenLevelPopup>() != nullptr;
+            return !board->inputLocked && !board->currentlySwapping && Lumo::Tween::RunningCount() == 0;
+        },
+        30));
+    EXPECT_FALSE(reshuffledInMotion);
+    EXPECT_TRUE(board->suggestedMatchRoutine);
+    // Whatever comes next, a reshuffle included, leaves every tile on its cell.
+    host->RunFor(Common::GameplayConstants::TimeBetweenRandomMatchSuggestions + 3);
+    ASSERT_TRUE(Settle());
+    for (int i = 0; i < board->Width() * board->Height(); ++i) {
+        if (const Lumo::Object* tile = board->tiles[static_cast<size_t>(i)]) {
+            EXPECT_EQ(tile->Position(), board->tilePositions[static_cast<size_t>(i)]) << "cell " << i;
+        }
+    }
 }

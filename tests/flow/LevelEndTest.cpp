@@ -454,3 +454,44 @@ TEST_F(FlowFixture, TappingContinueAndThenGiveUpOnTheOutOfMovesScreen) {
     EXPECT_EQ(OpenPopup(), Popups::LevelGoalsPopup::Name);
     EXPECT_FALSE(scene->gameFinished);
 }
+
+// ---- Goals met by a later pass of the last move's cascade ----
+
+// Swapping (0,4) and (1,4) lines up three blues in the first column; their fall makes a red
+// line along the bottom, whose fall in turn makes the purple line: only the third pass
+// collects the purples. The refill brings no purple.
+// clang-format off
+const std::vector<std::string> PurpleCascade = {
+    "G O Y G",
+    "O Y G O",
+    "Y G O Y",
+    "R O Y G",
+    "G B G O",
+    "B P P O",
+    "B R R P",
+};
+// clang-format on
+
+class LateCascadeTest : public FlowFixture, public ::testing::WithParamInterface<LimitType> {};
+
+TEST_P(LateCascadeTest, AGoalMetByALaterPassOfTheLastMoveWins) {
+    Common::Level level = BoardTesting::LevelFromRows(PurpleCascade);
+    level.limitType = GetParam();
+    level.limit = GetParam() == LimitType::Moves ? 1 : 2;
+    auto goal = std::make_unique<Common::CollectCandyGoal>();
+    goal->candyType = Common::CandyColor::Purple;
+    goal->amount = 3;
+    level.goals.push_back(std::move(goal));
+    Open(std::move(level));
+    Play();
+    Drag(0, 4, 1, 4);
+    ASSERT_TRUE(host->FastForwardUntil(
+        [this] { return scene->HasOpenPopup() && OpenPopup() != Popups::SpecialCandiesAwardPopup::Name; },
+        60));
+    EXPECT_EQ(OpenPopup(), Popups::WinPopup::Name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, LateCascadeTest, ::testing::Values(LimitType::Moves, LimitType::Time),
+                         [](const ::testing::TestParamInfo<LimitType>& info) {
+                             return std::string(info.param == LimitType::Moves ? "LastMove" : "TimeRunsOut");
+                         });
