@@ -10,6 +10,7 @@
 #include "core/PooledObject.h"
 #include "engine/Audio.h"
 #include "engine/Object.h"
+#include "engine/SpriteRenderer.h"
 #include "tiles/Candy.h"
 #include "tiles/Chocolate.h"
 #include "tiles/Collectable.h"
@@ -51,6 +52,16 @@ void GameBoard::OnDestroy() {
 
 void GameBoard::LateUpdate() {
     FitCameraToViewport();
+    ShowKeyboardFocus();
+}
+
+void GameBoard::FireTrigger(Lumo::Object* object, const char* trigger) {
+    if (!object || !object->ActiveInHierarchy()) {
+        return;
+    }
+    if (auto* animator = object->GetComponent<Lumo::Animator>()) {
+        animator->SetTrigger(trigger);
+    }
 }
 
 Lumo::Object* GameBoard::GetTile(int x, int y) const {

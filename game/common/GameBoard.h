@@ -146,6 +146,28 @@ public:
     // ---- Player input and swapping ----
     void HandleInput();
     void PerformMove();
+    // A tile the player may pick up: a tile that is not a special block and not on ice.
+    bool Pickable(const Lumo::Object* tile) const;
+    // Swaps the selected tile with `target` if they are neighbours and the target can take
+    // it: a combo, a valid or an invalid swap. False when nothing started.
+    bool TrySwap(Lumo::Object* selected, Lumo::Object* target);
+    // `keep`: the selection outlives the release (a tap, a key), shown pressed until used.
+    void Select(Lumo::Object* tile, bool keep);
+    void Deselect();
+    static void FireTrigger(Lumo::Object* object, const char* trigger);
+
+    // ---- Tap to swap and keyboard play ----
+    bool tapSelection = false;               // selectedTile was picked by a tap or a key and stays picked
+    bool pressOnSelection = false;           // this press began on that picked tile (a release lets go)
+    int cursorCell = -1;                     // the keyboard cursor's cell; -1 until a key is used
+    int barFocus = -1;                       // the booster button the keyboard is on; -1: the board
+    Lumo::Object* keyboardCursor = nullptr;  // drawn over the cursor's cell
+    // One frame of keys: arrows move the cursor (or swap a picked candy), Space or Enter
+    // picks, Escape lets go; below the board the arrows reach the booster bar. `booster` is
+    // the booster being placed, or null in normal play.
+    void HandleKeyboardInput(UI::BuyBoosterButton* booster);
+    // Puts the cursor look on its cell and marks the focused booster button.
+    void ShowKeyboardFocus();
 
     // ---- Boosters (the bar and its actions are not built yet) ----
     void OnBoosterModeEnabled();
@@ -153,6 +175,11 @@ public:
     void HandleBoosterInput(UI::BuyBoosterButton* button);
     void HandleSwitchBoosterInput(UI::BuyBoosterButton* button);
     void ConsumeBooster(UI::BuyBoosterButton* button);
+    // A booster other than the switch used on `hit` (a press or a key); off the board it
+    // leaves booster mode.
+    void PlaceBooster(Lumo::Object* hit, UI::BuyBoosterButton* button);
+    // The switch between two neighbours; false when they cannot be switched now.
+    bool SwitchTiles(Lumo::Object* selected, Lumo::Object* other, UI::BuyBoosterButton* button);
 
     // ---- Turn flow and level end ----
     void StartGame();
@@ -258,6 +285,7 @@ private:
     std::vector<TileKind> kindBySerial;
     uint64_t kindSerialBase = 0;
     bool soundsRegistered = false;
+    int shownBarFocus = -1;  // the booster button drawn enlarged
 };
 
 }  // namespace Fondant::Game::Common

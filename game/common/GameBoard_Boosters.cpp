@@ -54,6 +54,11 @@ void GameBoard::OnBoosterModeEnabled() {
         StopRoutine(suggestedMatchRoutine);
     }
     ClearSuggestedMatch();
+    // A candy left selected by a tap is not the switch's first tile.
+    if (tapSelection) {
+        Deselect();
+    }
+    barFocus = -1;  // the keyboard places the booster on the board
 }
 
 void GameBoard::OnBoosterModeDisabled() {}
@@ -62,7 +67,10 @@ void GameBoard::HandleBoosterInput(UI::BuyBoosterButton* button) {
     if (!Lumo::Input::GetMouseButtonDown(0)) {
         return;
     }
-    Lumo::Object* hit = ObjectUnderPointer();
+    PlaceBooster(ObjectUnderPointer(), button);
+}
+
+void GameBoard::PlaceBooster(Lumo::Object* hit, UI::BuyBoosterButton* button) {
     if (!hit || !hit->CompareTag("Tile")) {
         if (gameScene) {
             gameScene->DisableBoosterMode();
@@ -88,6 +96,7 @@ void GameBoard::HandleBoosterInput(UI::BuyBoosterButton* button) {
         gameScene->DisableBoosterMode();
     }
     selectedTile = hit;
+    tapSelection = false;
 }
 
 void GameBoard::HandleSwitchBoosterInput(UI::BuyBoosterButton* button) {
@@ -95,7 +104,13 @@ void GameBoard::HandleSwitchBoosterInput(UI::BuyBoosterButton* button) {
         drag = true;
         Lumo::Object* hit = ObjectUnderPointer();
         if (hit && hit->CompareTag("Tile")) {
-            selectedTile = hit;
+            // Tap to swap works for the switch too: a tapped tile, then a tap on its neighbour.
+            if (tapSelection && selectedTile && hit != selectedTile &&
+                SwitchTiles(selectedTile, hit, button)) {
+                drag = false;
+                return;
+            }
+            Select(hit, false);
         } else {
             if (gameScene) {
                 gameScene->DisableBoosterMode();
@@ -105,6 +120,9 @@ void GameBoard::HandleSwitchBoosterInput(UI::BuyBoosterButton* button) {
     }
     if (Lumo::Input::GetMouseButtonUp(0)) {
         drag = false;
+        if (selectedTile) {
+            tapSelection = true;
+        }
         return;
     }
     if (!drag || !selectedTile) {
@@ -114,26 +132,33 @@ void GameBoard::HandleSwitchBoosterInput(UI::BuyBoosterButton* button) {
     if (!other || other == selectedTile) {
         return;
     }
-    const int a = IndexOf(selectedTile);
+    SwitchTiles(selectedTile, other, button);
+}
+
+bool GameBoard::SwitchTiles(Lumo::Object* selected, Lumo::Object* other, UI::BuyBoosterButton* button) {
+    const int a = IndexOf(selected);
     const int b = IndexOf(other);
     if (a < 0 || b < 0) {
-        return;
+        return false;
     }
     if (!CellsTouch(a, b)) {
-        return;
+        return false;
     }
-    const Tile* selectedComponent = TileOf(selectedTile);
+    const Tile* selectedComponent = TileOf(selected);
     const Tile* otherComponent = TileOf(other);
     if (selectedComponent && otherComponent && selectedComponent->x != otherComponent->x &&
         selectedComponent->y != otherComponent->y) {
-        return;
+        return false;
     }
     // The switch, too, waits for a settled board.
     if (inputLocked || currentlySwapping) {
-        return;
+        return false;
     }
 
-    Lumo::Object* selected = selectedTile;
+    if (tapSelection) {
+        FireTrigger(selected, "Unpressed");
+    }
+    tapSelection = false;
     SetSortingOrder(selected, 1);
     // Booster mode lasts until this animation ends; a second drag in that time must not
     // switch again.
@@ -156,6 +181,7 @@ void GameBoard::HandleSwitchBoosterInput(UI::BuyBoosterButton* button) {
     RememberSwap(selected, other, a, b);
     selectedTile = nullptr;
     possibleSwaps = DetectPossibleSwaps();
+    return true;
 }
 
 void GameBoard::ConsumeBooster(UI::BuyBoosterButton* button) {

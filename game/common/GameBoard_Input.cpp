@@ -27,15 +27,6 @@ namespace {
 constexpr float SwapSeconds = 0.25f;
 constexpr float InvalidSwapSeconds = 0.2f;
 
-void Trigger(Lumo::Object* object, const char* trigger) {
-    if (!object || !object->ActiveInHierarchy()) {
-        return;
-    }
-    if (auto* animator = object->GetComponent<Lumo::Animator>()) {
-        animator->SetTrigger(trigger);
-    }
-}
-
 void SetSortingOrder(Lumo::Object* object, int order) {
     if (auto* sprite = object->GetComponent<Lumo::SpriteRenderer>()) {
         sprite->sortingOrder = order;
@@ -55,6 +46,29 @@ Lumo::Object* GameBoard::ObjectUnderPointer() const {
     return hit ? hit->GetObject() : nullptr;
 }
 
+bool GameBoard::Pickable(const Lumo::Object* tile) const {
+    if (!tile || !tile->CompareTag("Tile") || tile->GetComponent<SpecialBlock>()) {
+        return false;
+    }
+    const LevelTile* cell = LevelCellAt(IndexOf(tile));
+    return !(cell && cell->elementType == ElementType::Ice);
+}
+
+void GameBoard::Select(Lumo::Object* tile, bool keep) {
+    if (selectedTile && selectedTile != tile && tapSelection) {
+        FireTrigger(selectedTile, "Unpressed");
+    }
+    selectedTile = tile;
+    tapSelection = keep;
+    FireTrigger(selectedTile, "Pressed");
+}
+
+void GameBoard::Deselect() {
+    FireTrigger(selectedTile, "Unpressed");
+    selectedTile = nullptr;
+    tapSelection = false;
+}
+
 void GameBoard::HandleInput() {
     if (inputLocked || currentlySwapping || currentlyAwarding) {
         return;
@@ -62,20 +76,33 @@ void GameBoard::HandleInput() {
 
     if (Lumo::Input::GetMouseButtonDown(0)) {
         drag = true;
+        pressOnSelection = false;
         Lumo::Object* hit = ObjectUnderPointer();
         if (hit && hit->CompareTag("Tile")) {
-            const LevelTile* cell = LevelCellAt(IndexOf(hit));
-            if ((cell && cell->elementType == ElementType::Ice) || hit->GetComponent<SpecialBlock>()) {
+            // Tap to swap: a tap left a candy selected, and this press lands on a neighbour.
+            if (tapSelection && selectedTile && hit != selectedTile && TrySwap(selectedTile, hit)) {
+                drag = false;
                 return;
             }
-            selectedTile = hit;
-            Trigger(selectedTile, "Pressed");
+            // An earlier selection stays when the press is on ice or a special block.
+            if (!Pickable(hit)) {
+                return;
+            }
+            pressOnSelection = tapSelection && hit == selectedTile;
+            Select(hit, false);
         }
     }
 
     if (Lumo::Input::GetMouseButtonUp(0)) {
         drag = false;
-        Trigger(selectedTile, "Unpressed");
+        if (selectedTile) {
+            if (pressOnSelection) {
+                Deselect();  // a second tap on the selected candy lets it go
+            } else {
+                tapSelection = true;  // shown pressed until the next tap
+            }
+        }
+        pressOnSelection = false;
     }
 
     if (!drag || !selectedTile) {
@@ -86,27 +113,30 @@ void GameBoard::HandleInput() {
     if (!target || target == selectedTile) {
         return;
     }
-    if (target->GetComponent<SpecialBlock>()) {
-        return;
-    }
-    Trigger(selectedTile, "Unpressed");
+    TrySwap(selectedTile, target);
+}
 
+bool GameBoard::TrySwap(Lumo::Object* selected, Lumo::Object* target) {
+    if (target->GetComponent<SpecialBlock>()) {
+        return false;
+    }
     const int b = IndexOf(target);
     const LevelTile* targetCell = LevelCellAt(b);
     if (targetCell && targetCell->elementType == ElementType::Ice) {
-        return;
+        return false;
     }
-    const int a = IndexOf(selectedTile);
+    const int a = IndexOf(selected);
     if (a < 0 || b < 0) {
         // A selection that has left the board (or a collider that is not in a cell) swaps nothing.
-        return;
+        return false;
     }
     if (!CellsTouch(a, b)) {
-        return;
+        return false;
     }
+    FireTrigger(selected, "Unpressed");
+    tapSelection = false;
     const int width = level.width;
 
-    Lumo::Object* selected = selectedTile;
     std::shared_ptr<Combo> combo;
     if (comboDetector) {
         combo = comboDetector->GetCombo(TileOf(target), TileOf(selected));
@@ -134,7 +164,7 @@ void GameBoard::HandleInput() {
         lastOtherSelectedTileY = a / width;
         selectedTile = nullptr;
         PerformMove();
-        return;
+        return true;
     }
 
     const auto listed = [&](Lumo::Object* first, Lumo::Object* second) {
@@ -143,7 +173,7 @@ void GameBoard::HandleInput() {
     };
     if (!listed(target, selected) && !listed(selected, target)) {
         SwapInvalid(selected, target);
-        return;
+        return true;
     }
 
     SetSortingOrder(selected, 1);
@@ -162,6 +192,7 @@ void GameBoard::HandleInput() {
     selectedTile = nullptr;
     possibleSwaps = DetectPossibleSwaps();
     PerformMove();
+    return true;
 }
 
 // What the match pass needs to place a special where the player's candies went.

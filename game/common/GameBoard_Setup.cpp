@@ -96,6 +96,10 @@ void GameBoard::ResetLevelData(Level newLevel) {
     suggestedMatchRoutine = {};
     countdownRoutine = {};
     ClearSuggestedMatch();
+    selectedTile = nullptr;
+    tapSelection = false;
+    pressOnSelection = false;
+    barFocus = -1;
 
     const size_t cells = static_cast<size_t>(std::max(0, level.width * level.height));
     for (auto* list : {&tiles, &honeys, &ices, &syrups1, &syrups2}) {

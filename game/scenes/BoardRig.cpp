@@ -336,6 +336,11 @@ BoardRig BuildBoardRig(int poolCells) {
     rig.board->fxPool = rig.fxPool;
     kept->user = rig.board;
     rig.board->boardCenter = rig.boardCenter;
+    // Shown once a key is used.
+    Lumo::Object* cursor = Lumo::Object::Create("KeyboardCursor", rig.root);
+    AddLook(*cursor, SpriteNames::Cursor);
+    cursor->SetActive(false);
+    rig.board->keyboardCursor = cursor;
     rig.board->gameSounds = {"CandyMatch",  "CandyFalling", "CandyWrap",   "LineVerticalHorizontal",
                              "ColorBomb",   "Error",        "Honey",       "Syrup",
                              "Ice",         "Chocolate",    "Marshmallow", "ChocolateExpand",

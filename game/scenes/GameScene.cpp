@@ -68,9 +68,11 @@ void GameScene::Update() {
     }
     if (boosterMode) {
         HandleBoosterModeInput();
-        return;
+    } else {
+        gameBoard->HandleInput();
     }
-    gameBoard->HandleInput();
+    // The pointer may have left booster mode this frame.
+    gameBoard->HandleKeyboardInput(boosterMode ? currentBoosterButton : nullptr);
 }
 
 void GameScene::StartGame() {

@@ -39,6 +39,7 @@ inline constexpr const char* ExplosionRing = "ExplosionRing";
 inline constexpr const char* StripeBeam = "StripeBeam";
 inline constexpr const char* Sparkle = "Sparkle";
 inline constexpr const char* Glow = "Glow";
+inline constexpr const char* Cursor = "Cursor";  // the keyboard's cell frame
 
 // Interface.
 inline constexpr const char* Panel = "Panel";

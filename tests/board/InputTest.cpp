@@ -145,8 +145,8 @@ TEST_F(BoardInputTest, APressOnAnUnselectableTileKeepsTheEarlierSelection) {
     Lumo::Object* red = At(0, 0);
     Press(0, 0);
     Release(0, 0);
-    EXPECT_EQ(board->selectedTile, red);  // a release keeps the selection
-    EXPECT_EQ(Triggers(red, "Unpressed"), 1);
+    EXPECT_EQ(board->selectedTile, red);  // a release keeps the selection, shown pressed
+    EXPECT_EQ(Triggers(red, "Unpressed"), 0);
     EXPECT_FALSE(board->drag);
 
     Press(1, 0);  // iced: nothing is selected, the red candy stays selected
@@ -226,4 +226,41 @@ TEST_F(BoardInputTest, AFlickWithinOneFrameStillSwaps) {
     Frames(3);
     EXPECT_EQ(At(0, 0), red);
     EXPECT_EQ(board->currentLimit, 19);
+}
+
+// Tap to swap: a tap leaves the candy selected; the next tap decides what happens to it.
+TEST_F(BoardInputTest, ATapSelectsAndTheNextTapSwapsDeselectsOrSelectsAnother) {
+    struct Case {
+        const char* name;
+        int secondX, secondY;
+        bool swaps;           // the two traded places (a valid swap, one move used)
+        bool error;           // an invalid swap went there and back
+        bool secondSelected;  // the second tap picked its own candy instead
+    };
+    const Case cases[] = {
+        {"neighbour that makes a line", 0, 0, true, false, false},
+        {"neighbour that makes none", 1, 1, false, true, false},
+        {"the same candy again", 0, 1, false, false, false},
+        {"a candy further away", 2, 2, false, false, true},
+    };
+    for (const Case& c : cases) {
+        Build(OneMove);
+        Lumo::Object* red = At(0, 1);
+        Lumo::Object* second = At(c.secondX, c.secondY);
+        red->GetComponent<Lumo::Animator>()->ClearHistory();  // pooled: it may have played before
+        Press(0, 1);
+        Release(0, 1);
+        EXPECT_EQ(Triggers(red, "Pressed"), 1) << c.name;
+        Press(c.secondX, c.secondY);
+        Release(c.secondX, c.secondY);
+        EXPECT_EQ(At(0, 1) != red, c.swaps) << c.name;
+        EXPECT_EQ(board->currentLimit, c.swaps ? 19 : 20) << c.name;
+        EXPECT_EQ(Lumo::Audio::PlayCount("Error"), c.error ? 1 : 0) << c.name;
+        EXPECT_EQ(board->selectedTile, c.secondSelected ? second : nullptr) << c.name;
+        EXPECT_EQ(Triggers(red, "Unpressed"), c.secondSelected || c.swaps || c.error || second == red ? 1 : 0)
+            << c.name;
+        Settle();
+        Lumo::Object::Destroy(rig.root);
+        host->Step();
+    }
 }

@@ -389,3 +389,20 @@ TEST_F(FlowFixture, TheSwitchSwapsOncePerUse) {
     ASSERT_TRUE(Settle());
     EXPECT_EQ(Stock(BoosterType::Switch), 4);
 }
+
+TEST_F(FlowFixture, TheSwitchTakesTwoTapsToo) {
+    SetStock(BoosterType::Switch, 2);
+    Open(QuietBoard);
+    Play();
+    Lumo::Object* first = At(1, 1);
+    Lumo::Object* second = At(1, 2);
+    Button(BoosterType::Switch)->OnButtonPressed();
+    Tap(1, 1);
+    EXPECT_TRUE(scene->boosterMode);
+    Tap(1, 2);
+    host->RunFor(0.3);
+    EXPECT_EQ(At(1, 2), first);
+    EXPECT_EQ(At(1, 1), second);
+    EXPECT_EQ(Stock(BoosterType::Switch), 1);
+    EXPECT_FALSE(scene->boosterMode);
+}
