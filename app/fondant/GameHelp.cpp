@@ -7,17 +7,22 @@ const ProgramHelp& GameHelp() {
         .name = "fondant",
         .manSection = 6,
         .summary = "a candy match-3 puzzle game",
-        .synopsis = {"[--level N] [--data-dir DIR] [--server-dir DIR] [--player NAME] [--window WxH] "
-                     "[--safe-area L,T,R,B] [--demo]",
-                     "--screenshot FILE [--frames N] [--window WxH]", "--headless [--frames N]"},
+        .synopsis =
+            {"[--level N] [--seed N] [--data-dir DIR] [--server-dir DIR] [--player NAME] [--window WxH] "
+             "[--safe-area L,T,R,B] [--demo]",
+             "--screenshot FILE [--frames N] [--window WxH]", "--headless [--frames N]"},
         .description =
             {"Swap neighbouring candies to make lines of three or more, build striped and wrapped candies "
              "and colour bombs, and clear each level's goals within its moves or time. Coins, lives and "
              "progress are kept per account and survive any crash.",
              "From the home screen, Play opens the level map; click an open level. Drag a candy onto a "
-             "neighbour to swap them. The pause button offers to leave the level, which costs a life."},
+             "neighbour to swap them, or click it and then the neighbour. The pause button offers to leave "
+             "the level, which costs a life."},
         .options =
             {{"--level", "N", "open level N straight away instead of the home screen", ""},
+             {"--seed", "N",
+              "deal every play of a level from seed N, to replay one (the log names each play's seed)",
+              "the clock; 1 with --screenshot"},
              {"--data-dir", "DIR", "keep the player's files in DIR", "$XDG_DATA_HOME/fondant"},
              {"--server-dir", "DIR",
               "the local server's directory: accounts, purchases, gift codes and cloud copies; a second "
@@ -33,7 +38,12 @@ const ProgramHelp& GameHelp() {
              {"--screenshot", "FILE", "save a PNG of the window after the last frame, then quit", ""},
              {"--frames", "N", "run N frames, then quit", "600 headless, else until the window closes"},
              {"--headless", "", "run without a window on the virtual clock and print what ran", ""}},
-        .sections = {{"Keys", {{"F11", "full screen on and off"}}},
+        .sections = {{"Keys",
+                      {{"arrows", "move the frame over the board, swap a picked candy, reach the boosters"},
+                       {"Space, Enter", "pick the candy under the frame, use a booster, press a button"},
+                       {"Tab", "the next button on a popup"},
+                       {"Escape", "pause"},
+                       {"F11", "full screen on and off"}}},
                      {"Files",
                       {{"$XDG_DATA_HOME/fondant",
                         "the player's progress, settings and purchases (~/.local/share/fondant when "

@@ -2,6 +2,7 @@
 // a number of frames on the virtual clock and prints what happened.
 #include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "DemoScene.h"
 #include "GameHelp.h"
+#include "common/PlaySeed.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
@@ -43,6 +45,8 @@ struct Args {
     int width = 540;
     int height = 960;
     float safe[4] = {0, 0, 0, 0};  // left, top, right, bottom
+    bool seeded = false;
+    uint64_t seed = 0;
 };
 
 bool ParseInt(std::string_view text, int& out) {
@@ -71,6 +75,12 @@ bool ParseInsets(std::string_view text, float out[4]) {
         text = i < 3 ? text.substr(comma + 1) : std::string_view{};
     }
     return true;
+}
+
+bool ParseSeed(std::string_view text, uint64_t& out) {
+    const auto* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && !text.empty();
 }
 
 int RunHeadless(Lumo::Engine& engine, int frames) {
@@ -141,7 +151,7 @@ int main(int argc, char** argv) {
         if (const auto answered = help.AnswerStandardOption(a)) {
             return *answered;
         }
-        const bool takesValue = a == "--level" || a == "--frames" || a == "--data-dir" ||
+        const bool takesValue = a == "--level" || a == "--seed" || a == "--frames" || a == "--data-dir" ||
                                 a == "--server-dir" || a == "--player" || a == "--window" ||
                                 a == "--safe-area" || a == "--screenshot";
         if (takesValue && i + 1 >= argc) {
@@ -151,6 +161,9 @@ int main(int argc, char** argv) {
         bool ok = true;
         if (a == "--level") {
             ok = ParseInt(value, args.launch.level) && args.launch.level >= 1;
+        } else if (a == "--seed") {
+            ok = ParseSeed(value, args.seed);
+            args.seeded = true;
         } else if (a == "--frames") {
             ok = ParseInt(value, args.frames) && args.frames >= 0;
         } else if (a == "--data-dir") {
@@ -180,6 +193,12 @@ int main(int argc, char** argv) {
     }
     if (!args.dataDir.empty())
         Lumo::Paths::SetPersistentDataPath(args.dataDir);
+    // Every play is dealt from the clock, unless a seed replays one; a screenshot is the same
+    // picture each time.
+    if (args.seeded || !args.screenshot.empty())
+        Fondant::Game::Common::PlaySeed::UseFixed(args.seeded ? args.seed : 1);
+    else
+        Fondant::Game::Common::PlaySeed::UseClock();
 
     std::unique_ptr<Lumo::Backend> backend;
 #ifdef FONDANT_HAVE_SDL

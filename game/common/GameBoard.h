@@ -234,6 +234,15 @@ public:
     std::vector<Lumo::Object*> GetTilesToHighlight(Lumo::Object* tile, int x, int y);
     void ClearSuggestedMatch();
     Lumo::Routine RegenerateLevel();
+    // Replaces every plain candy with a new random one at its cell (one deal of the reshuffle).
+    void DealPlainCandies();
+    // The possible swaps the player may make (none off ice or a special block).
+    std::vector<Swap> UsableSwaps() const;
+    // Two neighbouring tiles the player may move that make a special-candy combo (with or
+    // without colour bombs among them); false when there are none.
+    bool FindComboSwap(Lumo::Object*& first, Lumo::Object*& second, bool withColourBombs) const;
+    // Whether the player has any move on this board: a usable swap or a combo.
+    bool HasMoveLeft() const;
 
     // ---- Helpers shared by the board files ----
     int Width() const { return level.width; }

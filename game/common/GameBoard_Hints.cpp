@@ -22,6 +22,7 @@ namespace Fondant::Game::Common {
 namespace {
 
 constexpr float RegenerateDelaySeconds = 2.0f;
+constexpr int MaxDeals = 20;
 
 void ShowHint(Lumo::Object* tile) {
     if (!tile || !tile->ActiveInHierarchy()) {
@@ -55,6 +56,59 @@ void GameBoard::StopHint() {
     }
 }
 
+std::vector<GameBoard::Swap> GameBoard::UsableSwaps() const {
+    // The player may not move a candy off ice or a special block, so such swaps are no move.
+    const auto usable = [this](const Lumo::Object* object) {
+        const Tile* tile = TileOf(object);
+        if (!tile) {
+            return false;
+        }
+        const LevelTile* cell = level.TileAt(tile->x, tile->y);
+        return !(cell && cell->elementType == ElementType::Ice) && !object->GetComponent<SpecialBlock>();
+    };
+    std::vector<Swap> swaps;
+    for (const Swap& swap : possibleSwaps) {
+        if (usable(swap.tileA) && usable(swap.tileB)) {
+            swaps.push_back(swap);
+        }
+    }
+    return swaps;
+}
+
+bool GameBoard::FindComboSwap(Lumo::Object*& first, Lumo::Object*& second, bool withColourBombs) const {
+    if (!comboDetector) {
+        return false;
+    }
+    const int width = level.width;
+    const int cells = width * level.height;
+    const auto fits = [&](const Lumo::Object* tile) {
+        return tile && Pickable(tile) && (withColourBombs || !tile->GetComponent<ColorBomb>());
+    };
+    for (int index = 0; index < cells; ++index) {
+        Lumo::Object* tile = tiles[static_cast<size_t>(index)];
+        if (!fits(tile)) {
+            continue;
+        }
+        const int right = index % width + 1 < width ? index + 1 : -1;
+        const int below = index + width < cells ? index + width : -1;
+        for (const int other : {right, below}) {
+            Lumo::Object* neighbour = other >= 0 ? tiles[static_cast<size_t>(other)] : nullptr;
+            if (fits(neighbour) && comboDetector->GetCombo(TileOf(neighbour), TileOf(tile))) {
+                first = tile;
+                second = neighbour;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool GameBoard::HasMoveLeft() const {
+    Lumo::Object* first = nullptr;
+    Lumo::Object* second = nullptr;
+    return !UsableSwaps().empty() || FindComboSwap(first, second, true);
+}
+
 void GameBoard::HighlightRandomMatch() {
     // The swap list of a board in motion is stale: judged now, it would deal new candies
     // over tiles that are still falling.
@@ -63,25 +117,7 @@ void GameBoard::HighlightRandomMatch() {
     }
     ClearSuggestedMatch();
 
-    const auto hasElement = [this](int x, int y, ElementType element) {
-        const LevelTile* cell = level.TileAt(x, y);
-        return cell && cell->elementType == element;
-    };
-    // The player may not move a candy off ice or a special block, so such swaps are no hint.
-    const auto usable = [&](const Lumo::Object* object) {
-        const Tile* tile = TileOf(object);
-        if (!tile) {
-            return false;
-        }
-        return !hasElement(tile->x, tile->y, ElementType::Ice) && !object->GetComponent<SpecialBlock>();
-    };
-    std::vector<Swap> swaps;
-    for (const Swap& swap : possibleSwaps) {
-        if (usable(swap.tileA) && usable(swap.tileB)) {
-            swaps.push_back(swap);
-        }
-    }
-
+    const std::vector<Swap> swaps = UsableSwaps();
     if (!swaps.empty()) {
         const Swap& swap = swaps[static_cast<size_t>(Lumo::Random::Range(0, static_cast<int>(swaps.size())))];
         const int first = IndexOf(swap.tileA);
@@ -132,6 +168,16 @@ void GameBoard::HighlightRandomMatch() {
         }
     }
 
+    // Two striped or wrapped candies side by side are a move too: a combo needs no line.
+    Lumo::Object* first = nullptr;
+    Lumo::Object* second = nullptr;
+    if (FindComboSwap(first, second, false)) {
+        suggestedMatch = {first, second};
+        ShowHint(first);
+        ShowHint(second);
+        return;
+    }
+
     if (gameScene) {
         gameScene->OpenPopup(Popups::RegenLevelPopup::Name, {}, true);
     }
@@ -178,11 +224,7 @@ void GameBoard::ClearSuggestedMatch() {
     suggestedMatch.clear();
 }
 
-Lumo::Routine GameBoard::RegenerateLevel() {
-    co_await Lumo::WaitForSeconds{RegenerateDelaySeconds};
-    if (!IsSettled()) {
-        co_await Lumo::WaitUntil{[this] { return IsSettled(); }};
-    }
+void GameBoard::DealPlainCandies() {
     for (int x = 0; x < level.width; ++x) {
         for (int y = 0; y < level.height; ++y) {
             Lumo::Object* old = GetTile(x, y);
@@ -200,8 +242,27 @@ Lumo::Routine GameBoard::RegenerateLevel() {
             SetTile(fresh, x, y);
         }
     }
-    possibleSwaps = DetectPossibleSwaps();
-    suggestedMatchRoutine = StartRoutine(HighlightRandomMatchAsync());
+}
+
+Lumo::Routine GameBoard::RegenerateLevel() {
+    co_await Lumo::WaitForSeconds{RegenerateDelaySeconds};
+    if (!IsSettled()) {
+        co_await Lumo::WaitUntil{[this] { return IsSettled(); }};
+    }
+    // A deal may leave no move either; a few more nearly always find one. A board that none
+    // of them can give a move (chocolate has closed the refill and the candies are few) would
+    // keep the player dealing forever: the level ends there instead.
+    for (int deal = 0; deal < MaxDeals; ++deal) {
+        DealPlainCandies();
+        possibleSwaps = DetectPossibleSwaps();
+        if (HasMoveLeft()) {
+            suggestedMatchRoutine = StartRoutine(HighlightRandomMatchAsync());
+            co_return;
+        }
+    }
+    if (gameScene) {
+        gameScene->EndWithNoMovesLeft();
+    }
 }
 
 }  // namespace Fondant::Game::Common

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/GameBoard.h"
+#include "common/PlaySeed.h"
 #include "core/Errors.h"
 #include "core/FileUtils.h"
 #include "core/FxPool.h"
@@ -85,6 +86,7 @@ void GameBoard::ResetLevelData(Level newLevel) {
                                   std::to_string(newLevel.width) + " x " + std::to_string(newLevel.height));
     }
     level = std::move(newLevel);
+    PlaySeed::Apply(level.id);
     if (boosterBar) {
         boosterBar->SetData(level);
     }

@@ -71,6 +71,8 @@ public:
     virtual void Continue();
     virtual void RestartGame();
     virtual void CheckEndGame();
+    // The board has no move and no deal can give it one: the level is lost.
+    virtual void EndWithNoMovesLeft();
     virtual void OpenWinPopup();
     virtual void OpenLosePopup();
     virtual void ShowComplimentText(UI::ComplimentType type);
@@ -95,6 +97,8 @@ public:
     // Escape: the same, but also before play starts.
     void OnEscape();
     const std::string& LastPopupName() const { return lastPopupName; }
+
+    static constexpr const char* NoMovesLeftMessage = "No moves are left on the board.";
 
     // The end-of-level result in words ("Level complete!", "Out of moves", "Out of time"), for
     // tools that watch the scene.

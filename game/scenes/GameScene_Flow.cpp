@@ -23,6 +23,7 @@
 #include "popups/WinPopup.h"
 #include "scenes/GameScene.h"
 #include "scenes/LevelResult.h"
+#include "services/GameToast.h"
 #include "services/PlayerProgress.h"
 #include "ui/BoosterOverlay.h"
 #include "ui/BuyBoosterButton.h"
@@ -79,6 +80,18 @@ void GameScene::CheckEndGame() {
     } else {
         StartRoutine(AfterDelay(Common::GameplayConstants::EndGamePopupDelay, [this] { OpenWinPopup(); }));
     }
+}
+
+void GameScene::EndWithNoMovesLeft() {
+    if (gameFinished) {
+        return;
+    }
+    EndGame();
+    if (boosterMode) {
+        DisableBoosterMode();
+    }
+    GameToast::Show(NoMovesLeftMessage);
+    StartRoutine(AfterDelay(Common::GameplayConstants::EndGamePopupDelay, [this] { OpenLosePopup(); }));
 }
 
 void GameScene::OpenWinPopup() {

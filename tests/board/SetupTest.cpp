@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "BoardFixture.h"
+#include "common/PlaySeed.h"
 #include "core/Errors.h"
 #include "core/PooledObject.h"
 #include "engine/Camera.h"
@@ -339,4 +340,39 @@ TEST_F(BoardSetupTest, ALevelWhoseCellsDoNotFillTheBoardIsRefusedBeforeAnythingC
     empty.width = 0;
     EXPECT_THROW(board->ResetLevelData(std::move(empty)), Fondant::Core::ArgumentError);
     EXPECT_EQ(Rows(), (std::vector<std::string>{"R G", "B Y"}));  // the old board stands
+}
+
+// Each play of the game is dealt anew; a fixed seed deals every play alike, and a caller that
+// seeds the generator itself (the bot, these tests) keeps its own seed.
+TEST_F(BoardFixture, EachPlayIsDealtFromItsSeed) {
+    using Fondant::Game::Common::PlaySeed;
+    struct Restore {
+        ~Restore() { PlaySeed::LeaveToCaller(); }
+    } restore;
+    const std::vector<std::string> randomRows = {"? ? ? ? ?", "? ? ? ? ?", "? ? ? ? ?", "? ? ? ? ?"};
+    const auto deal = [&] {
+        board->ResetLevelData(BoardTesting::LevelFromRows(randomRows));
+        return Rows();
+    };
+    Build(randomRows);
+
+    PlaySeed::UseFixed(77);
+    const auto first = deal();
+    EXPECT_EQ(deal(), first);
+    EXPECT_EQ(Lumo::Random::CurrentSeed(), 77u);
+
+    PlaySeed::UseClock();
+    const auto clockFirst = deal();
+    const uint64_t clockSeed = Lumo::Random::CurrentSeed();
+    EXPECT_NE(deal(), clockFirst);
+    EXPECT_NE(Lumo::Random::CurrentSeed(), clockSeed);
+    PlaySeed::UseFixed(clockSeed);  // the logged seed replays that play
+    EXPECT_EQ(deal(), clockFirst);
+
+    PlaySeed::LeaveToCaller();
+    Lumo::Random::Seed(5);
+    const auto callers = deal();
+    Lumo::Random::Seed(5);
+    EXPECT_EQ(deal(), callers);
+    EXPECT_EQ(Lumo::Random::CurrentSeed(), 5u);
 }

@@ -10,7 +10,9 @@
 #include "common/GameplayConstants.h"
 #include "common/Goal.h"
 #include "engine/Tween.h"
+#include "popups/LosePopup.h"
 #include "popups/RegenLevelPopup.h"
+#include "services/GameToast.h"
 
 using namespace Fondant::Game;
 
@@ -118,7 +120,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {"B B G B:i Y", "G O R Y O", "O R Y P G", "R Y B G O", "Y B G O @:h"},
                  {},
                  true},
-        HintCase{"ReshuffleOnAQuietBoard", QuietBoard, {}, true}),
+        HintCase{"ReshuffleOnAQuietBoard", QuietBoard, {}, true},
+        // No line anywhere, but two striped candies side by side are a combo to play.
+        HintCase{"TwoSpecialCandiesSideBySide",
+                 {"B- G| O R Y", "G O R Y B", "O R Y B G", "R Y B G O", "Y B G O R"},
+                 {{0, 0}, {1, 0}},
+                 false}),
     [](const ::testing::TestParamInfo<HintCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FlowFixture, NoHintDuringTheAward) {
@@ -265,4 +272,18 @@ TEST_F(FlowFixture, TheHintNeverRunsWhileAComboResolves) {
             EXPECT_EQ(tile->Position(), board->tilePositions[static_cast<size_t>(i)]) << "cell " << i;
         }
     }
+}
+
+// Blocks all round two lone candies: no deal can ever give a move, so the level ends as lost
+// instead of dealing forever.
+TEST_F(FlowFixture, ABoardNoDealCanHelpEndsTheLevel) {
+    Open({"U U U U U", "U B U G U", "U U U U U"});
+    Play();
+    const int lives = Lives();
+    ASSERT_TRUE(host->FastForwardUntil(
+        [this] { return scene->HasOpenPopup() && OpenPopup() != Popups::RegenLevelPopup::Name; }, 30));
+    EXPECT_EQ(OpenPopup(), Popups::LosePopup::Name);
+    EXPECT_TRUE(scene->gameFinished);
+    EXPECT_EQ(Lives(), lives - 1);
+    ASSERT_NE(GameToast::Active(), nullptr);
 }
