@@ -163,7 +163,7 @@ public:
     int barFocus = -1;                       // the booster button the keyboard is on; -1: the board
     Lumo::Object* keyboardCursor = nullptr;  // drawn over the cursor's cell
     // One frame of keys: arrows move the cursor (or swap a picked candy), Space or Enter
-    // picks, Escape lets go; below the board the arrows reach the booster bar. `booster` is
+    // picks (again: lets go); below the board the arrows reach the booster bar. `booster` is
     // the booster being placed, or null in normal play.
     void HandleKeyboardInput(UI::BuyBoosterButton* booster);
     // Puts the cursor look on its cell and marks the focused booster button.

@@ -1,5 +1,6 @@
 // Keyboard play: a cursor over the board, a pick that a tap would make, and the booster bar
-// below the board, so that a whole level can be played without a pointer.
+// below the board, so that a whole level can be played without a pointer. Escape belongs to
+// the scene: it pauses, and leaves booster mode.
 #include "common/GameBoard.h"
 #include "engine/Input.h"
 #include "engine/Object.h"
@@ -25,7 +26,6 @@ void GameBoard::HandleKeyboardInput(UI::BuyBoosterButton* booster) {
     using Lumo::Input;
     using Lumo::Key;
     const bool pick = Input::GetKeyDown(Key::Space) || Input::GetKeyDown(Key::Return);
-    const bool escape = Input::GetKeyDown(Key::Escape);
     int dx = 0;
     int dy = 0;
     if (Input::GetKeyDown(Key::Left)) {
@@ -39,7 +39,7 @@ void GameBoard::HandleKeyboardInput(UI::BuyBoosterButton* booster) {
     }
     const int width = level.width;
     const int height = level.height;
-    if ((!pick && !escape && dx == 0 && dy == 0) || width <= 0 || height <= 0) {
+    if ((!pick && dx == 0 && dy == 0) || width <= 0 || height <= 0) {
         return;
     }
     if (cursorCell < 0 || cursorCell >= width * height) {
@@ -67,15 +67,6 @@ void GameBoard::HandleKeyboardInput(UI::BuyBoosterButton* booster) {
         return;
     }
 
-    if (escape) {
-        if (booster && gameScene) {
-            gameScene->DisableBoosterMode();
-        }
-        if (tapSelection) {
-            Deselect();
-        }
-        return;
-    }
     const bool busy = inputLocked || currentlySwapping || currentlyAwarding;
     const int x = cursorCell % width;
     const int y = cursorCell / width;

@@ -24,6 +24,7 @@
 #include "ui/ComplimentText.h"
 #include "ui/GameHudLayout.h"
 #include "ui/GameUi.h"
+#include "ui/PopupKeys.h"
 
 namespace Fondant::Game::Scenes {
 
@@ -126,6 +127,7 @@ Lumo::Object* GameScene::OpenPopup(const std::string& popupName, std::function<v
     if (auto* menu = popup->GetComponent<Popups::InGameSettingsPopup>(); menu && hudLayout && canvasObject) {
         hudLayout->OpenPauseMenu(menu, canvasObject->GetComponent<Lumo::UI::Canvas>());
     }
+    popup->AddComponent<UI::PopupKeys>()->scene = this;
     if (onOpened) {
         onOpened(popup);
     }

@@ -9,6 +9,9 @@
 #include "FlowFixture.h"
 #include "common/Goal.h"
 #include "engine/Input.h"
+#include "engine/ui/Button.h"
+#include "popups/LosePopup.h"
+#include "popups/NoMovesOrTimePopup.h"
 
 using namespace Fondant::Game;
 using Common::BoosterType;
@@ -72,12 +75,10 @@ TEST_F(KeyboardTest, SpacePicksAndAnArrowSwapsWithThatNeighbour) {
     EXPECT_EQ(Cursor(), 1 + 1 * 5);  // the cursor went with the candy
     ASSERT_TRUE(Settle());
 
-    // Enter picks too; Escape, or Enter again, lets go without a move.
+    // Enter picks too; Enter again lets go without a move.
     Keys({Key::Return});
     EXPECT_NE(board->selectedTile, nullptr);
-    Keys({Key::Escape});
-    EXPECT_EQ(board->selectedTile, nullptr);
-    Keys({Key::Return, Key::Return});
+    Keys({Key::Return});
     EXPECT_EQ(board->selectedTile, nullptr);
     EXPECT_EQ(board->currentLimit, 19);
 }
@@ -100,10 +101,14 @@ TEST_F(KeyboardTest, BelowTheBoardTheArrowsReachTheBoosterBar) {
     EXPECT_EQ(board->barFocus, -1);  // back on the board to place it
     EXPECT_FLOAT_EQ(Button(BoosterType::Bomb)->GetObject()->LocalScale().x, 1.0f);
 
-    // Escape leaves booster mode with the stock; the lollipop then lands where Space says.
+    // Escape leaves booster mode with the stock (and pauses: Escape again plays on); the
+    // lollipop then lands where Space says.
     Keys({Key::Escape});
     EXPECT_FALSE(scene->boosterMode);
     EXPECT_EQ(Stock(BoosterType::Bomb), 1);
+    Keys({Key::Escape});
+    Frames(30);
+    ASSERT_FALSE(scene->HasOpenPopup());
     Keys({Key::Down, Key::Return});
     EXPECT_TRUE(scene->boosterMode);
     Keys({Key::Up, Key::Space});
@@ -125,4 +130,43 @@ TEST_F(KeyboardTest, TheSwitchIsAPickAndAnArrow) {
     EXPECT_EQ(At(2, 2), right);
     EXPECT_EQ(Stock(BoosterType::Switch), 0);
     EXPECT_FALSE(scene->boosterMode);
+}
+
+// From the goals to the end screen without a pointer: Enter starts the level, and on a popup
+// the arrows or Tab move the focus over its buttons and Enter presses the focused one.
+TEST_F(KeyboardTest, PopupsAreOperatedFromTheKeyboardToo) {
+    Common::Level level = BoardTesting::LevelFromRows(QuietBoard);
+    auto goal = std::make_unique<Common::ReachScoreGoal>();
+    goal->score = 1000000;
+    level.goals.push_back(std::move(goal));
+    Open(std::move(level));
+    Keys({Key::Return});
+    Frames(30);
+    ASSERT_TRUE(scene->gameStarted);
+
+    board->currentLimit = 0;
+    scene->CheckEndGame();
+    host->RunFor(0.8);
+    ASSERT_EQ(OpenPopup(), Popups::NoMovesOrTimePopup::Name);
+    Lumo::Object* popup = scene->TopmostPopup() ? scene->TopmostPopup()->GetObject() : nullptr;
+    ASSERT_NE(popup, nullptr);
+    const auto focused = [popup] {
+        std::vector<std::string> names;
+        for (auto* button : popup->GetComponentsInChildren<Lumo::UI::Button>()) {
+            if (button->GetObject()->LocalScale().x > 1) {
+                names.push_back(button->GetObject()->Name());
+            }
+        }
+        return names;
+    };
+    Frames();
+    ASSERT_EQ(focused().size(), 1u);
+    for (int i = 0; i < 4 && focused() != std::vector<std::string>{"Exit"}; ++i) {
+        Keys({Key::Tab});
+        ASSERT_EQ(focused().size(), 1u);
+    }
+    ASSERT_EQ(focused(), std::vector<std::string>{"Exit"});
+    Keys({Key::Return});
+    Frames(30);
+    EXPECT_EQ(OpenPopup(), Popups::LosePopup::Name);
 }

@@ -1,0 +1,51 @@
+#include "ui/PopupKeys.h"
+
+#include <vector>
+
+#include "engine/Input.h"
+#include "engine/Object.h"
+#include "engine/ui/Button.h"
+#include "popups/Popup.h"
+#include "scenes/GameScene.h"
+
+namespace Fondant::Game::UI {
+
+void PopupKeys::Update() {
+    using Lumo::Input;
+    using Lumo::Key;
+    const Popups::Popup* top = scene ? scene->TopmostPopup() : nullptr;
+    if (!top || top->GetObject() != GetObject()) {
+        return;
+    }
+    std::vector<Lumo::UI::Button*> buttons;
+    for (Lumo::UI::Button* button : GetObject()->GetComponentsInChildren<Lumo::UI::Button>()) {
+        if (button->IsInteractable()) {
+            buttons.push_back(button);
+        }
+    }
+    if (buttons.empty()) {
+        return;
+    }
+    const int count = static_cast<int>(buttons.size());
+    if (Input::GetKeyDown(Key::Right) || Input::GetKeyDown(Key::Down) || Input::GetKeyDown(Key::Tab)) {
+        focus = (focus + 1) % count;
+    } else if (Input::GetKeyDown(Key::Left) || Input::GetKeyDown(Key::Up)) {
+        focus = (focus + count - 1) % count;
+    }
+    if (focus >= count) {
+        focus = 0;
+    }
+    Lumo::UI::Button* focused = buttons[static_cast<size_t>(focus)];
+    if (shown != focused->GetObject()) {
+        if (shown && !shown->IsDestroyed()) {
+            shown->SetLocalScale({1, 1, 1});
+        }
+        shown = focused->GetObject();
+        shown->SetLocalScale({FocusScale, FocusScale, 1});
+    }
+    if (Input::GetKeyDown(Key::Space) || Input::GetKeyDown(Key::Return)) {
+        focused->onClick.Invoke();
+    }
+}
+
+}  // namespace Fondant::Game::UI
