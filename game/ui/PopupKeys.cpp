@@ -1,10 +1,12 @@
 #include "ui/PopupKeys.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/Input.h"
 #include "engine/Object.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "popups/Popup.h"
 #include "scenes/GameScene.h"
 
@@ -26,6 +28,17 @@ void PopupKeys::Update() {
     if (buttons.empty()) {
         return;
     }
+    // In reading order on screen, top row first, whatever order they were built in.
+    const auto centre = [](const Lumo::UI::Button* button) {
+        const auto* rect = button->GetObject()->GetComponent<Lumo::UI::RectTransform>();
+        return rect ? rect->ScreenRect().Center() : Lumo::Vec2{};
+    };
+    std::stable_sort(buttons.begin(), buttons.end(),
+                     [&](const Lumo::UI::Button* a, const Lumo::UI::Button* b) {
+                         const Lumo::Vec2 ca = centre(a);
+                         const Lumo::Vec2 cb = centre(b);
+                         return ca.y != cb.y ? ca.y > cb.y : ca.x < cb.x;
+                     });
     const int count = static_cast<int>(buttons.size());
     if (Input::GetKeyDown(Key::Right) || Input::GetKeyDown(Key::Down) || Input::GetKeyDown(Key::Tab)) {
         focus = (focus + 1) % count;
