@@ -370,17 +370,8 @@ TEST_F(FlowFixture, TheSwitchSwapsOncePerUse) {
     Lumo::Object* first = At(1, 1);
     Lumo::Object* second = At(2, 1);
     Button(BoosterType::Switch)->OnButtonPressed();
-    host->PointerDownAtWorld(Centre(1, 1));
-    Frames();
-    host->PointerMoveToWorld(Centre(2, 1));
-    Frames();
-    host->PointerUpAtWorld(Centre(2, 1));
-    Frames();
-    host->PointerDownAtWorld(Centre(1, 2));
-    Frames();
-    host->PointerMoveToWorld(Centre(2, 2));
-    Frames();
-    host->PointerUpAtWorld(Centre(2, 2));
+    Drag(1, 1, 2, 1);
+    Drag(1, 2, 2, 2);  // 0.05 s after the first, inside its 0.25 s animation
     host->RunFor(0.3);
     EXPECT_EQ(At(2, 1), first);
     EXPECT_EQ(At(1, 1), second);
