@@ -334,13 +334,14 @@ private:
             }
         }
         if (!ownVerdict && scene->HasOpenPopup()) {
-            // The end screen is the verdict the player sees. A loss with the goals complete is
-            // possible: the limit is judged at the first settle after the last move, and the rest
-            // of that cascade may still finish the goals.
+            // The end screen is the verdict the player sees. Goals are judged on the settled
+            // board, so a loss screen over complete goals is a fault as much as a false win.
             const std::string& popup = scene->LastPopupName();
             const bool gameSaysWon = popup == WinPopupName;
             if (gameSaysWon && !result.won) {
                 Fail("the game shows a win (" + popup + ") but the goals are not complete");
+            } else if (!gameSaysWon && result.won) {
+                Fail("the game shows " + popup + " but the goals are complete");
             }
             result.won = gameSaysWon;
         }
