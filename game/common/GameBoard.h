@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -252,6 +253,10 @@ public:
     // No swap animates and no move resolves: the only board the hint and the end-of-level
     // check may judge.
     bool IsSettled() const { return !inputLocked && !currentlySwapping; }
+    // IsSettled as a condition for a routine to wait on (built outside the co_await).
+    std::function<bool()> SettledBoard() const {
+        return [this] { return IsSettled(); };
+    }
     // Ends the hint and its timer; the next settled board starts them again.
     void StopHint();
     // Whether cells `a` and `b` are side by side in a row or a column (or the same cell).

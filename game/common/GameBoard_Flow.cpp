@@ -56,7 +56,7 @@ Lumo::Routine GameBoard::StartCountdown() {
             // A cascade still running may yet complete the goals; its last pass runs the
             // check itself, and this one waits for the settled board.
             if (!IsSettled()) {
-                co_await Lumo::WaitUntil{[this] { return IsSettled(); }};
+                co_await Lumo::WaitUntil{SettledBoard()};
             }
             if (gameScene) {
                 gameScene->CheckEndGame();

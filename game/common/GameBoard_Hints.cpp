@@ -41,9 +41,11 @@ bool IsAlive(const Lumo::Object* tile) {
 
 Lumo::Routine GameBoard::HighlightRandomMatchAsync() {
     co_await Lumo::WaitForSeconds{GameplayConstants::TimeBetweenRandomMatchSuggestions};
-    // An invalid swap may still be going there and back.
-    if (!IsSettled()) {
-        co_await Lumo::WaitUntil{[this] { return IsSettled(); }};
+    // An invalid swap may still be going there and back, or a popup (the pause menu, the
+    // shop) may stand over the board: the hint waits for the player to be back at play.
+    const auto atPlay = [this] { return IsSettled() && !(gameScene && gameScene->HasOpenPopup()); };
+    if (!atPlay()) {
+        co_await Lumo::WaitUntil{atPlay};
     }
     HighlightRandomMatch();
 }
@@ -247,7 +249,7 @@ void GameBoard::DealPlainCandies() {
 Lumo::Routine GameBoard::RegenerateLevel() {
     co_await Lumo::WaitForSeconds{RegenerateDelaySeconds};
     if (!IsSettled()) {
-        co_await Lumo::WaitUntil{[this] { return IsSettled(); }};
+        co_await Lumo::WaitUntil{SettledBoard()};
     }
     // A deal may leave no move either; a few more nearly always find one. A board that none
     // of them can give a move (chocolate has closed the refill and the candies are few) would

@@ -287,3 +287,17 @@ TEST_F(FlowFixture, ABoardNoDealCanHelpEndsTheLevel) {
     EXPECT_EQ(Lives(), lives - 1);
     ASSERT_NE(GameToast::Active(), nullptr);
 }
+
+// The hint's time may run out while the pause menu is open: it waits for play to resume,
+// so no reshuffle opens over the menu.
+TEST_F(FlowFixture, TheHintWaitsWhileAPopupCoversTheBoard) {
+    Open(QuietBoard);
+    Play();
+    host->RunFor(1);
+    Lumo::Object* menu = scene->OpenPopup("Popups/InGameSettingsPopup", {}, true);
+    ASSERT_NE(menu, nullptr);
+    host->RunFor(Common::GameplayConstants::TimeBetweenRandomMatchSuggestions + 1);
+    EXPECT_EQ(Find<Popups::RegenLevelPopup>(), nullptr);
+    menu->GetComponent<Popups::Popup>()->Close();
+    ASSERT_TRUE(host->FastForwardUntil([this] { return Find<Popups::RegenLevelPopup>() != nullptr; }, 2));
+}
