@@ -3,6 +3,7 @@
 
 #include "Services_local.h"
 #include "core/Errors.h"
+#include "engine/UnicodeText.h"
 #include "sdk/json/JsonNode.h"
 
 namespace ServicesDetail {
@@ -45,12 +46,7 @@ bool IsGuidText(std::string_view text) {
 }
 
 bool IsBlank(std::string_view text) {
-    for (const char c : text) {
-        if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f') {
-            return false;
-        }
-    }
-    return true;
+    return Lumo::UnicodeText::IsBlank(text);
 }
 
 std::optional<std::string> StringMember(const Document& object, std::string_view key) {

@@ -21,7 +21,7 @@ std::string NewGuid();
 std::int64_t NowUnixMilliseconds();
 // 32 hexadecimal digits, either case, nothing else.
 bool IsGuidText(std::string_view text);
-// Empty or white space only.
+// Empty or Unicode white space only: the rule of the progress store and the snapshot bridge.
 bool IsBlank(std::string_view text);
 // A member's string value; none when absent or not a string.
 std::optional<std::string> StringMember(const Document& object, std::string_view key);

@@ -86,6 +86,7 @@ TEST_F(CatalogTest, OneBadRowRefusesTheWholeDocument) {
         R"({"productId":"a","rewards":{"1":100},"coinIcon":"Large","usdPriceCents":0})",
         R"({"productId":"a","rewards":{"1":100},"coinIcon":"Large","usdPriceCents":-5})",
         R"({"productId":" ","rewards":{"1":100},"coinIcon":"Large"})",
+        R"({"productId":"\u00a0\u2003","rewards":{"1":100},"coinIcon":"Large"})",  // Unicode spaces
         R"({"rewards":{"1":100},"coinIcon":"Large"})",
         R"({"productId":"a","productId":"b","rewards":{"1":100},"coinIcon":"Large"})",
         Row("dup") + "," + Row("dup"),
