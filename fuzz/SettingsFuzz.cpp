@@ -1,9 +1,11 @@
 // The engine's settings file as found on disk: a file the store cannot use is moved aside whole
-// and the store starts empty; a file it reads gives back its whole-number and text values, and
-// what the store saves reads back the same after a restart.
+// and the store starts empty; a file it reads gives back its text values and its whole numbers
+// that fit (others read as the default); what the store saves reads back the same after a
+// restart, and a value the game set that cannot be written costs no other value.
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -29,13 +31,26 @@ std::string ReadAll(const fs::path& file) {
 
 fs::path DataDirectory() {
     static const fs::path dir = [] {
-        std::string pattern = (fs::temp_directory_path() / "fondant-fuzz-settings-XXXXXX").string();
+        // Every input saves the store with its syncs; memory-backed storage keeps that quick.
+        const fs::path root = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+        std::string pattern = (root / "fondant-fuzz-settings-XXXXXX").string();
         FuzzCheck::Require(mkdtemp(pattern.data()) != nullptr, "a data directory can be made");
         Lumo::Log::SetSink([](Lumo::LogLevel, const std::string&) {});
         Lumo::Paths::SetPersistentDataPath(pattern);
         return fs::path(pattern);
     }();
     return dir;
+}
+
+constexpr const char* RawKey = "fuzz.raw";
+
+bool IsUtf8(const std::string& text) {
+    try {
+        (void)nlohmann::ordered_json(text).dump();
+        return true;
+    } catch (const nlohmann::ordered_json::exception&) {
+        return false;
+    }
 }
 
 bool FitsInt(const nlohmann::ordered_json& value) {
@@ -72,26 +87,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const auto parsed = nlohmann::ordered_json::parse(text, nullptr, false);
     FuzzCheck::Require(!parsed.is_discarded() && parsed.is_object(), "only a JSON object is used");
-    for (const auto& [key, value] : parsed.items()) {
-        if (value.is_string()) {
-            FuzzCheck::Require(Lumo::Settings::GetString(key) == value.get<std::string>(),
-                               "a text value reads as stored");
-        } else if (value.is_number_integer() && FitsInt(value)) {
-            FuzzCheck::Require(Lumo::Settings::GetInt(key) == value.get<int>(),
-                               "a whole-number value reads as stored");
+    // The values of the file as the store must give them back, now and after a save and a restart.
+    const auto check = [&parsed](const char* property) {
+        for (const auto& [key, value] : parsed.items()) {
+            if (key == RawKey) {
+                continue;
+            }
+            if (value.is_string()) {
+                FuzzCheck::Require(Lumo::Settings::GetString(key) == value.get<std::string>(), property);
+            } else if (value.is_number_integer()) {
+                // A number beyond 32 bits reads as the default, never as a wrapped value.
+                const int expected = FitsInt(value) ? static_cast<int>(value.get<int64_t>()) : -42;
+                FuzzCheck::Require(Lumo::Settings::GetInt(key, -42) == expected, property);
+            }
         }
-    }
+    };
+    check("a value reads as the file holds it");
 
-    FuzzCheck::Require(Lumo::Settings::Save(), "a store read from disk can be saved");
+    // A value set by the game that cannot be written (bytes that are not UTF-8) costs no other.
+    const std::string raw = text.substr(text.size() - std::min<size_t>(text.size(), 6));
+    Lumo::Settings::SetString(RawKey, raw);
+    const bool writable = IsUtf8(raw);
+    FuzzCheck::Require(Lumo::Settings::Save() == writable, "a save reports whether every value was written");
     Lumo::Settings::Reload();
-    for (const auto& [key, value] : parsed.items()) {
-        if (value.is_string()) {
-            FuzzCheck::Require(Lumo::Settings::GetString(key) == value.get<std::string>(),
-                               "a saved text value survives a restart");
-        } else if (value.is_number_integer() && FitsInt(value)) {
-            FuzzCheck::Require(Lumo::Settings::GetInt(key) == value.get<int>(),
-                               "a saved whole-number value survives a restart");
-        }
-    }
+    check("a saved value survives a restart");
+    const auto before = parsed.find(RawKey);
+    const bool had = before != parsed.end() && (before->is_string() || before->is_number_integer());
+    FuzzCheck::Require(Lumo::Settings::HasKey(RawKey) == (writable || had) &&
+                           (!writable || Lumo::Settings::GetString(RawKey) == raw),
+                       "a value that can be written is kept, one that cannot is not made up");
     return 0;
 }
