@@ -49,12 +49,20 @@ const ProgramHelp& GameHelp() {
                         "the player's progress, settings and purchases (~/.local/share/fondant when "
                         "XDG_DATA_HOME is not set); a settings file that cannot be read is moved aside as "
                         "settings.json.corrupt-<time>"},
+                       {"$XDG_DATA_HOME/fondant-server",
+                        "the local server's accounts, purchases, gift codes and cloud copies, unless "
+                        "--server-dir is given"},
                        {"share/fondant",
                         "the levels, sprites and sounds, beside the bin folder the game is in"}}},
                      {"Environment",
                       {{"XDG_DATA_HOME", "where the player's files go, unless --data-dir is given"},
                        {"FONDANT_ASSETS", "a folder of levels, sprites and sounds to use instead"},
-                       {"SDL_VIDEODRIVER", "offscreen draws without a display, e.g. for --screenshot"}}}},
+                       {"SDL_VIDEODRIVER", "offscreen draws without a display, e.g. for --screenshot"},
+                       {"OSTREL_HOST_ACCEPT_TERMS",
+                        "a legal document version to accept in advance, for runs with nobody at the screen"},
+                       {"OSTREL_HOST_PAYMENT", "buy, cancel, pending or decline: answers the payment sheet"},
+                       {"OSTREL_HOST_CONFIG",
+                        "JSON whose members replace the local host's configuration for one run"}}}},
         .examples = {{"fondant", "starts the game on its home screen"},
                      {"fondant --level 12 --window 720x1280", "opens level 12 in a larger window"},
                      {"SDL_VIDEODRIVER=offscreen fondant --screenshot home.png --frames 60",
