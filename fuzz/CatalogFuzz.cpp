@@ -4,8 +4,6 @@
 // accepting it again changes nothing. Whatever the local server's catalog rules let it publish,
 // the game accepts, with the same rows.
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <set>
 #include <string>
@@ -42,10 +40,7 @@ bool Same(const std::vector<IapItem>& a, const std::vector<IapItem>& b) {
 // No store cache: every input starts from the shipped fallback alone.
 void UseEmptyDataDirectory() {
     static const bool done = [] {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "fondant-fuzz-catalog-XXXXXX").string();
-        FuzzCheck::Require(mkdtemp(pattern.data()) != nullptr, "a data directory can be made");
-        Lumo::Paths::SetPersistentDataPath(pattern);
+        Lumo::Paths::SetPersistentDataPath(FuzzCheck::ScratchDirectory("catalog"));
         Lumo::Log::SetSink([](Lumo::LogLevel, const std::string&) {});
         return true;
     }();

@@ -4,8 +4,6 @@
 // started SDK whose device side names the player, the services component, and the player's
 // account bound, all made once per run in a data directory of the run's own.
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -30,10 +28,7 @@ constexpr const char* Owner = "fuzz-player";
 struct Session {
     Session() {
         Lumo::Log::SetSink([](Lumo::LogLevel, const std::string&) {});
-        const fs::path root = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-        dataDir = root / ("fondant-fuzz-services-" + std::to_string(::getpid()));
-        fs::remove_all(dataDir);
-        fs::create_directories(dataDir);
+        dataDir = FuzzCheck::ScratchDirectory("services");
         OstrelSDK::SdkTestAccess::ResetDispatcher();
         OstrelSDK::SdkTestAccess::ResetFacade();
         host = std::make_unique<Lumo::HeadlessEngine>(dataDir);
@@ -42,11 +37,6 @@ struct Session {
         services = Lumo::Object::Create("GameServices")->AddComponent<GameServices>();
         PlayerProgress::Bind(Owner);
     }
-    ~Session() {
-        std::error_code ignored;
-        fs::remove_all(dataDir, ignored);
-    }
-
     fs::path dataDir;
     OstrelSDK::ScriptedBridgeInstall bridges;
     std::unique_ptr<Lumo::HeadlessEngine> host;

@@ -3,8 +3,6 @@
 // that fit (others read as the default); what the store saves reads back the same after a
 // restart, and a value the game set that cannot be written costs no other value.
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -31,13 +29,10 @@ std::string ReadAll(const fs::path& file) {
 
 fs::path DataDirectory() {
     static const fs::path dir = [] {
-        // Every input saves the store with its syncs; memory-backed storage keeps that quick.
-        const fs::path root = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-        std::string pattern = (root / "fondant-fuzz-settings-XXXXXX").string();
-        FuzzCheck::Require(mkdtemp(pattern.data()) != nullptr, "a data directory can be made");
+        const fs::path made = FuzzCheck::ScratchDirectory("settings");
         Lumo::Log::SetSink([](Lumo::LogLevel, const std::string&) {});
-        Lumo::Paths::SetPersistentDataPath(pattern);
-        return fs::path(pattern);
+        Lumo::Paths::SetPersistentDataPath(made);
+        return made;
     }();
     return dir;
 }
