@@ -16,6 +16,7 @@
 // (e.g. "R:i" a red candy on ice, "#" and "." take none).
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -219,7 +220,8 @@ protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dataDir = std::filesystem::temp_directory_path() /
-                  (std::string("fondant-board-") + info->test_suite_name() + "-" + info->name());
+                  (std::string("fondant-board-") + info->test_suite_name() + "-" + info->name() + "-" +
+                   std::to_string(::getpid()));
         std::filesystem::remove_all(dataDir);
         std::filesystem::create_directories(dataDir);
         host = std::make_unique<Lumo::HeadlessEngine>(dataDir);

@@ -1,5 +1,6 @@
 // The gameplay scene as the game opens it: goals popup, input hand-off, HUD, load errors.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -26,7 +27,8 @@ class GameSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dataDir = std::filesystem::temp_directory_path() / (std::string("fondant-scene-") + info->name());
+        dataDir = std::filesystem::temp_directory_path() /
+                  (std::string("fondant-scene-") + info->name() + "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dataDir);
         std::filesystem::create_directories(dataDir);
         assets = Lumo::Paths::AssetsPath();

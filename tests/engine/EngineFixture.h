@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -18,7 +19,8 @@ protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dataDir = std::filesystem::temp_directory_path() /
-                  (std::string("fondant-engine-") + info->test_suite_name() + "-" + info->name());
+                  (std::string("fondant-engine-") + info->test_suite_name() + "-" + info->name() + "-" +
+                   std::to_string(::getpid()));
         std::filesystem::remove_all(dataDir);
         std::filesystem::create_directories(dataDir);
         host = std::make_unique<Lumo::HeadlessEngine>(dataDir);
@@ -45,7 +47,8 @@ protected:
     void Start() override { Note("start"); }
     void Update() override {
         Note("update");
-        if (onUpdate) onUpdate();
+        if (onUpdate)
+            onUpdate();
     }
     void LateUpdate() override { Note("late"); }
     void OnApplicationPause(bool paused) override { Note(paused ? "pause" : "resume"); }

@@ -4,6 +4,7 @@
 // levels and configuration, driven by pointer taps on their buttons.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -33,8 +34,9 @@ protected:
 
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dataDir = std::filesystem::temp_directory_path() /
-                  (std::string("fondant-kit-") + info->test_suite_name() + "-" + info->name());
+        dataDir =
+            std::filesystem::temp_directory_path() / (std::string("fondant-kit-") + info->test_suite_name() +
+                                                      "-" + info->name() + "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dataDir);
         std::filesystem::create_directories(dataDir);
         host = std::make_unique<Lumo::HeadlessEngine>(dataDir);
