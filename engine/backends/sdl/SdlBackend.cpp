@@ -19,6 +19,7 @@ namespace Lumo {
 namespace {
 constexpr int SpriteRasterWidth = 256;
 constexpr int64_t TextKeepFrames = 120;
+constexpr int64_t FramesInFlight = 3;
 
 bool MapKey(SDL_Keycode code, Key& key) {
     switch (code) {
@@ -116,6 +117,7 @@ SdlBackend::SdlBackend(SdlOptions options) : impl(std::make_unique<Impl>()) {
         SDL_RendererInfo info{};
         if (SDL_GetRendererInfo(impl->renderer, &info) == 0 && info.name &&
             std::string_view(info.name).starts_with("opengl")) {
+            impl->flushFrame = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFlush"));
             impl->finishFrame = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
         }
     }
@@ -420,9 +422,15 @@ void SdlBackend::Render(Engine& /*engine*/) {
         impl->SaveScreenshot();
     }
     SDL_RenderPresent(impl->renderer);
-    if (impl->finishFrame) {
+    if (impl->flushFrame && impl->finishFrame) {
+        // Handed over each frame so drawing overlaps the next frame's work; waited for every
+        // few frames so that no more than those stay in flight.
         SDL_RenderFlush(impl->renderer);
-        impl->finishFrame();
+        if (Time::FrameCount() % FramesInFlight == 0) {
+            impl->finishFrame();
+        } else {
+            impl->flushFrame();
+        }
     }
     if (Time::FrameCount() % 60 == 0) {
         impl->EvictTexts();

@@ -48,7 +48,8 @@ struct SdlBackend::Impl {
 
     std::vector<UI::GraphicEntry> graphics;  // reused each frame
     // On a window that is never shown (SDL's offscreen driver) a GL swap hands nothing to the
-    // driver, so each frame's commands would pile up; this finishes them instead.
+    // driver, so each frame's commands would pile up; these hand them over and wait for them.
+    void (*flushFrame)() = nullptr;
     void (*finishFrame)() = nullptr;
 
     void UpdateScreenSize();
