@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/BoosterPurchase.h"
+#include "common/NumberText.h"
 #include "common/PuzzleMatchManager.h"
 #include "engine/Object.h"
 #include "engine/ui/Button.h"
@@ -70,7 +71,8 @@ void BuyBoostersPopup::SetButton(UI::BuyBoosterButton* button) {
         return;
     }
     if (Lumo::UI::Text* offer = TextNamed(GetObject(), "Offer")) {
-        offer->text = std::to_string(amount->second) + " for " + std::to_string(cost->second) + " coins";
+        offer->text =
+            std::to_string(amount->second) + " for " + Common::NumberText::Grouped(cost->second) + " coins";
     }
 }
 

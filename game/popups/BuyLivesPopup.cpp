@@ -5,6 +5,7 @@
 
 #include "common/CoinsSystem.h"
 #include "common/LivesSystem.h"
+#include "common/NumberText.h"
 #include "common/PuzzleMatchManager.h"
 #include "common/RefillLivesPurchase.h"
 #include "engine/ui/Button.h"
@@ -32,7 +33,7 @@ void BuyLivesPopup::Build(Lumo::Object& object) {
         cost = Common::PuzzleMatchManager::instance->gameConfig.livesRefillCost;
     }
     popup->refillButton =
-        PopupWidgets::ActionButton(panel, "Refill", "Refill: " + std::to_string(cost) + " coins",
+        PopupWidgets::ActionButton(panel, "Refill", "Refill: " + Common::NumberText::Grouped(cost) + " coins",
                                    Sprites::ButtonGreen, {0, 220}, [popup] { popup->Refill(); });
     popup->refillButton->GetObject()->GetComponent<Lumo::UI::RectTransform>()->sizeDelta = {520, 120};
     PopupWidgets::ActionButton(panel, "Close", "Close", Sprites::ButtonBlue, {0, 60},
@@ -65,7 +66,7 @@ void BuyLivesPopup::Start() {
         .onCoins =
             [this](std::int32_t balance) {
                 if (coinsText) {
-                    coinsText->text = "Coins: " + std::to_string(balance);
+                    coinsText->text = "Coins: " + Common::NumberText::Grouped(balance);
                 }
             },
     });

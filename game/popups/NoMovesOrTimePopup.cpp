@@ -5,6 +5,7 @@
 #include "common/ContinuePurchase.h"
 #include "common/GameConfiguration.h"
 #include "common/Level.h"
+#include "common/NumberText.h"
 #include "common/PuzzleMatchManager.h"
 #include "engine/Object.h"
 #include "engine/ui/Button.h"
@@ -54,7 +55,7 @@ void NoMovesOrTimePopup::Setup() {
     if (Lumo::Object* offer = panel->FindChild("Offer")) {
         offer->GetComponent<Lumo::UI::Text>()->text = "+" + std::to_string(extra) +
                                                       (timed ? " seconds" : " moves") + " for " +
-                                                      std::to_string(cost) + " coins";
+                                                      Common::NumberText::Grouped(cost) + " coins";
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "common/CoinsSystem.h"
 #include "common/LivesSystem.h"
+#include "common/NumberText.h"
 #include "common/PuzzleMatchManager.h"
 #include "engine/ui/Text.h"
 #include "popups/BuyLivesPopup.h"
@@ -51,7 +52,7 @@ void KitCounters::Start() {
         .onCoins =
             [this](std::int32_t balance) {
                 if (coinsText) {
-                    coinsText->text = std::to_string(balance);
+                    coinsText->text = Common::NumberText::Grouped(balance);
                 }
             },
     });

@@ -54,10 +54,10 @@ TEST_F(KitFixture, HomeShowsTheStoredLivesCountdownAndCoinsAndFollowsThem) {
 
 TEST_F(KitFixture, HomeShowsCountersStoredBeforeItOpened) {
     SetLives(2);
-    SetCoins(75);
+    SetCoins(12500);
     Load(Navigation::HomeSceneName);
     EXPECT_EQ(TextAt("HomeCanvas/Counters/Lives"), "2");
-    EXPECT_EQ(TextAt("HomeCanvas/Counters/Coins"), "75");
+    EXPECT_EQ(TextAt("HomeCanvas/Counters/Coins"), "12,500") << "coins are shown with digit grouping";
 }
 
 TEST(KitCountdownFormat, MinutesAndSeconds) {
