@@ -3,7 +3,6 @@
 #include "engine/Object.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
@@ -36,14 +35,9 @@ void ScreenQueue::Close() {
 }
 
 HostScreens* HostScreens::Create(std::shared_ptr<ScreenQueue> queue) {
-    Lumo::Object* root = Lumo::Object::Create("OstrelHostScreens");
-    root->AddComponent<UI::RectTransform>();
-    auto* canvas = root->AddComponent<UI::Canvas>();
-    canvas->renderMode = UI::RenderMode::ScreenSpaceOverlay;
-    canvas->sortingOrder = SortingOrder;
-    auto* scaler = root->AddComponent<UI::CanvasScaler>();
-    scaler->uiScaleMode = UI::ScaleMode::ScaleWithScreenSize;
-    scaler->referenceResolution = {1080, 1920};
+    // Scaled between the screen's width and height, so the text fits a landscape window too.
+    UI::Canvas* canvas = UI::Controls::CreateCanvas("OstrelHostScreens", SortingOrder, {1080, 1920});
+    Lumo::Object* root = canvas->GetObject();
     Lumo::Object::DontDestroyOnLoad(root);
     HostScreens* screens = root->AddComponent<HostScreens>();
     screens->queue = std::move(queue);
