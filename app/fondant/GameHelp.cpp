@@ -10,7 +10,8 @@ const ProgramHelp& GameHelp() {
         .synopsis =
             {"[--level N] [--seed N] [--data-dir DIR] [--server-dir DIR] [--player NAME] [--window WxH] "
              "[--safe-area L,T,R,B] [--demo]",
-             "--screenshot FILE [--frames N] [--window WxH]", "--headless [--frames N]"},
+             "--screenshot FILE [--frames N] [--window WxH]", "--headless [--frames N]",
+             "--headless --script FILE|- [--data-dir DIR] [--server-dir DIR] [--player NAME]"},
         .description =
             {"Swap neighbouring candies to make lines of three or more, build striped and wrapped candies "
              "and colour bombs, and clear each level's goals within its moves or time. Coins, lives and "
@@ -37,8 +38,37 @@ const ProgramHelp& GameHelp() {
              {"--demo", "", "show the interface demo instead of the game", ""},
              {"--screenshot", "FILE", "save a PNG of the window after the last frame, then quit", ""},
              {"--frames", "N", "run N frames, then quit", "600 headless, else until the window closes"},
-             {"--headless", "", "run without a window on the virtual clock and print what ran", ""}},
-        .sections = {{"Keys",
+             {"--headless", "", "run without a window on the virtual clock and print what ran", ""},
+             {"--script", "FILE",
+              "play the commands of FILE (- for standard input), one a line, as a player would; see "
+              "Script commands. Each prints one line starting with ok or error; the end of the script "
+              "quits as closing the window does",
+              ""}},
+        .sections = {{"Script commands",
+                      {{"wait-scene NAME [SECONDS]", "until scene NAME is active (30 s by default)"},
+                       {"wait-text TEXT [SECONDS]",
+                        "until a visible label or toast contains TEXT, ignoring case (30 s by default)"},
+                       {"press TEXT [N]",
+                        "presses the Nth (1 by default) visible, enabled button whose label contains TEXT, "
+                        "ignoring case, counted top to bottom, then left to right, through the pointer a "
+                        "player uses; the host's screens too. It waits up to 5 s for the button to show"},
+                       {"type TEXT", "types TEXT into the focused field"},
+                       {"key NAME",
+                        "Escape, Enter, Tab, Left, Right, Up, Down, F11, Space, Backspace, Delete, "
+                        "Home or End"},
+                       {"frames N", "runs N frames"},
+                       {"print coins|lives|level|scene|texts",
+                        "prints ok coins 500, ok lives 5, the highest open level, the active scene, or a "
+                        "line \"text ...\" for every visible text and then ok texts N"},
+                       {"quit", "quits as closing the window does"},
+                       {"#",
+                        "starts a comment; TEXT in double quotes may hold # and spaces, and a last "
+                        "word that is a number is SECONDS or N unless TEXT is quoted"},
+                       {"waits",
+                        "a headless frame is 1/60 s of the game's clock; a wait gives up once SECONDS have "
+                        "passed on the game's clock and on the wall clock both, since the host answers in "
+                        "real time"}}},
+                     {"Keys",
                       {{"arrows", "move the frame over the board, swap a picked candy, reach the boosters"},
                        {"Space, Enter", "pick the candy under the frame, use a booster, press a button"},
                        {"Tab", "the next button on a popup"},
@@ -66,12 +96,20 @@ const ProgramHelp& GameHelp() {
         .examples = {{"fondant", "starts the game on its home screen"},
                      {"fondant --level 12 --window 720x1280", "opens level 12 in a larger window"},
                      {"SDL_VIDEODRIVER=offscreen fondant --screenshot home.png --frames 60",
-                      "saves a picture of the home screen without a display"}},
+                      "saves a picture of the home screen without a display"},
+                     {"printf 'wait-scene HomeScene\\nprint coins\\n' | OSTREL_HOST_ACCEPT_TERMS=2026-01 "
+                      "fondant --headless --script -",
+                      "signs in with nobody at the screen and prints the coins"}},
         .exitCodes = {{"0", "the game ended normally"},
                       {"1",
                        "the game could not start: no window, a start scene that failed to load, or a "
                        "screenshot that was not written"},
-                      {"2", "an unknown option or a bad value"}},
+                      {"2",
+                       "an unknown option or a bad value, or a script line that cannot be read "
+                       "(a script file is read whole before the game starts)"},
+                      {"3",
+                       "a script command failed: a wait timed out, press found no button, type found no "
+                       "field; what is visible is printed first"}},
     };
     return help;
 }

@@ -1,9 +1,11 @@
 // The game. By default it opens a window (when the desktop backend is built); --headless runs
 // a number of frames on the virtual clock and prints what happened.
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,6 +15,8 @@
 
 #include "DemoScene.h"
 #include "GameHelp.h"
+#include "ScriptRunner.h"
+#include "ScriptSource.h"
 #include "common/PlaySeed.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -42,6 +46,7 @@ struct Args {
     std::string serverDir;
     std::string player;
     std::string screenshot;
+    std::string script;  // a file of commands, or "-" for standard input
     int width = 540;
     int height = 960;
     float safe[4] = {0, 0, 0, 0};  // left, top, right, bottom
@@ -105,10 +110,44 @@ int RunHeadless(Lumo::Engine& engine, int frames) {
     return 0;
 }
 
+// One frame of the real-time loop: real time, but never a huge step after a stall (dragging the
+// window, a breakpoint), and without vsync (or when minimised) about 60 frames a second.
+class PacedFrames {
+public:
+    explicit PacedFrames(Lumo::Engine& engine) : engine(engine), last(Clock::now()) {}
+    void operator()() {
+        constexpr auto FrameBudget = std::chrono::microseconds(16667);
+        const auto start = Clock::now();
+        const float dt = std::min(0.1f, std::chrono::duration<float>(start - last).count());
+        last = start;
+        engine.Tick(dt);
+        const auto spent = Clock::now() - start;
+        if (spent < FrameBudget)
+            std::this_thread::sleep_for(FrameBudget - spent);
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    Lumo::Engine& engine;
+    Clock::time_point last;
+};
+
+// A script drives the game. Headless each frame is 1/60 s on the virtual clock, with a moment
+// left to the host's threads so their answers arrive while the script waits.
+int RunScript(Lumo::Engine& engine, Fondant::App::ScriptSource& source, bool headless) {
+    PacedFrames paced(engine);
+    std::function<void()> frame = [&engine] {
+        engine.Tick(1.0f / 60.0f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    if (!headless)
+        frame = [&paced] { paced(); };
+    Fondant::App::ScriptRunner runner(engine, frame, stdout);
+    return runner.RunAll(source);
+}
+
 #ifdef FONDANT_HAVE_SDL
 int RunWindow(Lumo::Engine& engine, Lumo::SdlBackend& window, const Args& args) {
-    using Clock = std::chrono::steady_clock;
-    constexpr auto FrameBudget = std::chrono::microseconds(16667);
     if (!args.screenshot.empty()) {
         // Screenshots step a fixed 1/60 s per frame, so the same command draws the same picture.
         const int frames = args.frames > 0 ? args.frames : 1;
@@ -125,18 +164,9 @@ int RunWindow(Lumo::Engine& engine, Lumo::SdlBackend& window, const Args& args) 
         std::printf("Saved %s after %d frames.\n", args.screenshot.c_str(), frames);
         return 0;
     }
-    auto last = Clock::now();
-    for (int f = 0; (args.frames < 0 || f < args.frames) && !engine.QuitRequested(); ++f) {
-        const auto start = Clock::now();
-        // Real time, but never a huge step after a stall (dragging the window, a breakpoint).
-        const float dt = std::min(0.1f, std::chrono::duration<float>(start - last).count());
-        last = start;
-        engine.Tick(dt);
-        // Without vsync (or when minimised) keep to about 60 frames a second.
-        const auto spent = Clock::now() - start;
-        if (spent < FrameBudget)
-            std::this_thread::sleep_for(FrameBudget - spent);
-    }
+    PacedFrames frame(engine);
+    for (int f = 0; (args.frames < 0 || f < args.frames) && !engine.QuitRequested(); ++f)
+        frame();
     return 0;
 }
 #endif
@@ -153,7 +183,7 @@ int main(int argc, char** argv) {
         }
         const bool takesValue = a == "--level" || a == "--seed" || a == "--frames" || a == "--data-dir" ||
                                 a == "--server-dir" || a == "--player" || a == "--window" ||
-                                a == "--safe-area" || a == "--screenshot";
+                                a == "--safe-area" || a == "--screenshot" || a == "--script";
         if (takesValue && i + 1 >= argc) {
             return help.MissingValue(a);
         }
@@ -178,6 +208,9 @@ int main(int argc, char** argv) {
             ok = ParseInsets(value, args.safe);
         } else if (a == "--screenshot") {
             args.screenshot = value;
+        } else if (a == "--script") {
+            args.script = value;
+            ok = !value.empty();
         } else if (a == "--headless") {
             args.headless = true;
         } else if (a == "--demo") {
@@ -189,6 +222,24 @@ int main(int argc, char** argv) {
         }
         if (!ok) {
             return help.BadValue(a, value);
+        }
+    }
+    std::unique_ptr<Fondant::App::ScriptSource> script;
+    if (!args.script.empty()) {
+        if (args.frames >= 0 || !args.screenshot.empty() || args.demo)
+            return help.UsageError(
+                "--script runs until its last command; it takes no --frames, --screenshot or --demo");
+        std::string error;
+        script = args.script == "-" ? Fondant::App::ScriptSource::FromStandardInput()
+                                    : Fondant::App::ScriptSource::FromFile(args.script, error);
+        if (!script) {
+            std::fprintf(stderr, "fondant: %s\n", error.c_str());
+            return 2;
+        }
+        // A script with a line it cannot read does not start the game at all.
+        if (const std::string bad = script->FirstError(); !bad.empty()) {
+            std::printf("error %s\n", bad.c_str());
+            return 2;
         }
     }
     if (!args.dataDir.empty())
@@ -235,12 +286,16 @@ int main(int argc, char** argv) {
     Lumo::Engine engine(std::move(backend));
     // The SDK's device side is the local host; a restart it asks for re-executes the game with
     // the same arguments once the frame loop has ended.
+    // A script run does not restart: the host then switches accounts in the running game.
     bool restart = false;
-    OstrelHost::LocalHostBridge::Register({args.serverDir, args.player, [&restart, &engine] {
-                                               restart = true;
-                                               engine.RequestQuit();
-                                               return true;
-                                           }});
+    std::function<bool()> restartApplication = [&restart, &engine] {
+        restart = true;
+        engine.RequestQuit();
+        return true;
+    };
+    if (script)
+        restartApplication = nullptr;
+    OstrelHost::LocalHostBridge::Register({args.serverDir, args.player, restartApplication});
     Fondant::App::DemoOptions demo;
     demo.showMessage = [](const std::string& message) { GameToast::Show(message); };
     Fondant::App::RegisterDemoScene(demo);
@@ -256,7 +311,9 @@ int main(int argc, char** argv) {
     }
 
     int result = 0;
-    if (args.headless)
+    if (script)
+        result = RunScript(engine, *script, args.headless);
+    else if (args.headless)
         result = RunHeadless(engine, args.frames < 0 ? 600 : args.frames);
 #ifdef FONDANT_HAVE_SDL
     else
