@@ -17,6 +17,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "common/PlayTestLevel.h"
 #include "engine/FileIo.h"
 
 namespace Fondant::Bot {
@@ -38,6 +39,9 @@ std::string Clean(std::string text) {
                              const PoolSettings& settings, const std::filesystem::path& scratch) {
     int status = 0;
     try {
+        if (settings.level) {
+            Game::Common::PlayTestLevel::Set(*settings.level);
+        }
         std::unique_ptr<BotRunner> runner;
         if (!settings.play) {
             runner = std::make_unique<BotRunner>(scratch);
@@ -234,7 +238,23 @@ void WorkerPool::Run(const std::vector<Job>& jobs, const PoolSettings& settings,
         spawn();
     }
 
+    const auto stopRequested = [&] { return settings.shouldStop && settings.shouldStop(); };
+    bool stopped = false;
     while (!workers.empty()) {
+        if (stopRequested()) {
+            // Nothing more is reported: the workers go now, runs half played and all.
+            for (Worker& worker : workers) {
+                ::kill(worker.pid, SIGKILL);
+                ::close(worker.fd);
+                int status = 0;
+                ::waitpid(worker.pid, &status, 0);
+                std::error_code ignored;
+                std::filesystem::remove_all(worker.scratch, ignored);
+            }
+            workers.clear();
+            stopped = true;
+            break;
+        }
         std::vector<pollfd> polls;
         for (const Worker& worker : workers) {
             polls.push_back({worker.fd, POLLIN, 0});
@@ -252,7 +272,7 @@ void WorkerPool::Run(const std::vector<Job>& jobs, const PoolSettings& settings,
                 if (n > 0) {
                     worker.pending.append(chunk, static_cast<size_t>(n));
                     size_t end;
-                    while ((end = worker.pending.find('\n')) != std::string::npos) {
+                    while ((end = worker.pending.find('\n')) != std::string::npos && !stopRequested()) {
                         const std::string line = worker.pending.substr(0, end);
                         worker.pending.erase(0, end + 1);
                         handleLine(worker, line);
@@ -277,7 +297,7 @@ void WorkerPool::Run(const std::vector<Job>& jobs, const PoolSettings& settings,
             ::waitpid(worker.pid, &status, 0);
             std::error_code ignored;
             std::filesystem::remove_all(worker.scratch, ignored);
-            if (worker.current >= 0) {
+            if (worker.current >= 0 && !stopRequested()) {
                 std::string why;
                 if (worker.killed) {
                     // "--timeout 0.5" must not read as "within 0 s".
@@ -292,13 +312,13 @@ void WorkerPool::Run(const std::vector<Job>& jobs, const PoolSettings& settings,
                 }
                 lost(worker, why);
             }
-            if (next->load() < jobs.size() && spawnsLeft > 0) {
+            if (!stopRequested() && next->load() < jobs.size() && spawnsLeft > 0) {
                 spawn();
             }
         }
     }
     // Jobs no worker took (every worker failed to start).
-    for (size_t index = next->load(); index < jobs.size() && done < jobs.size(); ++index) {
+    for (size_t index = next->load(); !stopped && index < jobs.size() && done < jobs.size(); ++index) {
         RunResult result;
         result.level = jobs[index].level;
         result.seed = jobs[index].seed;

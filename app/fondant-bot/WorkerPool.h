@@ -3,10 +3,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "BotRunner.h"
+
+namespace Fondant::Game::Common {
+class Level;
+}
 
 namespace Fondant::Bot {
 
@@ -25,6 +30,12 @@ struct PoolSettings {
     std::filesystem::path scratchRoot = std::filesystem::temp_directory_path();
     // Plays one run in the worker instead of the bot (tests of the pool itself).
     std::function<RunResult(const RunRequest&)> play;
+    // A level held in memory that every worker plays instead of the shipped "Levels/<n>" (the
+    // jobs then name its id): a level file being designed.
+    std::shared_ptr<const Game::Common::Level> level;
+    // Asked after every result and at least twice a second: true ends the pool at once. Runs
+    // still being played are dropped unreported and their workers killed.
+    std::function<bool()> shouldStop;
 };
 
 // Runs jobs in worker processes: the engine is one per process, so parallel runs need

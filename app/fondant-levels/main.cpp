@@ -1,15 +1,24 @@
-// fondant-levels: checks level files with the game's own loader, and rewrites them in the
-// layout the game writes.
+// fondant-levels: checks level files with the game's own loader, rewrites them in the layout
+// the game writes, measures how hard one plays and compares two versions of one.
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "Estimate.h"
+#include "LevelDiff.h"
 #include "ProgramHelp.h"
+#include "Strategy.h"
 #include "common/GameConfiguration.h"
 #include "common/Level.h"
 #include "common/LevelCheck.h"
@@ -32,7 +41,9 @@ const Fondant::App::ProgramHelp& Help() {
         .name = "fondant-levels",
         .manSection = 1,
         .summary = "check Fondant level files and lay them out the way the game writes them",
-        .synopsis = {"check [FILE|DIR]...", "format FILE|DIR..."},
+        .synopsis = {"check [FILE|DIR]...", "format FILE|DIR...",
+                     "estimate FILE [--runs N] [--jobs N] [--strategy NAME] [--seed S] [--progress]",
+                     "diff A B [--runs N] [--jobs N] [--strategy NAME] [--seed S]"},
         .description =
             {"check loads each level with the game's own loader and prints OK or the first problem of "
              "each file. Besides what stops the game from loading a level, it reports what would spoil "
@@ -40,16 +51,33 @@ const Fondant::App::ProgramHelp& Help() {
              "that may start the level in a line. A directory means every .json file in it; with no "
              "argument it checks the game's own levels and configuration.",
              "format rewrites each file that loads in the layout the game writes; a file that does not "
-             "load is left as it is and its problem printed."},
-        .options = {},
+             "load is left as it is and its problem printed.",
+             "estimate plays the level many times through the game's own scene with the bot, on every "
+             "core, and prints one JSON line: runs, wins, winRate with low and high (its 95 % interval), "
+             "best5MovesLeft and best15MovesLeft (moves or seconds left over the best 5 % and 15 % of "
+             "runs), stars (runs with 0 to 3 stars), mostOpenGoal and openGoalsWhenLost. Without --runs "
+             "it stops once the interval is within 3 points either side. Run i uses seed S + i and the "
+             "figures come from the first runs in seed order, so the same command prints the same line.",
+             "diff prints the cells, goals, limits and other members that differ from A to B, then "
+             "estimates both and says whether the change in win rate is significant (a two-proportion "
+             "test at 95 %)."},
+        .options = {{"--runs", "N", "estimate, diff: play exactly N runs", "until the interval is within 3 points"},
+                    {"--jobs", "N", "estimate, diff: worker processes", "one per core"},
+                    {"--strategy", "NAME", "estimate, diff: the bot's strategy: greedy, search or random", "greedy"},
+                    {"--seed", "S", "estimate, diff: the first seed", "1"},
+                    {"--progress", "", "estimate: also print a line (\"done\":false) as the runs come in", ""}},
         .sections = {},
         .examples = {{"fondant-levels check", "checks the game's own levels and configuration"},
                      {"fondant-levels check my-levels 7.json",
                       "checks every level in my-levels, then 7.json"},
-                     {"fondant-levels format 7.json", "rewrites 7.json in the game's layout"}},
-        .exitCodes = {{"0", "every file loaded (and, for check, plays as written)"},
-                      {"1", "at least one file failed; its problem is printed"},
-                      {"2", "an unknown command or option"}},
+                     {"fondant-levels format 7.json", "rewrites 7.json in the game's layout"},
+                     {"fondant-levels estimate 7.json", "the greedy bot's win rate of level 7, within 3 points"},
+                     {"fondant-levels diff old/7.json 7.json", "what changed, and whether it plays differently"}},
+        .exitCodes = {{"0", "every file loaded (and, for check, plays as written); diff: A and B do not differ "
+                            "significantly"},
+                      {"1", "at least one file failed; its problem is printed; diff: A and B differ significantly"},
+                      {"2", "an unknown command or option"},
+                      {"3", "diff: a file does not load, or the runs could not be played"}},
     };
     return help;
 }
@@ -181,18 +209,145 @@ int FormatFiles(const std::vector<std::string>& arguments) {
     return failed > 0 ? 1 : 0;
 }
 
+struct MeasureArgs {
+    std::vector<std::string> files;
+    Fondant::Bot::EstimateSettings settings;
+    bool progress = false;
+};
+
+// Parses the options estimate and diff share; a usage status when they are wrong.
+std::optional<int> ParseMeasure(const std::vector<std::string>& arguments, MeasureArgs& args) {
+    const auto& help = Help();
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& arg = arguments[i];
+        if (arg == "--progress") {
+            args.progress = true;
+            continue;
+        }
+        if (arg == "--runs" || arg == "--jobs" || arg == "--strategy" || arg == "--seed") {
+            if (i + 1 >= arguments.size()) {
+                return help.MissingValue(arg);
+            }
+            const std::string& value = arguments[++i];
+            if (arg == "--strategy") {
+                if (!Fondant::Bot::Strategy::Make(value)) {
+                    return help.BadValue(arg, value);
+                }
+                args.settings.strategy = value;
+                continue;
+            }
+            char* end = nullptr;
+            const long long number = std::strtoll(value.c_str(), &end, 10);
+            const long long most = arg == "--seed" ? 1000000000000LL : arg == "--jobs" ? 1024 : 10000000;
+            if (value.empty() || !end || *end != '\0' || number < (arg == "--seed" ? 0 : 1) || number > most) {
+                return help.BadValue(arg, value);
+            }
+            if (arg == "--runs") {
+                args.settings.runs = static_cast<int>(number);
+            } else if (arg == "--jobs") {
+                args.settings.jobs = static_cast<int>(number);
+            } else {
+                args.settings.firstSeed = static_cast<uint64_t>(number);
+            }
+            continue;
+        }
+        if (arg.size() > 1 && arg.front() == '-') {
+            return help.UnknownOption(arg);
+        }
+        args.files.push_back(arg);
+    }
+    return std::nullopt;
+}
+
+std::string Percent(double share) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f %%", share * 100);
+    return text;
+}
+
+std::string RateLine(const std::string& name, const Fondant::Bot::DifficultyEstimate& e) {
+    return name + ": " + Percent(e.winRate) + " [" + Percent(e.interval.low) + ", " + Percent(e.interval.high) +
+           "] over " + std::to_string(e.runs) + " runs";
+}
+
+int Measure(const std::string& command, const std::vector<std::string>& arguments) {
+    const auto& help = Help();
+    MeasureArgs args;
+    if (const auto status = ParseMeasure(arguments, args)) {
+        return *status;
+    }
+    const size_t wanted = command == "estimate" ? 1 : 2;
+    if (args.files.size() != wanted) {
+        return help.UsageError(command == "estimate" ? "estimate needs one level file" : "diff needs two level files");
+    }
+    const int failed = command == "estimate" ? 1 : 3;
+    const ObjectSerializer serializer;
+    std::vector<Level> levels;
+    for (const std::string& file : args.files) {
+        try {
+            levels.push_back(FileUtils::LoadJsonFileAt<Level>(serializer, file));
+        } catch (const std::exception& error) {
+            std::cerr << error.what() << "\n";
+            return failed;
+        }
+        for (const std::string& problem : LevelCheck::Problems(levels.back())) {
+            std::cerr << file << ": " << problem << " (measured anyway)\n";
+        }
+    }
+    try {
+        if (command == "estimate") {
+            Fondant::Bot::Estimate::ProgressHandler onProgress;
+            if (args.progress) {
+                onProgress = [](const Fondant::Bot::DifficultyEstimate& e) {
+                    std::cout << e.JsonLine() << std::endl;
+                };
+            }
+            const auto e = Fondant::Bot::Estimate::Run(levels[0], args.settings, onProgress);
+            if (!args.progress) {
+                std::cout << e.JsonLine() << "\n";
+            }
+            return 0;
+        }
+        const Fondant::Editor::LevelDiff diff = Fondant::Editor::LevelDiff::Between(levels[0], levels[1]);
+        std::cout << args.files[0] << " -> " << args.files[1] << "\n";
+        if (diff.Empty()) {
+            std::cout << "no member differs\n";
+        }
+        for (const auto* part : {&diff.cells, &diff.goals, &diff.limits, &diff.other}) {
+            for (const std::string& line : *part) {
+                std::cout << "  " << line << "\n";
+            }
+        }
+        const auto a = Fondant::Bot::Estimate::Run(levels[0], args.settings);
+        const auto b = Fondant::Bot::Estimate::Run(levels[1], args.settings);
+        const auto test = Fondant::Bot::ProportionTest::Of(a.wins, a.runs, b.wins, b.runs);
+        char change[96];
+        std::snprintf(change, sizeof change, "%+.1f points (z = %.2f)", test.difference * 100, test.z);
+        std::cout << "win rate (" << args.settings.strategy << ")\n  " << RateLine("A", a) << "\n  "
+                  << RateLine("B", b) << "\n  change " << change << ": "
+                  << (test.significant ? "significant at 95 %" : "not significant at 95 %") << "\n";
+        return test.significant ? 1 : 0;
+    } catch (const std::exception& error) {
+        std::cerr << "fondant-levels: " << error.what() << "\n";
+        return failed;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const Fondant::App::ProgramHelp& help = Help();
     if (argc < 2) {
-        return help.UsageError("a command is needed: check or format");
+        return help.UsageError("a command is needed: check, format, estimate or diff");
     }
     const std::string command = argv[1];
     if (const auto answered = help.AnswerStandardOption(command)) {
         return *answered;
     }
     const std::vector<std::string> arguments(argv + 2, argv + argc);
+    if (command == "estimate" || command == "diff") {
+        return Measure(command, arguments);
+    }
     for (const std::string& argument : arguments) {
         // A file whose name starts with a dash is still reachable as ./-name.
         if (argument.size() > 1 && argument.front() == '-') {

@@ -4,6 +4,7 @@
 
 #include "common/GameBoard.h"
 #include "common/PlaySeed.h"
+#include "common/PlayTestLevel.h"
 #include "core/Errors.h"
 #include "core/FileUtils.h"
 #include "core/FxPool.h"
@@ -71,6 +72,10 @@ void GameBoard::LoadLevel() {
 }
 
 void GameBoard::ResetLevelData() {
+    if (const std::shared_ptr<const Level> test = PlayTestLevel::Get()) {
+        ResetLevelData(Level(*test));
+        return;
+    }
     const Core::ObjectSerializer serializer;
     ResetLevelData(
         Core::FileUtils::LoadJsonFile<Level>(serializer, "Levels/" + std::to_string(SelectedLevel())));

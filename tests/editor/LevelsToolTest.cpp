@@ -1,0 +1,85 @@
+// fondant-levels estimate and diff, run as a designer runs them: one JSON line, and an exit
+// status that says whether two versions play differently.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "EditorModel.h"
+#include "engine/Paths.h"
+
+namespace fs = std::filesystem;
+using Fondant::Editor::EditorModel;
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+};
+
+Outcome RunTool(const std::string& arguments) {
+    Outcome outcome;
+    FILE* pipe = ::popen((std::string(FONDANT_LEVELS_PROGRAM) + " " + arguments + " 2>/dev/null").c_str(), "r");
+    if (!pipe) {
+        return outcome;
+    }
+    char buffer[4096];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) {
+        outcome.out.append(buffer, n);
+    }
+    const int status = ::pclose(pipe);
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return outcome;
+}
+
+class LevelsToolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("fondant-levels-tool-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        shipped = (Lumo::Paths::ResourcesPath() / "Levels" / "4.json").string();
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path dir;
+    std::string shipped;
+};
+
+}  // namespace
+
+TEST_F(LevelsToolTest, EstimatePrintsOneLineWithTheFiguresADesignerReads) {
+    const Outcome o = RunTool("estimate " + shipped + " --runs 24 --jobs 2");
+    ASSERT_EQ(o.status, 0) << o.out;
+    ASSERT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), 1) << o.out;
+    const auto line = nlohmann::json::parse(o.out);
+    EXPECT_EQ(line["runs"], 24);
+    for (const char* member : {"winRate", "low", "high", "best5MovesLeft", "best15MovesLeft", "stars"}) {
+        EXPECT_TRUE(line.contains(member)) << member;
+    }
+    EXPECT_LE(line["low"].get<double>(), line["winRate"].get<double>());
+    EXPECT_GE(line["high"].get<double>(), line["winRate"].get<double>());
+    EXPECT_EQ(RunTool("estimate " + (dir / "none.json").string()).status, 1);
+    EXPECT_EQ(RunTool("estimate " + shipped + " --strategy clever").status, 2);
+}
+
+TEST_F(LevelsToolTest, DiffExitsOneOnlyWhenTheWinRateChangesSignificantly) {
+    EditorModel fewer = EditorModel::Open(shipped);
+    fewer.SetLimit(fewer.Current().limitType, 16);
+    const fs::path b = dir / "4.json";
+    ASSERT_TRUE(fewer.Save(b).saved);
+
+    const Outcome changed = RunTool("diff " + shipped + " " + b.string() + " --runs 200 --jobs 4");
+    EXPECT_EQ(changed.status, 1) << changed.out;
+    EXPECT_NE(changed.out.find("limit: 32 Moves -> 16 Moves"), std::string::npos) << changed.out;
+    EXPECT_NE(changed.out.find("significant at 95 %"), std::string::npos) << changed.out;
+    EXPECT_EQ(changed.out.find("not significant"), std::string::npos) << changed.out;
+
+    const Outcome same = RunTool("diff " + shipped + " " + shipped + " --runs 40 --jobs 4");
+    EXPECT_EQ(same.status, 0) << same.out;
+    EXPECT_NE(same.out.find("no member differs"), std::string::npos) << same.out;
+    EXPECT_EQ(RunTool("diff " + shipped + " " + (dir / "none.json").string()).status, 3);
+    EXPECT_EQ(RunTool("diff " + shipped).status, 2);
+}
