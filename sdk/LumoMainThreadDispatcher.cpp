@@ -89,13 +89,18 @@ bool LumoMainThreadDispatcher::InitializeOnMainThread() {
     if (main != -1 && main != caller) {
         return false;
     }
-    _mainThreadId.store(caller);
+    if (!Lumo::Engine::Instance()) {
+        // No engine, no frames: nothing could ever drain the queue. A thread that merely probed
+        // must not keep the real main thread out later, so nothing is claimed.
+        return false;
+    }
+    // Two threads may probe at once: only one claims, the other is refused.
+    int32_t unclaimed = -1;
+    if (!_mainThreadId.compare_exchange_strong(unclaimed, caller) && unclaimed != caller) {
+        return false;
+    }
     if (DriverIsLive()) {
         return true;
-    }
-    if (!Lumo::Engine::Instance()) {
-        // No engine, no frames: nothing could ever drain the queue.
-        return false;
     }
     DispatcherDriver* driver = nullptr;
     for (DispatcherDriver* found : Lumo::Object::FindObjectsOfType<DispatcherDriver>(true)) {

@@ -19,7 +19,8 @@ public:
 
     static constexpr int32_t MainThreadDispatchTimeoutMs = 10000;
 
-    // True when the caller is (now) the main thread and a driver exists; needs a running engine.
+    // True when the caller is (now) the main thread and a driver exists; needs a running engine,
+    // and without one claims nothing.
     static bool InitializeOnMainThread();
     // InitializeOnMainThread, logging when it is refused.
     static void EnsureExists();

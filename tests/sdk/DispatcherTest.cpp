@@ -311,4 +311,19 @@ TEST(DispatcherWithoutEngineTest, RefusesWithoutARunningEngine) {
     SdkTestAccess::ResetDispatcher();
 }
 
+TEST(DispatcherWithoutEngineTest, AProbeWithoutAnEngineLeavesTheMainThreadUnclaimed) {
+    SdkTestAccess::ResetDispatcher();
+    std::thread prober([] { EXPECT_FALSE(LumoMainThreadDispatcher::InitializeOnMainThread()); });
+    prober.join();
+    EXPECT_FALSE(LumoMainThreadDispatcher::IsMainThread());
+
+    {
+        Lumo::HeadlessEngine engine;
+        EXPECT_TRUE(LumoMainThreadDispatcher::InitializeOnMainThread())
+            << "the real main thread must not be refused after a probe";
+        EXPECT_TRUE(LumoMainThreadDispatcher::IsMainThread());
+    }
+    SdkTestAccess::ResetDispatcher();
+}
+
 }  // namespace
