@@ -19,6 +19,7 @@
 #include "DeviceSide.h"
 #include "ProgramHelp.h"
 #include "engine/Engine.h"
+#include "engine/InstanceLock.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Paths.h"
@@ -100,9 +101,23 @@ public:
     explicit SampleRun(const Options& options) : options(options) {}
 
     int Run() {
-        Lumo::HeadlessEngine engine(options.device.dataDir.empty()
-                                        ? DefaultDataDir()
-                                        : std::filesystem::path(options.device.dataDir));
+        const std::filesystem::path dataDir =
+            options.device.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options.device.dataDir);
+        // Like the game: one program per device directory, or two would write one settings store.
+        Lumo::InstanceLock lock;
+        std::string problem;
+        switch (lock.Acquire(dataDir, problem)) {
+            case Lumo::InstanceLock::Result::Acquired:
+                break;
+            case Lumo::InstanceLock::Result::Busy:
+                std::fprintf(stderr, "fondant-sdk-sample: %s is in use by another Fondant program\n",
+                             dataDir.c_str());
+                return 1;
+            case Lumo::InstanceLock::Result::Failed:
+                std::fprintf(stderr, "fondant-sdk-sample: cannot use %s\n", problem.c_str());
+                return 1;
+        }
+        Lumo::HeadlessEngine engine(dataDir);
         std::printf("device data: %s\n", Lumo::Paths::PersistentDataPath().c_str());
         const auto recorder = OstrelSDK::SdkEventHandler::FromCallable(
             [this](const std::string& event, const std::string& payload) { Record(event, payload); });

@@ -102,7 +102,8 @@ const ProgramHelp& GameHelp() {
                       "signs in with nobody at the screen and prints the coins"}},
         .exitCodes = {{"0", "the game ended normally"},
                       {"1",
-                       "the game could not start: no window, a start scene that failed to load, or a "
+                       "the game could not start: no window, another game already running on the same data "
+                       "directory, a start scene that failed to load, or a "
                        "screenshot that was not written"},
                       {"2",
                        "an unknown option or a bad value, or a script line that cannot be read "

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "ScriptSource.h"
 #include "common/PlaySeed.h"
 #include "engine/Engine.h"
+#include "engine/InstanceLock.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Paths.h"
@@ -171,6 +173,32 @@ int RunWindow(Lumo::Engine& engine, Lumo::SdlBackend& window, const Args& args) 
 }
 #endif
 
+constexpr const char* AlreadyRunning = "Fondant is already running for this player.";
+
+// One game per player's data directory: two would each write progress.json over the other's
+// credits. Returns the exit status when this one must not run.
+std::optional<int> LockDataDirectory(Lumo::InstanceLock& lock, bool window) {
+    std::string problem;
+    switch (lock.Acquire(Lumo::Paths::PersistentDataPath(), problem)) {
+        case Lumo::InstanceLock::Result::Acquired:
+            return std::nullopt;
+        case Lumo::InstanceLock::Result::Busy:
+            std::fprintf(stderr, "fondant: %s\n", AlreadyRunning);
+#ifdef FONDANT_HAVE_SDL
+            if (window)
+                Lumo::SdlBackend::ShowMessage("Fondant", AlreadyRunning);
+#else
+            (void)window;
+#endif
+            return 1;
+        case Lumo::InstanceLock::Result::Failed:
+            break;
+    }
+    // An unwritable data directory shows its own problem later; it cannot be written over.
+    std::fprintf(stderr, "fondant: cannot lock the player's data: %s\n", problem.c_str());
+    return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -244,6 +272,10 @@ int main(int argc, char** argv) {
     }
     if (!args.dataDir.empty())
         Lumo::Paths::SetPersistentDataPath(args.dataDir);
+    Lumo::InstanceLock dataLock;
+    if (const std::optional<int> refused =
+            LockDataDirectory(dataLock, !args.headless && args.screenshot.empty()))
+        return *refused;
     // Every play is dealt from the clock, unless a seed replays one; a screenshot is the same
     // picture each time.
     if (args.seeded || !args.screenshot.empty())

@@ -80,6 +80,10 @@ int MapButton(Uint8 button) {
 }
 }  // namespace
 
+bool SdlBackend::ShowMessage(const std::string& title, const std::string& text) {
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), nullptr) == 0;
+}
+
 SdlBackend::SdlBackend(SdlOptions options) : impl(std::make_unique<Impl>()) {
     impl->options = options;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {

@@ -39,6 +39,10 @@ public:
     bool ScreenshotDone() const;
     void ToggleFullscreen();
 
+    // A message in a small window of its own, with an OK button; waits until it is closed.
+    // False when no window can be shown (no display).
+    static bool ShowMessage(const std::string& title, const std::string& text);
+
     struct Impl;
 
 private:
