@@ -184,9 +184,11 @@ void LivesSystem::OnApplicationQuit() {
     if (!OnLiveManager()) {
         return;
     }
-    // Quitting in the middle of a level counts as giving it up.
+    // Quitting in the middle of a level counts as giving it up; a won one is not given up.
     if (Lumo::Object::Find(GameSceneObjectName) != nullptr) {
-        RemoveLife();
+        if (!quitGivesUpLevel || quitGivesUpLevel()) {
+            RemoveLife();
+        }
         GameServicesHook::FlushProgress(true);
     }
     PuzzleMatchManager::SaveUnboundProgress();

@@ -47,6 +47,11 @@ public:
     void CheckLives();
     void RestoreCountdown() { CheckLives(); }
 
+    // Asked when the application quits while a level's scene exists: whether quitting gives the
+    // level up (a life). The game scene answers; a level already won or already paid for by its
+    // lose popup is not given up. Unset: quitting in a level costs a life.
+    std::function<bool()> quitGivesUpLevel;
+
     std::chrono::seconds timeSpan{0};
     bool runningCountdown = false;
     float accTime = 0;

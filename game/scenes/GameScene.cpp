@@ -5,6 +5,8 @@
 
 #include "common/GameBoard.h"
 #include "common/Level.h"
+#include "common/LivesSystem.h"
+#include "common/PuzzleMatchManager.h"
 #include "core/FxPool.h"
 #include "core/ObjectPool.h"
 #include "engine/Audio.h"
@@ -29,8 +31,17 @@
 namespace Fondant::Game::Scenes {
 
 void GameScene::Start() {
+    if (auto* manager = Common::PuzzleMatchManager::instance; manager && manager->livesSystem) {
+        manager->livesSystem->quitGivesUpLevel = [this] { return QuitGivesUpLevel(); };
+    }
     if (!sceneStarted) {
         StartScene();
+    }
+}
+
+void GameScene::OnDestroy() {
+    if (auto* manager = Common::PuzzleMatchManager::instance; manager && manager->livesSystem) {
+        manager->livesSystem->quitGivesUpLevel = nullptr;
     }
 }
 

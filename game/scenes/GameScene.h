@@ -104,12 +104,24 @@ public:
     // tools that watch the scene.
     std::string resultText;
 
+    // Whether quitting now gives the level up: not once it is won (from the frame its goals are
+    // met, before any popup shows) and not once its lose popup has taken the life.
+    bool QuitGivesUpLevel();
+    // The life of this play is paid for: the lose or leave flow took it.
+    void LifeTaken() { lifeSettled = true; }
+
 protected:
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
 
 private:
     void ShowLoadError(const std::string& problem);
+    bool GoalsMet() const;
+    // Stores what the win earned so far (next level, stars, best score) and commits it at once,
+    // so neither a quit nor kill -9 in the end sequence can lose it.
+    void SecureWin();
+    bool lifeSettled = false;
     std::vector<Lumo::Weak<Lumo::Object>> openPopups;
     Lumo::Object* darkener = nullptr;
     std::string lastPopupName;

@@ -73,6 +73,7 @@ void GameScene::CheckEndGame() {
     if (Common::PuzzleMatchManager::instance) {
         Common::PuzzleMatchManager::instance->unlockedNextLevel = unlocked;
     }
+    SecureWin();
     const bool award = level->limitType == Common::LimitType::Moves && level->awardSpecialCandies &&
                        gameBoard->currentLimit >= 1;
     if (award) {
@@ -80,6 +81,43 @@ void GameScene::CheckEndGame() {
     } else {
         StartRoutine(AfterDelay(Common::GameplayConstants::EndGamePopupDelay, [this] { OpenWinPopup(); }));
     }
+}
+
+bool GameScene::GoalsMet() const {
+    if (!gameBoard || !level || !gameStarted) {
+        return false;
+    }
+    for (const auto& goal : level->goals) {
+        if (!goal->IsComplete(gameBoard->gameState)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void GameScene::SecureWin() {
+    lifeSettled = true;
+    const int score = gameBoard->gameState.score;
+    LevelResult::RecordWin(level->id, LevelResult::Stars(*level, score), score);
+    if (Common::GameServicesHook::Exists()) {
+        Common::GameServicesHook::FlushProgress(true);
+    }
+}
+
+bool GameScene::QuitGivesUpLevel() {
+    if (lifeSettled) {
+        return false;
+    }
+    // The winning move's cascade may still run: its goals are met, so it is won.
+    if (!gameFinished && GoalsMet()) {
+        const bool unlocked = LevelResult::UnlockNextLevel(level->id);
+        if (Common::PuzzleMatchManager::instance) {
+            Common::PuzzleMatchManager::instance->unlockedNextLevel = unlocked;
+        }
+        SecureWin();
+        return false;
+    }
+    return true;
 }
 
 void GameScene::EndWithNoMovesLeft() {
@@ -131,6 +169,7 @@ void GameScene::OpenLosePopup() {
     if (Common::PuzzleMatchManager::instance && Common::PuzzleMatchManager::instance->livesSystem) {
         Common::PuzzleMatchManager::instance->livesSystem->RemoveLife();
     }
+    lifeSettled = true;
     const int id = level ? level->id : 0;
     const int score = gameBoard ? gameBoard->gameState.score : 0;
     Lumo::Object* goals = gameUi ? gameUi->goalGroup : nullptr;
@@ -169,6 +208,7 @@ void GameScene::RestartGame() {
 
     gameStarted = false;
     gameFinished = false;
+    lifeSettled = false;
     resultText.clear();
     if (!gameBoard) {
         return;

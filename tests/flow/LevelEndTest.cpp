@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <memory>
 #include <ostream>
@@ -403,13 +405,13 @@ TEST_F(FlowFixture, WinAndLoseFlushProgressAtOnceWhenTheServicesRun) {
     Open(QuietBoard);
     Play();
     scene->CheckEndGame();
-    EXPECT_TRUE(flushes.empty());  // the store is written when the screen opens
+    EXPECT_EQ(flushes, std::vector<bool>{true});  // the win is stored in the frame it is won
     host->RunFor(0.8);
     ASSERT_EQ(OpenPopup(), Popups::WinPopup::Name);
-    EXPECT_EQ(flushes, std::vector<bool>{true});
+    EXPECT_EQ(flushes, (std::vector<bool>{true, true}));
 
     scene->OpenLosePopup();
-    EXPECT_EQ(flushes, (std::vector<bool>{true, true}));
+    EXPECT_EQ(flushes, (std::vector<bool>{true, true, true}));
 }
 
 // ---- The screens' own buttons, tapped on screen ----
@@ -495,3 +497,102 @@ INSTANTIATE_TEST_SUITE_P(Limits, LateCascadeTest, ::testing::Values(LimitType::M
                          [](const ::testing::TestParamInfo<LimitType>& info) {
                              return std::string(info.param == LimitType::Moves ? "LastMove" : "TimeRunsOut");
                          });
+
+// ---- Quitting at the end of a level ----
+
+namespace {
+// The move (2,1) -> (3,1) lines up B B B beside the only chocolate: the goal is met by the
+// cascade, then the two moves left go off as specials before the win popup.
+Common::Level WinningLevel() {
+    Common::Level level = BoardTesting::LevelFromRows({"C R G O Y", "B B G B R", "Y O Y R G"});
+    level.limit = 3;
+    level.awardSpecialCandies = true;
+    level.awardedSpecialCandyType = Common::AwardedSpecialCandyType::Striped;
+    level.goals.push_back(ChocolateGoal());
+    return level;
+}
+}  // namespace
+
+class QuitAtEndTest : public FlowFixture {
+protected:
+    bool GoalsMet() const {
+        for (const auto& goal : board->level.goals) {
+            if (!goal->IsComplete(board->gameState)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    bool Settled() const { return OpenPopup() == Popups::WinPopup::Name && Lumo::Tween::RunningCount() == 0; }
+    void Fresh() {
+        TearDown();
+        SetUp();
+        Open(WinningLevel());
+        Play();
+    }
+
+    // Quits in a child process at this very frame and says what the quit left: 0 as expected,
+    // otherwise which count was wrong. The game here goes on as if nothing happened.
+    int QuitInChild(bool won, int maxLives) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            host->GetEngine().NotifyQuit();
+            int wrong = 0;
+            if (Lives() != (won ? maxLives : maxLives - 1)) {
+                wrong |= 1;
+            }
+            if (PlayerProgress::GetInt("next_level") != (won ? 2 : 0)) {
+                wrong |= 2;
+            }
+            if (won && PlayerProgress::GetInt("level_score_1") <= 0) {
+                wrong |= 4;
+            }
+            ::_exit(wrong);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    }
+};
+
+// Every frame from the winning move until the win popup stands still, the award of the moves
+// left (the star count) included: quitting costs a life only before the goals are met; from
+// that frame on it costs nothing and the win (the next level, the score) is kept. Each quit runs
+// in a forked copy of the game at that frame.
+TEST_F(QuitAtEndTest, AWonLevelNeverCostsALifeAtAnyFrameOfItsEnd) {
+    Open(WinningLevel());
+    Play();
+    const int maxLives = manager->gameConfig.maxLives;
+    Drag(2, 1, 3, 1);
+    bool won = false;
+    int frame = 0;
+    for (; frame < 3000 && !Settled(); ++frame) {
+        won = won || GoalsMet();
+        ASSERT_EQ(QuitInChild(won, maxLives), 0)
+            << "quit " << frame << " frames after the move" << (won ? " (won)" : "");
+        Frames();
+    }
+    EXPECT_TRUE(won);
+    EXPECT_TRUE(Settled()) << "the win popup did not settle";
+    EXPECT_EQ(QuitInChild(true, maxLives), 0) << "quit on the settled win popup";
+}
+
+TEST_F(QuitAtEndTest, ALostLevelCostsExactlyOneLifeWhenQuitOnItsLosePopup) {
+    Open(WinningLevel());
+    Play();
+    const int maxLives = manager->gameConfig.maxLives;
+    scene->EndWithNoMovesLeft();
+    ASSERT_TRUE(host->FastForwardUntil([this] { return OpenPopup() == Popups::LosePopup::Name; }, 10));
+    EXPECT_EQ(Lives(), maxLives - 1);
+    host->GetEngine().NotifyQuit();
+    EXPECT_EQ(Lives(), maxLives - 1);
+
+    // Played again from the lose popup, the new play is at stake once more.
+    Fresh();
+    scene->EndWithNoMovesLeft();
+    ASSERT_TRUE(host->FastForwardUntil([this] { return OpenPopup() == Popups::LosePopup::Name; }, 10));
+    scene->RestartGame();
+    Frames();
+    host->GetEngine().NotifyQuit();
+    EXPECT_EQ(Lives(), maxLives - 2);
+}
