@@ -290,6 +290,7 @@ void BeginInputFrame() {
     }
     gInput.text.clear();
     gInput.keys.clear();
+    gInput.scroll = 0;
 }
 
 // Components read the pointer once a frame, so a press and a release that arrive together
@@ -328,6 +329,9 @@ void ApplyQueuedInput() {
                 break;
             case InputState::Event::KeyPress:
                 gInput.keys.push_back(event.key);
+                break;
+            case InputState::Event::Scroll:
+                gInput.scroll += event.scroll;
                 break;
         }
         edge = edge || button;
@@ -1049,6 +1053,9 @@ Vec2 Input::MousePosition() {
 const std::string& Input::InputString() {
     return gInput.text;
 }
+float Input::MouseScrollDelta() {
+    return gInput.scroll;
+}
 bool Input::GetKeyDown(Key key) {
     return std::find(gInput.keys.begin(), gInput.keys.end(), key) != gInput.keys.end();
 }
@@ -1067,6 +1074,9 @@ void Input::QueueText(const std::string& text) {
 }
 void Input::QueueKey(Key key) {
     gInput.queue.push_back({InputState::Event::KeyPress, gInput.position, 0, {}, key});
+}
+void Input::QueueScroll(float steps) {
+    gInput.queue.push_back({InputState::Event::Scroll, gInput.position, 0, {}, Key::Return, steps});
 }
 
 int Screen::Width() {

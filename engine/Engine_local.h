@@ -44,11 +44,12 @@ struct ClockState {
 
 struct InputState {
     struct Event {
-        enum Kind { Down, Up, Move, Text, KeyPress } kind;
+        enum Kind { Down, Up, Move, Text, KeyPress, Scroll } kind;
         Vec2 position;
         int button = 0;
         std::string text;
         Key key = Key::Return;
+        float scroll = 0;
     };
     std::vector<Event> queue;
     bool held[3] = {false, false, false};
@@ -57,6 +58,7 @@ struct InputState {
     Vec2 position;
     std::string text;
     std::vector<Key> keys;
+    float scroll = 0;  // wheel steps this frame, positive away from the player
 };
 
 struct ScreenState {

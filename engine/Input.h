@@ -19,12 +19,15 @@ public:
     static Vec2 MousePosition();
     static const std::string& InputString();  // text typed this frame (UTF-8)
     static bool GetKeyDown(Key key);
+    // Wheel steps this frame: positive when the wheel turns away from the player.
+    static float MouseScrollDelta();
 
     static void QueuePointerDown(Vec2 position, int button = 0);
     static void QueuePointerUp(Vec2 position, int button = 0);
     static void QueuePointerMove(Vec2 position);
     static void QueueText(const std::string& text);
     static void QueueKey(Key key);
+    static void QueueScroll(float steps);
 };
 
 // Screen size in pixels and the safe area (the part not covered by notches or bars).

@@ -267,6 +267,65 @@ def main():
                             '<linearGradient id="bg" x1="0" y1="0" x2="0" y2="180" gradientUnits="userSpaceOnUse"><stop offset="0" stop-color="#ffb6d9"/>'
                             '<stop offset="1" stop-color="#8a5cd6"/></linearGradient>', 100, 180))
     write("White", svg('<rect x="0" y="0" width="100" height="100" fill="#ffffff"/>'))
+    map_and_home()
+
+
+def map_and_home():
+    """The level map's nodes and scenery, and the home screen's logo."""
+    write("MapNode", svg(
+        '<circle cx="50" cy="53" r="46" fill="#7a0c3c"/>'
+        '<circle cx="50" cy="49" r="44" fill="#ffffff"/>'
+        '<circle cx="50" cy="49" r="38" fill="url(#g)"/>'
+        '<ellipse cx="36" cy="30" rx="14" ry="7" fill="#ffffff" fill-opacity="0.5" transform="rotate(-25 36 30)"/>',
+        gradient("g", "#ff8fc0", "#e0307a", "#9a0f4c")))
+    write("MapNodeLocked", svg(
+        '<circle cx="50" cy="53" r="46" fill="#4a4358"/>'
+        '<circle cx="50" cy="49" r="44" fill="#d8d2e2"/>'
+        '<circle cx="50" cy="49" r="38" fill="url(#g)"/>',
+        gradient("g", "#c4bdd0", "#9890a8", "#6e6680")))
+    # Dark under the stars so gold reads on every background.
+    write("MapStarPill", svg('<rect x="2" y="2" width="196" height="66" rx="33" fill="#2e1242" fill-opacity="0.88"/>'
+                             '<rect x="2" y="2" width="196" height="66" rx="33" fill="none" stroke="#ffffff" stroke-opacity="0.5" stroke-width="3"/>',
+                             w=200, h=70))
+    write("MapPathDot", svg('<circle cx="50" cy="50" r="44" fill="#fff4fa" stroke="#b03a7a" stroke-width="10"/>'))
+    # Scenery tiles: they repeat up the map, so the top and bottom edges meet.
+    # Mounds and clouds that stop short of the tile's edges, so the tiles meet without a seam.
+    far = ('<path d="M-40,560 Q60,420 170,500 Q260,400 360,480 Q420,440 460,560 Q210,600 -40,560 Z" fill="#d7b2f0" fill-opacity="0.5"/>'
+           '<path d="M40,300 Q140,200 240,270 Q320,210 420,290 Q230,330 40,300 Z" fill="#f3c2e4" fill-opacity="0.5"/>'
+           '<ellipse cx="300" cy="90" rx="60" ry="22" fill="#ffffff" fill-opacity="0.55"/>'
+           '<ellipse cx="270" cy="80" rx="34" ry="20" fill="#ffffff" fill-opacity="0.55"/>'
+           '<ellipse cx="90" cy="380" rx="50" ry="18" fill="#ffffff" fill-opacity="0.45"/>')
+    write("MapSceneryFar", svg(far, w=400, h=600))
+    def lollipop(x, y, r, color):
+        return (f'<path d="M{x},{y} L{x},{y + 3 * r}" stroke="#fff8ee" stroke-width="{r / 4:.1f}" stroke-linecap="round"/>'
+                f'<circle cx="{x}" cy="{y}" r="{r}" fill="{color}"/>'
+                f'<path d="M{x},{y} m-{r * 0.6:.1f},0 a{r * 0.6:.1f},{r * 0.6:.1f} 0 1 1 {r * 0.6:.1f},{r * 0.6:.1f} '
+                f'a{r * 0.35:.1f},{r * 0.35:.1f} 0 1 1 -{r * 0.35:.1f},-{r * 0.35:.1f}" fill="none" stroke="#ffffff" '
+                f'stroke-width="{r / 6:.1f}" stroke-opacity="0.85" stroke-linecap="round"/>')
+    def cane(x, y, h, flip):
+        d = -1 if flip else 1
+        return (f'<path d="M{x},{y + h} L{x},{y + 20} Q{x},{y} {x + 20 * d},{y} Q{x + 40 * d},{y} {x + 40 * d},{y + 20}" '
+                'fill="none" stroke="#ffffff" stroke-width="14" stroke-linecap="round"/>'
+                f'<path d="M{x},{y + h} L{x},{y + 20} Q{x},{y} {x + 20 * d},{y} Q{x + 40 * d},{y} {x + 40 * d},{y + 20}" '
+                'fill="none" stroke="#e8323c" stroke-width="14" stroke-dasharray="12 12" stroke-linecap="butt"/>')
+    near = (lollipop(34, 90, 26, "#45b83a") + cane(20, 330, 150, False) + lollipop(372, 240, 22, "#f7cf1d")
+            + cane(384, 520, 140, True) + lollipop(40, 560, 18, "#2f8ff0") + lollipop(360, 30, 16, "#9b4fd6"))
+    write("MapSceneryNear", svg(near, w=400, h=700))
+    # The logo's banner; the name itself is drawn over it in the game's font.
+    write("LogoBanner", svg(
+        '<path d="M10,70 L60,62 L60,128 L10,136 L34,103 Z" fill="#9a0f4c"/>'
+        '<path d="M590,70 L540,62 L540,128 L590,136 L566,103 Z" fill="#9a0f4c"/>'
+        '<path d="M50,40 Q300,0 550,40 L550,132 Q300,92 50,132 Z" fill="#7a0c3c"/>'
+        '<path d="M50,32 Q300,-8 550,32 L550,122 Q300,82 50,122 Z" fill="url(#b)"/>'
+        '<path d="M70,40 Q300,6 530,40 L530,52 Q300,18 70,52 Z" fill="#ffffff" fill-opacity="0.35"/>'
+        '<g transform="translate(300,150)"><path d="M-52,0 L-80,-22 L-80,22 Z M52,0 L80,-22 L80,22 Z" fill="#fff19a" stroke="#8a5c00" stroke-width="4" stroke-linejoin="round"/>'
+        '<circle cx="0" cy="0" r="46" fill="#8a5c00"/><circle cx="0" cy="-3" r="43" fill="url(#c)"/>'
+        '<path d="M-30,-16 Q0,-36 30,-16 M-36,4 Q0,-16 36,4 M-30,24 Q0,4 30,24" stroke="#ffffff" stroke-width="6" fill="none" stroke-opacity="0.8" stroke-linecap="round"/>'
+        '<ellipse cx="-16" cy="-22" rx="12" ry="6" fill="#ffffff" fill-opacity="0.6" transform="rotate(-25 -16 -22)"/></g>',
+        '<linearGradient id="b" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#ff8fc0"/>'
+        '<stop offset="1" stop-color="#d91e6a"/></linearGradient>'
+        + gradient("c", "#fff6a0", "#f7cf1d", "#c98a00").replace('cx="38" cy="34" r="62"', 'cx="-14" cy="-18" r="60"'),
+        600, 200))
 
 
 if __name__ == "__main__":

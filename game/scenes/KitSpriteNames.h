@@ -18,5 +18,15 @@ inline constexpr const char* ButtonBlue = "ButtonBlue";
 inline constexpr const char* ButtonRed = "ButtonRed";
 inline constexpr const char* ButtonYellow = "ButtonYellow";
 inline constexpr const char* ButtonGrey = "ButtonGrey";
+inline constexpr const char* Glow = "Glow";
+
+// The level map and the home screen's logo.
+inline constexpr const char* MapNode = "MapNode";
+inline constexpr const char* MapNodeLocked = "MapNodeLocked";
+inline constexpr const char* MapStarPill = "MapStarPill";
+inline constexpr const char* MapPathDot = "MapPathDot";
+inline constexpr const char* MapSceneryFar = "MapSceneryFar";
+inline constexpr const char* MapSceneryNear = "MapSceneryNear";
+inline constexpr const char* LogoBanner = "LogoBanner";
 
 }  // namespace Fondant::Game::Scenes::KitSpriteNames

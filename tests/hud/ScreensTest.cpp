@@ -56,7 +56,7 @@ struct Shape {
 const Shape Shapes[] = {
     {"portrait-540x960", 540, 960},      {"phone-1080x2400-notch", 1080, 2400, 0, 96, 0, 64},
     {"tablet-1200x1600", 1200, 1600},    {"landscape-960x540", 960, 540},
-    {"landscape-1280x1024", 1280, 1024},
+    {"landscape-1280x1024", 1280, 1024}, {"laptop-1280x800", 1280, 800},
 };
 
 bool Overlap(const Rect& a, const Rect& b) {
@@ -86,7 +86,9 @@ std::vector<Lumo::UI::Selectable*> Reachable() {
     for (auto* control : all) {
         auto* rect = control->GetComponent<Lumo::UI::RectTransform>();
         // A popup that closes on a tap anywhere covers the whole screen on purpose.
-        if (control->GetObject()->ActiveInHierarchy() && rect && !Covers(rect->ScreenRect(), screen)) {
+        // A switched-off control takes no press (a map node half out of view).
+        if (control->GetObject()->ActiveInHierarchy() && control->Enabled() && rect &&
+            !Covers(rect->ScreenRect(), screen)) {
             controls.push_back(control);
         }
     }

@@ -30,7 +30,7 @@ protected:
     void Start(int level) {
         PlayerProgress::SetInt("next_level", level);
         Load(Navigation::LevelMapSceneName);
-        Tap("LevelMapCanvas/Page1/Level" + std::to_string(level));
+        Tap("LevelMapCanvas/Level" + std::to_string(level));
         ASSERT_EQ(Active(), Navigation::GameSceneName);
         scene = Lumo::Object::FindObjectOfType<Scenes::GameScene>();
         ASSERT_NE(scene, nullptr);

@@ -1,12 +1,16 @@
 // The home scene, the level map, and the buy-lives and settings popups, tapped on screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
 #include "KitFixture.h"
 #include "common/Level.h"
+#include "engine/Audio.h"
+#include "engine/Input.h"
 #include "engine/Paths.h"
+#include "engine/Scene.h"
 #include "engine/ui/Image.h"
 #include "popups/BuyCoinsPopup.h"
 #include "popups/BuyLivesPopup.h"
@@ -79,8 +83,9 @@ TEST_F(KitFixture, LevelMapLocksPastTheNextLevelAndShowsStars) {
     Load(Navigation::LevelMapSceneName);
     Scenes::LevelMapScene* map = Map();
     ASSERT_NE(map, nullptr);
-    ASSERT_EQ(map->levelButtons.size(), Navigation::ShippedLevels().size());
-    ASSERT_GE(map->levelButtons.size(), 4u);
+    ASSERT_EQ(map->levels.size(), Navigation::ShippedLevels().size());
+    ASSERT_GE(map->levels.size(), 4u);
+    EXPECT_EQ(map->currentLevel, 3);
 
     struct Case {
         int level;
@@ -88,51 +93,139 @@ TEST_F(KitFixture, LevelMapLocksPastTheNextLevelAndShowsStars) {
         int stars;
     };
     for (const Case c : {Case{1, true, 2}, Case{2, true, 3}, Case{3, true, 0}, Case{4, false, 0}}) {
-        const auto* entry = map->ButtonFor(c.level);
-        ASSERT_NE(entry, nullptr) << c.level;
-        EXPECT_EQ(entry->unlocked, c.unlocked) << c.level;
-        EXPECT_EQ(entry->stars, c.stars) << c.level;
-        EXPECT_EQ(entry->button->interactable, c.unlocked) << c.level;
-        Lumo::Object* cell = entry->button->GetObject();
-        EXPECT_EQ(cell->FindChild("Lock") != nullptr, !c.unlocked) << c.level;
+        const auto* node = map->NodeFor(c.level);
+        ASSERT_NE(node, nullptr) << c.level << " is on screen";
+        EXPECT_EQ(map->InfoFor(c.level)->stars, c.stars) << c.level;
+        EXPECT_EQ(node->button->interactable, c.unlocked) << c.level;
+        EXPECT_EQ(node->lock->GetObject()->ActiveSelf(), !c.unlocked) << c.level;
+        EXPECT_EQ(node->number->GetObject()->ActiveSelf(), c.unlocked) << c.level;
+        EXPECT_EQ(node->halo->GetObject()->ActiveSelf(), c.level == 3) << c.level << ": only the next is marked";
         if (c.unlocked) {
-            for (int s = 1; s <= 3; ++s) {
-                EXPECT_EQ(
-                    cell->FindChild("Star" + std::to_string(s))->GetComponent<Lumo::UI::Image>()->sprite,
-                    s <= c.stars ? "Star" : "StarEmpty")
-                    << c.level << " star " << s;
+            for (int s = 0; s < 3; ++s) {
+                EXPECT_EQ(node->stars[s]->sprite, s < c.stars ? "Star" : "StarEmpty") << c.level << " star " << s;
             }
         }
     }
 
     // A tap on a locked level does nothing.
-    Tap("LevelMapCanvas/Page1/Level4");
+    Tap("LevelMapCanvas/Level4");
     EXPECT_EQ(Active(), Navigation::LevelMapSceneName);
     EXPECT_EQ(Popup(Popups::BuyLivesPopup::Name), nullptr);
 }
 
-TEST_F(KitFixture, LevelMapOpensOnThePageOfTheNextLevelAndPages) {
-    const auto levels = Navigation::ShippedLevels();
-    if (levels.size() <= static_cast<size_t>(Scenes::LevelMapScene::PerPage)) {
-        GTEST_SKIP() << "one page of levels";
+// A long path of levels: the view opens centred on the next level, drag, wheel and keys move it
+// within the map's ends, and only the levels on screen have a node, from a pool that never runs
+// short.
+TEST_F(KitFixture, LevelMapScrollsALongPathWithPooledNodes) {
+    std::vector<Scenes::LevelMapScene::LevelInfo> levels;
+    for (int level = 1; level <= 300; ++level) {
+        levels.push_back({level, level <= 120, level < 120 ? 3 : 0});
     }
-    PlayerProgress::SetInt("next_level", Scenes::LevelMapScene::PerPage + 1);
-    Load(Navigation::LevelMapSceneName);
+    Lumo::SceneManager::Register("LongMap", [levels] { Scenes::LevelMapScene::Build(levels, 120); });
+    Load("LongMap");
     Scenes::LevelMapScene* map = Map();
-    EXPECT_EQ(map->currentPage, 1);
-    EXPECT_FALSE(map->pages[0]->ActiveSelf());
-    EXPECT_TRUE(map->pages[1]->ActiveSelf());
-    Tap("LevelMapCanvas/PreviousPage");
-    EXPECT_EQ(map->currentPage, 0);
-    EXPECT_FALSE(map->previousButton->interactable);
+    ASSERT_NE(map, nullptr);
+    const float centre = map->Scroll() + map->ViewHeight() / 2;
+    EXPECT_NEAR(centre, map->LevelY(120), 1) << "the next level stands in the middle";
+    ASSERT_NE(map->NodeFor(120), nullptr);
+    EXPECT_EQ(map->NodeFor(1), nullptr);
+    const size_t pool = map->PoolSize();
+    EXPECT_LE(pool, 12u);
+
+    const auto expectOnlyVisibleNodes = [&](const char* where) {
+        const float bottom = map->Scroll();
+        const float top = bottom + map->ViewHeight();
+        int shown = 0;
+        for (const auto& info : map->levels) {
+            const float y = map->LevelY(info.level);
+            const bool inside = y >= bottom && y <= top;
+            EXPECT_EQ(map->NodeFor(info.level) != nullptr, inside) << where << ": level " << info.level;
+            shown += inside ? 1 : 0;
+        }
+        EXPECT_EQ(map->NodesInUse(), shown) << where;
+    };
+    expectOnlyVisibleNodes("opened");
+
+    // A drag upwards on screen shows the levels below; the map follows the finger.
+    const Lumo::Rect view = map->viewport->ScreenRect();
+    const float before = map->Scroll();
+    const float pixelsPerUnit = map->track->Frame().scale.y;
+    host->PointerDown(view.Center());
+    host->Step();
+    for (int i = 1; i <= 10; ++i) {
+        host->PointerMove({view.Center().x, view.Center().y + static_cast<float>(i) * 20});
+        host->Step();
+    }
+    EXPECT_NEAR(map->Scroll(), before - 200 / pixelsPerUnit, 1);
+    host->PointerUp({view.Center().x, view.Center().y + 200});
+    host->RunFor(1);
+    EXPECT_LT(map->Scroll(), before - 200 / pixelsPerUnit + 1) << "a flick carries on downwards";
+    EXPECT_EQ(Active(), "LongMap") << "a drag over a node is no tap";
+    expectOnlyVisibleNodes("dragged");
+
+    // The wheel away from the player goes up the path; keys step it; the ends hold.
+    const float atWheel = map->Scroll();
+    host->PointerMove(view.Center());
+    Lumo::Input::QueueScroll(2);
+    host->Step();
+    EXPECT_NEAR(map->Scroll(), atWheel + 2 * Scenes::LevelMapScene::WheelStep, 1);
+    Lumo::Input::QueueKey(Lumo::Key::Down);
+    host->RunFor(0.5);
+    EXPECT_NEAR(map->Scroll(), atWheel + 2 * Scenes::LevelMapScene::WheelStep - Scenes::LevelMapScene::KeyStep, 1);
+    Lumo::Input::QueueKey(Lumo::Key::Home);
+    host->RunFor(0.5);
+    EXPECT_EQ(map->Scroll(), 0);
+    map->ScrollBy(-500);
+    EXPECT_EQ(map->Scroll(), 0) << "the bottom of the map holds";
+    host->Step();
+    ASSERT_NE(map->NodeFor(1), nullptr);
+    expectOnlyVisibleNodes("bottom");
+    map->ScrollBy(1e6f);
+    EXPECT_EQ(map->Scroll(), map->MaxScroll());
+    host->Step();
+    ASSERT_NE(map->NodeFor(300), nullptr);
+    expectOnlyVisibleNodes("top");
+    EXPECT_TRUE(map->NodeFor(300)->lock->GetObject()->ActiveSelf());
+    Lumo::Input::QueueKey(Lumo::Key::End);
+    host->RunFor(1);
+    EXPECT_NEAR(map->Scroll() + map->ViewHeight() / 2, map->LevelY(120), 1);
+    EXPECT_EQ(map->PoolSize(), pool);
+    EXPECT_EQ(map->PoolMisses(), 0);
     Tap("LevelMapCanvas/Back");
     EXPECT_EQ(Active(), Navigation::HomeSceneName);
+}
+
+// After a win the map opens on the level just won, travels to the one it opened and unlocks it
+// in front of the player; the next visit opens there at once.
+TEST_F(KitFixture, LevelMapPlaysTheUnlockAfterAWin) {
+    PlayerProgress::SetInt("next_level", 3);
+    Load(Navigation::HomeSceneName);
+    manager->lastSelectedLevel = 2;
+    manager->unlockedNextLevel = true;
+    Load(Navigation::LevelMapSceneName);
+    Scenes::LevelMapScene* map = Map();
+    ASSERT_NE(map, nullptr);
+    EXPECT_TRUE(map->IsUnlockPlaying());
+    ASSERT_NE(map->NodeFor(3), nullptr);
+    EXPECT_TRUE(map->NodeFor(3)->lock->GetObject()->ActiveSelf()) << "still locked before the unlock plays";
+    EXPECT_FALSE(map->NodeFor(3)->button->interactable);
+    Lumo::Audio::ClearHistory();
+    host->RunFor(2.5);
+    EXPECT_FALSE(map->IsUnlockPlaying());
+    EXPECT_NEAR(map->Scroll(), std::clamp(map->LevelY(3) - map->ViewHeight() / 2, 0.0f, map->MaxScroll()), 1);
+    EXPECT_FALSE(map->NodeFor(3)->lock->GetObject()->ActiveSelf());
+    EXPECT_TRUE(map->NodeFor(3)->button->interactable);
+    EXPECT_TRUE(map->NodeFor(3)->halo->GetObject()->ActiveSelf());
+    EXPECT_EQ(Lumo::Audio::PlayCount("Star"), 1);
+    EXPECT_FALSE(manager->unlockedNextLevel) << "the unlock plays once";
+    Tap("LevelMapCanvas/Level3");
+    EXPECT_EQ(Active(), Navigation::GameSceneName);
 }
 
 TEST_F(KitFixture, TappingAnUnlockedLevelStartsIt) {
     PlayerProgress::SetInt("next_level", 2);
     Load(Navigation::LevelMapSceneName);
-    Tap("LevelMapCanvas/Page1/Level2");
+    Tap("LevelMapCanvas/Level2");
     EXPECT_EQ(Active(), Navigation::GameSceneName);
     EXPECT_EQ(manager->lastSelectedLevel, 2);
     auto* scene = Lumo::Object::FindObjectOfType<Scenes::GameScene>();
@@ -144,13 +237,13 @@ TEST_F(KitFixture, TappingAnUnlockedLevelStartsIt) {
 TEST_F(KitFixture, WithNoLivesATapOffersLivesInstead) {
     Load(Navigation::LevelMapSceneName);
     SetLives(0);
-    Tap("LevelMapCanvas/Page1/Level1");
+    Tap("LevelMapCanvas/Level1");
     EXPECT_EQ(Active(), Navigation::LevelMapSceneName);
     Lumo::Object* popup = Popup(Popups::BuyLivesPopup::Name);
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->GetComponent<Popups::BuyLivesPopup>()->livesText->text, "Lives: 0");
     // The popup covers the map: taps under it reach nothing.
-    Tap("LevelMapCanvas/Page1/Level1");
+    Tap("LevelMapCanvas/Level1");
     EXPECT_EQ(Active(), Navigation::LevelMapSceneName);
     TapInPopup(Popups::BuyLivesPopup::Name, "Close");
     EXPECT_EQ(Popup(Popups::BuyLivesPopup::Name), nullptr);
@@ -172,7 +265,7 @@ TEST_P(KitRefillTest, RefillWithEnoughOrTooFewCoins) {
     manager->livesSystem->RemoveLife();
     manager->livesSystem->RemoveLife();
     SetLives(0);
-    Tap("LevelMapCanvas/Page1/Level1");
+    Tap("LevelMapCanvas/Level1");
     Lumo::Object* popup = Popup(Popups::BuyLivesPopup::Name);
     ASSERT_NE(popup, nullptr);
     auto* buyLives = popup->GetComponent<Popups::BuyLivesPopup>();
@@ -267,7 +360,7 @@ TEST_F(KitFixture, WithoutTheConfigurationTheScreensStillOpenAndALevelDoesNotSta
     host->Step(2);
     EXPECT_EQ(Fondant::Game::Common::PuzzleMatchManager::instance, nullptr);
     ASSERT_NE(Map(), nullptr);
-    EXPECT_EQ(Map()->levelButtons.size(), 1u);
-    Tap("LevelMapCanvas/Page1/Level1");
+    EXPECT_EQ(Map()->levels.size(), 1u);
+    Tap("LevelMapCanvas/Level1");
     EXPECT_EQ(Active(), Navigation::LevelMapSceneName);
 }

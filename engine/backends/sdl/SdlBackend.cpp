@@ -226,6 +226,11 @@ void SdlBackend::PollEvents(Engine& engine) {
                 Input::QueuePointerMove(
                     {static_cast<float>(e.motion.x), impl->ToSdlY(static_cast<float>(e.motion.y))});
                 break;
+            case SDL_MOUSEWHEEL: {
+                const float steps = static_cast<float>(e.wheel.y);
+                Input::QueueScroll(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -steps : steps);
+                break;
+            }
             case SDL_TEXTINPUT:
                 Input::QueueText(e.text.text);
                 break;
