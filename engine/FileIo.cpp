@@ -1,6 +1,7 @@
 #include "FileIo.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -71,13 +72,63 @@ std::optional<FileFailure> SyncDirectory(FileSystemCalls& files, const std::file
     return std::nullopt;
 }
 
+std::optional<FileFailure> TightenMode(const std::filesystem::path& path, unsigned mode) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        return errno == ENOENT ? std::nullopt : std::optional(FileFailure{errno, "Unable to inspect", path});
+    }
+    if (S_ISLNK(info.st_mode) || (info.st_mode & 07777 & ~mode) == 0) {
+        return std::nullopt;
+    }
+    if (::chmod(path.c_str(), info.st_mode & 07777 & mode) != 0) {
+        return FileFailure{errno, "Unable to restrict access to", path};
+    }
+    return std::nullopt;
+}
+
+std::optional<FileFailure> MakePrivateDirectories(const std::filesystem::path& dir) {
+    if (dir.empty()) {
+        return std::nullopt;
+    }
+    std::error_code ec;
+    if (std::filesystem::is_directory(dir, ec)) {
+        return TightenMode(dir, 0700);
+    }
+    const std::filesystem::path parent = dir.parent_path();
+    if (!parent.empty() && parent != dir) {
+        if (auto failure = MakePrivateDirectories(parent)) {
+            return failure;
+        }
+    }
+    // mkdir honours the umask, which can only take bits away from 0700.
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+        return FileFailure{errno, "Unable to create directory", dir};
+    }
+    if (!std::filesystem::is_directory(dir, ec)) {
+        return FileFailure{ENOTDIR, "Unable to create directory", dir};
+    }
+    return std::nullopt;
+}
+
 std::optional<FileFailure> ReplaceFile(FileSystemCalls& files, const std::filesystem::path& path,
-                                       std::string_view text) {
+                                       std::string_view text, FileAccess access) {
     std::filesystem::path tmp = path;
     tmp += ".tmp";
-    const int fd = files.Open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A temporary file left by a crash, or a link planted in its place, goes first (unlink removes
+    // a link itself, never its target); the exclusive open then refuses anything that appears
+    // under the name in between, instead of writing through it.
+    files.Unlink(tmp.c_str());
+    const mode_t mode = access == FileAccess::Private ? 0600 : 0644;
+    const int fd = files.Open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) {
         return FileFailure{errno, "Unable to create", tmp};
+    }
+    // A umask can only take bits away from 0600; this gives the owner read and write back.
+    if (access == FileAccess::Private && ::fchmod(fd, 0600) != 0) {
+        const int error = errno;
+        files.Close(fd);
+        files.Unlink(tmp.c_str());
+        return FileFailure{error, "Unable to restrict access to", tmp};
     }
     // Until the rename the target is untouched; a failed attempt only leaves a temporary file,
     // which we remove so it does not linger.

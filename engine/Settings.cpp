@@ -153,8 +153,8 @@ void Settings::DeleteAll() {
 
 bool Settings::Save() {
     Store& store = Loaded();
-    std::error_code ec;
-    std::filesystem::create_directories(store.file.parent_path(), ec);
+    // A failure here shows as the write's own failure below.
+    (void)MakePrivateDirectories(store.file.parent_path());
 
     nlohmann::ordered_json written = nlohmann::ordered_json::object();
     bool complete = true;

@@ -12,6 +12,7 @@
 
 #include "engine/Engine.h"
 #include "engine/FileIo.h"
+#include "engine/FileSystemCalls.h"
 #include "engine/Log.h"
 #include "host/CatalogRules.h"
 #include "host/LocalHost_local.h"
@@ -41,24 +42,15 @@ bool IsHex32(const std::string& text) {
 }
 
 void WriteFileAtomically(const std::filesystem::path& file, const std::string& text) {
-    std::filesystem::create_directories(file.parent_path());
-    const std::filesystem::path temp = file.string() + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        throw std::runtime_error("cannot write " + temp.string() + ": " + std::strerror(errno));
+    if (auto failure = Lumo::MakePrivateDirectories(file.parent_path())) {
+        throw std::runtime_error("cannot write " + file.string() + ": " + failure->Message());
     }
-    const bool ok = Lumo::WriteAll(fd, text) && ::fsync(fd) == 0;
-    const int error = errno;
-    ::close(fd);
-    if (!ok || std::rename(temp.c_str(), file.c_str()) != 0) {
-        const int renameError = ok ? errno : error;
-        std::remove(temp.c_str());
-        throw std::runtime_error("cannot write " + file.string() + ": " + std::strerror(renameError));
-    }
-    const int dir = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
+    if (const auto failure = Lumo::ReplaceFile(Lumo::FileSystemCalls::System(), file, text)) {
+        if (!failure->replaced) {
+            throw std::runtime_error("cannot write " + file.string() + ": " + failure->Message());
+        }
+        // The new file is in place; only its directory entry may not be on the device yet.
+        Lumo::Log::Warning("host: " + failure->Message());
     }
 }
 

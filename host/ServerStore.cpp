@@ -8,6 +8,7 @@
 #include <random>
 #include <system_error>
 
+#include "engine/FileIo.h"
 #include "host/CatalogRules.h"
 #include "host/Sqlite.h"
 #include "sdk/json/JsonNode.h"
@@ -181,10 +182,8 @@ std::string ServerStore::RandomHex32() {
 }
 
 ServerStore::ServerStore(const std::filesystem::path& dir) : directory(dir) {
-    std::error_code error;
-    std::filesystem::create_directories(directory, error);
-    if (error) {
-        throw StoreError("cannot create the server directory " + directory.string() + ": " + error.message());
+    if (const auto failure = Lumo::MakePrivateDirectories(directory)) {
+        throw StoreError("cannot create the server directory " + directory.string() + ": " + failure->Message());
     }
     Open();
 }

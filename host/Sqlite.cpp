@@ -1,6 +1,10 @@
 #include "host/Sqlite.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
+
+#include "engine/FileIo.h"
 
 namespace OstrelHost {
 
@@ -19,7 +23,33 @@ void Check(sqlite3* db, int code, const char* what) {
 
 }  // namespace
 
+namespace {
+
+// The server's database holds every account and purchase: its files are the owner's alone. SQLite
+// gives its -wal and -shm files the database file's mode, so making that one 0600 first covers all.
+void MakePrivate(const std::filesystem::path& file, bool create) {
+    if (file.empty() || file == ":memory:") {
+        return;
+    }
+    if (create) {
+        const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        std::filesystem::path part = file;
+        part += suffix;
+        if (const auto failure = Lumo::TightenMode(part, 0600)) {
+            throw SqliteError("cannot open " + file.string() + ": " + failure->Message(), SQLITE_PERM);
+        }
+    }
+}
+
+}  // namespace
+
 SqliteDatabase::SqliteDatabase(const std::filesystem::path& file, bool create) {
+    MakePrivate(file, create);
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX;
     const int code = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
     if (code != SQLITE_OK) {

@@ -4,6 +4,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "engine/FileIo.h"
+#include "engine/FileSystemCalls.h"
 #include "engine/Resources.h"
 
 namespace Fondant::Core {
@@ -31,23 +33,12 @@ std::string FileUtils::ReadTextFile(const std::filesystem::path& file) {
 }
 
 void FileUtils::WriteTextFile(const std::filesystem::path& file, const std::string& text) {
-    std::filesystem::path temporary = file;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            throw IoError(file.string() + ": cannot be written");
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, file, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
-        throw IoError(file.string() + ": cannot be replaced");
+    // Level and configuration files are meant to be shared, so they follow the umask.
+    if (const auto failure = Lumo::ReplaceFile(Lumo::FileSystemCalls::System(), file, text,
+                                               Lumo::FileAccess::Shared)) {
+        throw IoError(failure->replaced ? file.string() + ": written, but not known to be on the disk ("
+                                              + failure->Message() + ")"
+                                        : file.string() + ": cannot be written (" + failure->Message() + ")");
     }
 }
 

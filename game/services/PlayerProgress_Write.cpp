@@ -89,14 +89,14 @@ bool ReadText(const std::filesystem::path& path, std::string& text) {
 
 void EnsureDirectory(const std::filesystem::path& path) {
     FileSystemCalls& files = Files();
-    if (files.MakeDirectory(path.c_str(), 0755) == 0) {
+    if (files.MakeDirectory(path.c_str(), 0700) == 0) {
         SyncDirectoryOrFail(files, ParentOf(path));
         return;
     }
     int error = errno;
     if (error == ENOENT && path.has_parent_path() && path.parent_path() != path) {
         EnsureDirectory(path.parent_path());
-        if (files.MakeDirectory(path.c_str(), 0755) == 0) {
+        if (files.MakeDirectory(path.c_str(), 0700) == 0) {
             SyncDirectoryOrFail(files, ParentOf(path));
             return;
         }
@@ -105,12 +105,15 @@ void EnsureDirectory(const std::filesystem::path& path) {
     if (error != EEXIST) {
         Fail(error, "Unable to create directory", path);
     }
-    // Something is there already: it must be a directory we can use.
+    // Something is there already: it must be a directory we can use, and the player's alone.
     const int fd = files.OpenDirectory(path.c_str());
     if (fd < 0) {
         Fail(errno, "Unable to open directory", path);
     }
     files.Close(fd);
+    if (const auto failure = Lumo::TightenMode(path, 0700)) {
+        Fail(*failure);
+    }
 }
 
 }  // namespace ProgressDetail

@@ -211,4 +211,39 @@ TEST_F(PurchaseAndGiftTest, KilledBetweenTheGrantsCommitAndItsReportTheCoinsCoun
     }
 }
 
+// Every account, purchase and cloud copy is in these two folders: nobody but the player may read
+// them, whatever the umask the game was started with.
+TEST_F(PurchaseAndGiftTest, ThePlayersAndTheServersFilesAreTheirOwnersAlone) {
+    const mode_t before = ::umask(0);
+    {
+        Game game(root / "device", root / "server");
+        ASSERT_TRUE(game.EnterHome());
+        GameServices& services = *GameServices::Instance();
+        services.Redeem(GiftCode);
+        ASSERT_TRUE(game.RunUntil([&] { return !services.GiftPending(); }));
+        const int coins = PlayerProgress::GetInt("num_coins");
+        ASSERT_TRUE(services.TryBeginPurchase(services.Catalog()->Items().at(0)));
+        ASSERT_TRUE(game.RunUntil([&] { return PlayerProgress::GetInt("num_coins") > coins; }));
+    }
+    ::umask(before);
+
+    int files = 0;
+    for (const std::filesystem::path& top : {root / "device", root / "server"}) {
+        EXPECT_EQ(std::filesystem::status(top).permissions(), std::filesystem::perms::owner_all) << top;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(top)) {
+            const auto status = entry.symlink_status();
+            if (status.type() == std::filesystem::file_type::directory) {
+                EXPECT_EQ(status.permissions(), std::filesystem::perms::owner_all) << entry.path();
+            } else {
+                ++files;
+                EXPECT_EQ(status.type(), std::filesystem::file_type::regular) << entry.path();
+                EXPECT_EQ(status.permissions(),
+                          std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+                    << entry.path();
+            }
+        }
+    }
+    EXPECT_GE(files, 3) << "the progress, the settings and the server's database at least";
+}
+
 }  // namespace

@@ -1,7 +1,10 @@
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <fstream>
 
 #include "EngineFixture.h"
+#include "engine/FileIo.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/Resources.h"
@@ -91,6 +94,45 @@ TEST_F(EngineTest, SettingsSurviveARestart) {
     for (const auto& entry : fs::directory_iterator(dataDir)) {
         EXPECT_EQ(entry.path().extension() == ".tmp", false) << entry.path();
     }
+}
+
+TEST_F(EngineTest, AStoreWriteIsTheOwnersAloneAndFollowsNoPlantedLink) {
+    // Someone who can write into the data directory plants the temporary file's name as a link.
+    const fs::path victim = dataDir / "victim.txt";
+    WriteFile(victim, "keep me");
+    fs::create_symlink(victim, dataDir / "settings.json.tmp");
+    const mode_t before = ::umask(0);  // the widest umask must not widen the files either
+
+    Lumo::Settings::SetInt("num_coins", 7);
+    const bool saved = Lumo::Settings::Save();
+    ::umask(before);
+    ASSERT_TRUE(saved);
+
+    std::ifstream in(victim, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "keep me");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dataDir / "settings.json.tmp")));
+    const fs::file_status stored = fs::symlink_status(dataDir / "settings.json");
+    EXPECT_EQ(stored.type(), fs::file_type::regular);
+    EXPECT_EQ(stored.permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(EngineTest, PrivateDirectoriesAreMadeAndTightenedToTheOwner) {
+    const mode_t before = ::umask(0);
+    const fs::path made = dataDir / "a" / "b";
+    const auto failure = Lumo::MakePrivateDirectories(made);
+    ::umask(before);
+    ASSERT_FALSE(failure) << failure->Message();
+    for (const fs::path& dir : {dataDir / "a", made}) {
+        EXPECT_EQ(fs::status(dir).permissions(), fs::perms::owner_all) << dir;
+    }
+    fs::permissions(made, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_exec);
+    ASSERT_FALSE(Lumo::MakePrivateDirectories(made));
+    EXPECT_EQ(fs::status(made).permissions(), fs::perms::owner_all) << "an existing one is tightened";
+
+    WriteFile(dataDir / "plain", "x");
+    const auto notADirectory = Lumo::MakePrivateDirectories(dataDir / "plain");
+    ASSERT_TRUE(notADirectory);
+    EXPECT_NE(notADirectory->Message().find("plain"), std::string::npos);
 }
 
 TEST_F(EngineTest, ACorruptSettingsFileIsMovedAsideAndTheStoreStartsEmpty) {
