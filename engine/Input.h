@@ -6,7 +6,29 @@
 
 namespace Lumo {
 
-enum class Key { Backspace, Delete, Return, Escape, Left, Right, Up, Down, Home, End, Tab, F11, Space };
+// Undo ... Save are the platform's edit chords (Ctrl+Z, Ctrl+Y or Ctrl+Shift+Z, Ctrl+C, Ctrl+V,
+// Ctrl+S); a paste also arrives as typed text for the focused field.
+enum class Key {
+    Backspace,
+    Delete,
+    Return,
+    Escape,
+    Left,
+    Right,
+    Up,
+    Down,
+    Home,
+    End,
+    Tab,
+    F11,
+    Space,
+    F5,
+    Undo,
+    Redo,
+    Copy,
+    Paste,
+    Save,
+};
 
 // Pointer and keyboard state of the current frame. The backend or a test queues events;
 // they take effect at the start of the next frame (frame order step 2).

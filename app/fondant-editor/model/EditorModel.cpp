@@ -335,6 +335,15 @@ std::vector<std::string> EditorModel::Problems() const {
     }
 }
 
+std::string EditorModel::LoadProblem() const {
+    try {
+        Serializer().Deserialize<Level>(Text(), "level " + std::to_string(level.id));
+        return {};
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+}
+
 SaveResult EditorModel::Save(const std::filesystem::path& file) {
     std::vector<std::string> problems = Problems();
     const std::string stem = file.stem().string();

@@ -83,6 +83,8 @@ public:
 
     // What the game's loader and the level checker say of the level; empty when it is sound.
     std::vector<std::string> Problems() const;
+    // Only what keeps the game from loading it (a level the checker dislikes still plays).
+    std::string LoadProblem() const;
     // The level in the game's own layout (what `fondant-levels format` writes).
     std::string Text() const;
     // Writes the level to `file` whole (temporary file, then rename) unless it has a problem,

@@ -63,6 +63,35 @@ bool MapKey(SDL_Keycode code, Key& key) {
         case SDLK_SPACE:
             key = Key::Space;
             return true;
+        case SDLK_F5:
+            key = Key::F5;
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The edit chords with Ctrl held.
+bool MapChord(SDL_Keycode code, Uint16 mod, Key& key) {
+    if (!(mod & KMOD_CTRL)) {
+        return false;
+    }
+    switch (code) {
+        case SDLK_z:
+            key = (mod & KMOD_SHIFT) ? Key::Redo : Key::Undo;
+            return true;
+        case SDLK_y:
+            key = Key::Redo;
+            return true;
+        case SDLK_c:
+            key = Key::Copy;
+            return true;
+        case SDLK_v:
+            key = Key::Paste;
+            return true;
+        case SDLK_s:
+            key = Key::Save;
+            return true;
         default:
             return false;
     }
@@ -243,7 +272,9 @@ void SdlBackend::PollEvents(Engine& engine) {
                     }
                 }
                 Key key;
-                if (MapKey(e.key.keysym.sym, key)) {
+                if (MapChord(e.key.keysym.sym, e.key.keysym.mod, key)) {
+                    Input::QueueKey(key);
+                } else if (MapKey(e.key.keysym.sym, key)) {
                     if (key == Key::F11 && !e.key.repeat) {
                         ToggleFullscreen();
                     }

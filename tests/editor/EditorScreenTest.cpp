@@ -1,0 +1,222 @@
+// The editor driven through its own screen on a headless engine, as a designer would use it:
+// paint a stroke, undo and redo it, save, have a bad save refused, play-test and come back,
+// and see the live estimate settle.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "EditorScene.h"
+#include "EditorSession.h"
+#include "common/GameBoard.h"
+#include "common/Level.h"
+#include "core/FileUtils.h"
+#include "engine/Input.h"
+#include "engine/Object.h"
+#include "engine/Scene.h"
+#include "engine/Testing.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "scenes/GameScene.h"
+
+using namespace Fondant::Editor;
+namespace fs = std::filesystem;
+
+namespace {
+
+class EditorScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("fondant-editor-screen-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        host = std::make_unique<Lumo::HeadlessEngine>(dir / "player");
+        Lumo::Screen::SetSize(1280, 800);
+    }
+    void TearDown() override {
+        EditorSession::End();
+        host.reset();
+        fs::remove_all(dir);
+    }
+
+    void Open(const fs::path& file, bool live) {
+        EditorOptions options;
+        options.file = file;
+        options.levelsProgram = FONDANT_LEVELS_PROGRAM;
+        options.scratch = dir / "measure";
+        options.jobs = 4;
+        options.liveDifficulty = live;
+        EditorModel model = fs::exists(file) ? EditorModel::Open(file) : EditorModel(EditorModel::NewLevel(5));
+        EditorSession::Begin(std::make_unique<EditorSession>(options, std::move(model)));
+        RegisterEditorScenes();
+        ASSERT_TRUE(Lumo::SceneManager::LoadSceneNow(EditorSceneName));
+        host->Step(2);
+    }
+
+    Lumo::Vec2 Centre(const std::string& name) {
+        Lumo::Object* object = Lumo::Object::Find(name);
+        EXPECT_NE(object, nullptr) << name;
+        if (!object) {
+            return {-100, -100};
+        }
+        const Lumo::Rect r = object->GetComponent<Lumo::UI::RectTransform>()->ScreenRect();
+        return {r.x + r.width / 2, r.y + r.height / 2};
+    }
+
+    void Click(const std::string& name) {
+        const Lumo::Vec2 at = Centre(name);
+        host->PointerMove(at);
+        host->PointerDown(at);
+        host->Step();
+        host->PointerUp(at);
+        host->Step(2);
+    }
+
+    // Press on the first cell, drag over the others, let go: one stroke.
+    void Stroke(const std::vector<std::string>& cells) {
+        host->PointerMove(Centre(cells.front()));
+        host->PointerDown(Centre(cells.front()));
+        host->Step();
+        for (size_t i = 1; i < cells.size(); ++i) {
+            host->PointerMove(Centre(cells[i]));
+            host->Step();
+        }
+        host->PointerUp(Centre(cells.back()));
+        host->Step(2);
+    }
+
+    void Key(Lumo::Key key) {
+        Lumo::Input::QueueKey(key);
+        host->Step(2);
+    }
+
+    std::string Cell(int x, int y) { return DescribeCell(Session().model.Current().TileAt(x, y)); }
+    EditorSession& Session() { return *EditorSession::Current(); }
+    std::string StatusText() {
+        Lumo::Object* status = Lumo::Object::Find("Status");
+        return status ? status->GetComponent<Lumo::UI::Text>()->text : std::string();
+    }
+
+    fs::path dir;
+    std::unique_ptr<Lumo::HeadlessEngine> host;
+};
+
+}  // namespace
+
+TEST_F(EditorScreenTest, PaintUndoSavePlayTestAndBack) {
+    const fs::path file = dir / "5.json";
+    Open(file, false);
+
+    Click("Brush Chocolate");
+    Stroke({"Cell 0,0", "Cell 1,0", "Cell 2,0"});
+    EXPECT_EQ(Cell(0, 0), "Chocolate");
+    EXPECT_EQ(Cell(2, 0), "Chocolate");
+    Click("Button Undo");
+    EXPECT_EQ(Cell(0, 0), "RandomCandy") << "the stroke is one step";
+    EXPECT_EQ(Cell(2, 0), "RandomCandy");
+    Key(Lumo::Key::Redo);
+    EXPECT_EQ(Cell(1, 0), "Chocolate");
+
+    // Keyboard painting: the frame moves with the arrows, Space paints under it.
+    Click("Brush Honey");
+    Key(Lumo::Key::Down);
+    Key(Lumo::Key::Space);
+    EXPECT_EQ(Cell(2, 1), "RandomCandy+Honey") << "the frame was left on the stroke's last cell";
+
+    Click("Button Goal Chocolate");
+    ASSERT_EQ(Session().model.Current().goals.size(), 2u);
+    Click("Button Save");
+    ASSERT_TRUE(fs::exists(file)) << StatusText();
+    const std::string saved = Fondant::Core::FileUtils::ReadTextFile(file);
+    EXPECT_EQ(EditorModel::Open(file).Text(), Session().model.Text());
+
+    // A level the checker refuses is not saved, the reason is on the screen, the edits stay.
+    for (int i = 0; i < 10; ++i) {
+        Click("Button Score1 +");
+    }
+    Key(Lumo::Key::Save);
+    EXPECT_EQ(Fondant::Core::FileUtils::ReadTextFile(file), saved);
+    EXPECT_NE(StatusText().find("not saved"), std::string::npos) << StatusText();
+    EXPECT_NE(StatusText().find("score"), std::string::npos) << StatusText();
+    EXPECT_EQ(Session().model.Current().score1, 3500);
+    for (int i = 0; i < 10; ++i) {
+        Key(Lumo::Key::Undo);
+    }
+    EXPECT_EQ(Session().model.Text(), saved);
+
+    // Play-test in the game's own scene, then come back to the same place.
+    const std::string before = Session().model.Text();
+    const uint64_t revision = Session().model.Revision();
+    Click("Button Play");
+    host->Step(3);
+    ASSERT_EQ(Lumo::SceneManager::ActiveScene(), PlayTestSceneName);
+    auto* scene = Lumo::Object::FindObjectOfType<Fondant::Game::Scenes::GameScene>();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(scene->gameBoard, nullptr);
+    EXPECT_TRUE(scene->loadError.empty()) << scene->loadError;
+    EXPECT_EQ(scene->gameBoard->level.id, 5);
+    EXPECT_EQ(DescribeCell(scene->gameBoard->level.TileAt(1, 0)), "Chocolate") << "the level on screen, not a file";
+    Click("Button Back To Editor");
+    host->Step(2);
+    ASSERT_EQ(Lumo::SceneManager::ActiveScene(), EditorSceneName);
+    EXPECT_EQ(Session().model.Text(), before);
+    EXPECT_EQ(Session().model.Revision(), revision);
+    EXPECT_TRUE(Session().model.CanUndo()) << "the history survives the play-test";
+    EXPECT_EQ(Session().brush.kind, BrushKind::Element);
+    EXPECT_EQ(Session().cursorX, 2);
+    EXPECT_EQ(Session().cursorY, 1);
+    // The game's way out of a level (here F5 from the play-test) leads back as well.
+    Key(Lumo::Key::F5);
+    host->Step(2);
+    ASSERT_EQ(Lumo::SceneManager::ActiveScene(), PlayTestSceneName);
+    Key(Lumo::Key::F5);
+    host->Step(2);
+    EXPECT_EQ(Lumo::SceneManager::ActiveScene(), EditorSceneName);
+}
+
+TEST_F(EditorScreenTest, CopyARegionAndPasteIt) {
+    Open(dir / "5.json", false);
+    Click("Brush Marshmallow");
+    Stroke({"Cell 0,0", "Cell 1,0"});
+    Click("Button Select");
+    Stroke({"Cell 0,0", "Cell 1,1"});
+    Click("Button Copy");
+    EXPECT_EQ(Session().model.Clipboard().width, 2);
+    EXPECT_EQ(Session().model.Clipboard().height, 2);
+    Click("Button Paste");
+    Stroke({"Cell 6,7"});
+    EXPECT_EQ(Cell(6, 7), "Marshmallow");
+    EXPECT_EQ(Cell(7, 7), "Marshmallow");
+    EXPECT_EQ(Cell(6, 8), "RandomCandy");
+    Click("Button Undo");
+    EXPECT_EQ(Cell(6, 7), "RandomCandy");
+}
+
+TEST_F(EditorScreenTest, LiveEstimateSettlesAndANewEditStartsAgain) {
+    Open(dir / "5.json", true);
+    const auto waitFor = [&](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            host->Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return done();
+    };
+    LiveDifficulty& live = *Session().live;
+    ASSERT_TRUE(waitFor([&] { return live.Figures()[0] && live.Figures()[0]->done; })) << live.Status();
+    const Fondant::Bot::DifficultyEstimate first = *live.Figures()[0];
+    EXPECT_LE(first.interval.HalfWidth(), 0.03);
+    EXPECT_EQ(first.strategy, "greedy");
+
+    // Fewer moves: the old figures go at once and new ones come.
+    for (int i = 0; i < 12; ++i) {
+        Click("Button Limit -");
+    }
+    EXPECT_FALSE(live.Figures()[0] && live.Figures()[0]->done);
+    ASSERT_TRUE(waitFor([&] { return live.Figures()[0] && live.Figures()[0]->done; })) << live.Status();
+    EXPECT_LT(live.Figures()[0]->winRate, first.winRate);
+    Lumo::Object* panel = Lumo::Object::Find("Difficulty");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_NE(panel->GetComponent<Lumo::UI::Text>()->text.find("greedy: "), std::string::npos);
+}
