@@ -246,6 +246,8 @@ private:
     void PressCell(int x, int y, bool stroke);
     void Note(const std::string& text) { S().message = text; }
     void Play();
+    // The selected rectangle, or the cell under the frame when nothing is selected.
+    void CopySelection();
     void AddRow(const std::string& name, const std::string& label, float top, std::function<void(int)> step,
                 std::function<std::string()> value);
 
@@ -323,16 +325,7 @@ void EditorScreen::BuildToolbar() {
              Note(S().mode == EditorSession::Mode::Select ? "Drag over the cells to copy, then Copy"
                                                           : "Painting");
          }},
-        {"Copy", [this] {
-             if (S().anchorX < 0) {
-                 S().anchorX = S().cursorX;
-                 S().anchorY = S().cursorY;
-             }
-             M().Copy(S().anchorX, S().anchorY, S().cursorX, S().cursorY);
-             Note("Copied " + std::to_string(M().Clipboard().width) + " x " + std::to_string(M().Clipboard().height) +
-                  " cells; Paste, then press the top left cell");
-             S().mode = EditorSession::Mode::Paint;
-         }},
+        {"Copy", [this] { CopySelection(); }},
         {"Paste", [this] {
              if (M().Clipboard().tiles.empty()) {
                  Note("Nothing copied yet");
@@ -748,14 +741,7 @@ void EditorScreen::HandleKeys() {
         Note(M().Redo() ? "Redone" : "Nothing to redo");
     }
     if (Input::GetKeyDown(Key::Copy)) {
-        if (s.anchorX < 0) {
-            s.anchorX = s.cursorX;
-            s.anchorY = s.cursorY;
-        }
-        M().Copy(s.anchorX, s.anchorY, s.cursorX, s.cursorY);
-        Note("Copied " + std::to_string(M().Clipboard().width) + " x " + std::to_string(M().Clipboard().height) +
-             " cells");
-        s.mode = EditorSession::Mode::Paint;
+        CopySelection();
     }
     if (Input::GetKeyDown(Key::Paste)) {
         Note(M().Paste(s.cursorX, s.cursorY) ? "Pasted at the frame" : "Nothing copied yet");
@@ -784,6 +770,18 @@ void EditorScreen::HandleKeys() {
     if (Input::GetKeyDown(Key::Space) || Input::GetKeyDown(Key::Return)) {
         PressCell(s.cursorX, s.cursorY, false);
     }
+}
+
+void EditorScreen::CopySelection() {
+    EditorSession& s = S();
+    if (s.anchorX < 0) {
+        s.anchorX = s.cursorX;
+        s.anchorY = s.cursorY;
+    }
+    M().Copy(s.anchorX, s.anchorY, s.cursorX, s.cursorY);
+    Note("Copied " + std::to_string(M().Clipboard().width) + " x " + std::to_string(M().Clipboard().height) +
+         " cells; Paste, then press the top left cell (Ctrl+V: at the frame)");
+    s.mode = EditorSession::Mode::Paint;
 }
 
 void EditorScreen::Play() {
