@@ -1,6 +1,8 @@
 #include "EditorScene.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <array>
 #include <cstdio>
 #include <functional>
@@ -554,6 +556,7 @@ void EditorScreen::BuildMembers() {
                                         const auto it = L().availableBoosters.find(booster);
                                         M().SetBooster(booster, it == L().availableBoosters.end() || !it->second);
                                     });
+        toggle->GetObject()->GetComponentInChildren<UI::Text>()->fontSize = 12;
         UI::Image* frame = toggle->GetObject()->GetComponent<UI::Image>();
         refreshers.push_back([this, booster, frame] {
             const auto it = L().availableBoosters.find(booster);
@@ -721,9 +724,15 @@ void EditorScreen::HandleBoardPointer() {
         }
     } else if (stroking && Lumo::Input::GetMouseButton(0) && CellAt(pointer, x, y) &&
                (x != lastStrokeX || y != lastStrokeY)) {
+        // A quick drag crosses cells between two frames: paint the line through them.
+        const int steps = std::max(std::abs(x - lastStrokeX), std::abs(y - lastStrokeY));
+        for (int k = 1; k <= steps; ++k) {
+            const int cx = lastStrokeX + static_cast<int>(std::lround((x - lastStrokeX) * k / static_cast<double>(steps)));
+            const int cy = lastStrokeY + static_cast<int>(std::lround((y - lastStrokeY) * k / static_cast<double>(steps)));
+            PressCell(cx, cy, true);
+        }
         lastStrokeX = x;
         lastStrokeY = y;
-        PressCell(x, y, true);
     }
     if (Lumo::Input::GetMouseButtonUp(0)) {
         stroking = false;

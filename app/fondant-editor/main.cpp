@@ -164,6 +164,7 @@ int main(int argc, char** argv) {
         const std::string stem = options.file.stem().string();
         const bool numbered = !stem.empty() && stem.size() < 7 && std::all_of(stem.begin(), stem.end(), ::isdigit);
         model = std::make_unique<EditorModel>(EditorModel::NewLevel(numbered ? std::stoi(stem) : 1));
+        model->MarkUnsaved();
     }
     fs::path scratch;
     try {

@@ -90,8 +90,10 @@ public:
     // Writes the level to `file` whole (temporary file, then rename) unless it has a problem,
     // which is named instead; the edits stay either way.
     SaveResult Save(const std::filesystem::path& file);
-    // True while the level differs from the last one saved or opened.
+    // True while the level differs from the last one saved or opened; a new level is unsaved
+    // until its first save.
     bool Dirty() const { return Text() != savedText; }
+    void MarkUnsaved() { savedText.clear(); }
 
 private:
     void Push(Game::Common::Level before, bool stroke);
