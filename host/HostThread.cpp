@@ -1,6 +1,7 @@
 #include "host/HostThread.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/Log.h"
 
@@ -29,7 +30,8 @@ void HostThread::Post(int64_t delayMs, Job job) {
             std::max(Clock::now() + std::chrono::milliseconds(delayMs), state->lastOrdered);
         state->lastOrdered = due;
         // upper_bound keeps equal times in posting order.
-        state->jobs.emplace_hint(state->jobs.upper_bound(due), due, std::move(job));
+        state->jobs.emplace_hint(state->jobs.upper_bound(due), due, State::Entry{std::move(job), false});
+        ++state->posted;
     }
     state->signal.notify_all();
 }
@@ -37,11 +39,12 @@ void HostThread::Post(int64_t delayMs, Job job) {
 void HostThread::PostTimer(int64_t delayMs, Job job) {
     {
         const std::lock_guard guard(state->lock);
-        if (state->stopping) {
+        if (state->stopping || state->draining) {
             return;
         }
         const Clock::time_point due = Clock::now() + std::chrono::milliseconds(delayMs);
-        state->jobs.emplace_hint(state->jobs.upper_bound(due), due, std::move(job));
+        state->jobs.emplace_hint(state->jobs.upper_bound(due), due, State::Entry{std::move(job), true});
+        ++state->posted;
     }
     state->signal.notify_all();
 }
@@ -54,8 +57,34 @@ void HostThread::Hold(bool held) {
     state->signal.notify_all();
 }
 
+void HostThread::BeginDrain() {
+    std::vector<Job> dropped;
+    {
+        const std::lock_guard guard(state->lock);
+        state->draining = true;
+        state->held = false;
+        for (auto it = state->jobs.begin(); it != state->jobs.end();) {
+            if (it->second.timer) {
+                dropped.push_back(std::move(it->second.job));
+                it = state->jobs.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    state->signal.notify_all();
+}
+
+void HostThread::EndDrain() {
+    {
+        const std::lock_guard guard(state->lock);
+        state->draining = false;
+    }
+    state->signal.notify_all();
+}
+
 void HostThread::Stop() {
-    std::multimap<Clock::time_point, Job> dropped;
+    std::multimap<Clock::time_point, State::Entry> dropped;
     {
         const std::lock_guard guard(state->lock);
         state->stopping = true;
@@ -81,6 +110,12 @@ void HostThread::Finish() {
     }
 }
 
+void HostThread::LetGo() {
+    if (thread.joinable()) {
+        thread.detach();
+    }
+}
+
 bool HostThread::EnterMainThreadWait() {
     const std::lock_guard guard(state->lock);
     if (state->stopping) {
@@ -99,6 +134,21 @@ bool HostThread::Idle() const {
     const std::lock_guard guard(state->lock);
     const bool due = !state->jobs.empty() && state->jobs.begin()->first <= Clock::now();
     return !state->running && (!due || state->held || state->stopping);
+}
+
+bool HostThread::Empty() const {
+    const std::lock_guard guard(state->lock);
+    return !state->running && state->jobs.empty();
+}
+
+size_t HostThread::Queued() const {
+    const std::lock_guard guard(state->lock);
+    return state->jobs.size() + (state->running ? 1 : 0);
+}
+
+uint64_t HostThread::Posted() const {
+    const std::lock_guard guard(state->lock);
+    return state->posted;
 }
 
 void HostThread::WaitIdle(int64_t horizonMs) {
@@ -125,7 +175,7 @@ void HostThread::Loop(std::shared_ptr<State> state) {
             continue;
         }
         const auto first = state->jobs.begin();
-        if (first->first > Clock::now()) {
+        if (!state->draining && first->first > Clock::now()) {
             // A copy: a stop may clear the queue during the wait. Wakes early on a post, a hold or
             // a stop; WaitIdle callers are told by the notify.
             const Clock::time_point due = first->first;
@@ -133,7 +183,7 @@ void HostThread::Loop(std::shared_ptr<State> state) {
             state->signal.wait_until(guard, due);
             continue;
         }
-        Job job = std::move(first->second);
+        Job job = std::move(first->second.job);
         state->jobs.erase(first);
         state->running = true;
         guard.unlock();

@@ -14,8 +14,9 @@
 namespace OstrelHost {
 
 // One thread of the host with a timed queue: jobs run when their delay is over, in due order
-// (equal times keep posting order). Held, it runs nothing until released. Stopped, it drops
-// what is queued and ends after the job it is running.
+// (equal times keep posting order). Held, it runs nothing until released. Draining, it runs
+// what is queued at once, delays ignored, and drops its timers. Stopped, it drops what is
+// queued and ends after the job it is running.
 class HostThread {
 public:
     using Job = std::function<void()>;
@@ -30,10 +31,17 @@ public:
     // Runs at its own time, not ordered behind later posts (timers).
     void PostTimer(int64_t delayMs, Job job);
     void Hold(bool held);
+    // Before the host goes: releases a hold, drops the timers (and refuses new ones) and runs
+    // every posted job, also those posted meanwhile, without waiting for their delays.
+    void BeginDrain();
+    // Back to timed running (a sign-out drains, then the host goes on).
+    void EndDrain();
     void Stop();
     // After Stop: joins the thread, unless it is inside a MainThreadWait (it may be waiting for
     // the caller's own thread), in which case it is let go and ends on its own.
     void Finish();
+    // After Stop: lets the thread end on its own without waiting for the job it runs.
+    void LetGo();
     bool IsHostThread() const { return std::this_thread::get_id() == threadId; }
 
     // Marks a call that blocks on the main thread. False when the thread is stopping: the call
@@ -43,6 +51,11 @@ public:
 
     // Nothing due now and no job running.
     bool Idle() const;
+    // Nothing queued at all and no job running.
+    bool Empty() const;
+    size_t Queued() const;
+    // Jobs accepted so far: unchanged across two looks, nothing was posted in between.
+    uint64_t Posted() const;
     // Blocks until nothing is queued before `horizonMs` from now and no job runs (tests).
     void WaitIdle(int64_t horizonMs = 0);
 
@@ -50,7 +63,13 @@ private:
     struct State {
         std::mutex lock;
         std::condition_variable signal;
-        std::multimap<std::chrono::steady_clock::time_point, Job> jobs;
+        struct Entry {
+            Job job;
+            bool timer = false;
+        };
+        std::multimap<std::chrono::steady_clock::time_point, Entry> jobs;
+        uint64_t posted = 0;
+        bool draining = false;
         std::chrono::steady_clock::time_point lastOrdered{};
         bool stopping = false;
         bool held = false;

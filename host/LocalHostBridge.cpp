@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "engine/Engine.h"
 #include "engine/FileIo.h"
@@ -16,6 +17,7 @@
 #include "engine/Log.h"
 #include "host/CatalogRules.h"
 #include "host/LocalHost_local.h"
+#include "sdk/LumoMainThreadDispatcher.h"
 #include "sdk/OstrelSdkLumo.h"
 #include "sdk/bridge/BridgeRegistry.h"
 
@@ -139,6 +141,55 @@ std::optional<ServerStore::Account> LocalHostBridge::Core::SignedInAccount() con
     return account;
 }
 
+bool LocalHostBridge::Core::Drain(const std::string& uploadReason, int64_t timeoutMs) {
+    if (!worker) {
+        return true;
+    }
+    // Only the game's main thread answers snapshot calls; another caller drains without them.
+    const bool onMainThread = OstrelSDK::LumoMainThreadDispatcher::IsMainThread();
+    {
+        // Its timer goes with the drain; the last upload below replaces it.
+        const std::lock_guard guard(lock);
+        uploadScheduled = false;
+    }
+    worker->BeginDrain();
+    cloud->BeginDrain();
+    if (!uploadReason.empty() && onMainThread) {
+        cloud->Post(0, [self = shared_from_this(), uploadReason] { self->Upload(uploadReason); });
+    }
+    // Quiet: both queues empty, nothing running, and nothing posted while we looked (the two
+    // threads hand work to each other).
+    const auto quiet = [this] {
+        const uint64_t w = worker->Posted();
+        const uint64_t c = cloud->Posted();
+        return worker->Empty() && cloud->Empty() && worker->Posted() == w && cloud->Posted() == c;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool drained = false;
+    for (;;) {
+        if (onMainThread) {
+            OstrelSDK::LumoMainThreadDispatcher::RunPending();
+        }
+        if (quiet()) {
+            drained = true;
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    worker->EndDrain();
+    cloud->EndDrain();
+    if (!drained) {
+        Lumo::Log::Warning("[OstrelHost] the host could not finish in " + std::to_string(timeoutMs) +
+                           " ms: " + std::to_string(worker->Queued()) + " server job(s) and " +
+                           std::to_string(cloud->Queued()) +
+                           " cloud job(s) left; what the server verified comes again at the next start");
+    }
+    return drained;
+}
+
 LocalHostBridge::Core::DeviceRecord LocalHostBridge::Core::ReadDevice() const {
     DeviceRecord record;
     bool exists = false;
@@ -198,9 +249,9 @@ void LocalHostBridge::Core::Bootstrap() {
     if (!chosen) {
         const std::string name = options.playerName.empty() ? LoginName() : options.playerName;
         // The same player name on the same server is the same player on another device.
-        chosen = store->FindAccountByName(name);
-        if (!chosen) {
-            chosen = store->CreateAccount(name, now);
+        bool created = false;
+        chosen = store->FindOrCreateAccount(name, now, created);
+        if (created) {
             Lumo::Log::Info("[OstrelHost] created local account " + chosen->id + " (" + name + ")");
         }
     }
@@ -240,15 +291,11 @@ void LocalHostBridge::Core::SignInTo(const ServerStore::Account& chosen) {
     ContinueAfterConsent();
 }
 
-std::string LocalHostBridge::Core::NewAccountName() const {
+ServerStore::Account LocalHostBridge::Core::CreateFurtherAccount() {
     // A further account of the same player gets a number, so the chooser tells them apart and
     // the first one stays the one a new device of this player signs in to.
-    const std::string base = options.playerName.empty() ? LoginName() : options.playerName;
-    std::string name = base;
-    for (int n = 2; store->FindAccountByName(name); ++n) {
-        name = base + " " + std::to_string(n);
-    }
-    return name;
+    return store->CreateNumberedAccount(options.playerName.empty() ? LoginName() : options.playerName,
+                                        NowMs());
 }
 
 void LocalHostBridge::Core::SwitchTo(const ServerStore::Account& chosen) {
@@ -303,11 +350,17 @@ void LocalHostBridge::Core::Redeliver() {
     if (!current) {
         return;
     }
+    // Purchases and gifts alike come again until the game finishes them; "refusedBefore" tells
+    // the game it has seen (and could not credit) this one already.
     for (const ServerStore::Grant& grant :
          store->TakeRedeliveries(current->id, NowMs(), config.refundWindowMs)) {
-        JsonValue payload = VerifiedPayload(grant);
+        const bool gift = grant.source == "redeem";
+        JsonValue payload = gift ? GiftPayload(grant) : VerifiedPayload(grant);
         payload["redelivery"] = true;
-        Emit("PurchaseVerified", std::move(payload));
+        if (grant.localHandled == false) {
+            payload["refusedBefore"] = true;
+        }
+        Emit(gift ? "RedeemResult" : "PurchaseVerified", std::move(payload));
     }
 }
 
@@ -393,7 +446,7 @@ void LocalHostBridge::Core::ShowChooser() {
                                if (auto core = self.lock()) {
                                    core->Later([](Core& c) {
                                        c.OnScreens([](HostScreens& s) { s.Hide("chooser"); });
-                                       c.SwitchTo(c.store->CreateAccount(c.NewAccountName(), NowMs()));
+                                       c.SwitchTo(c.CreateFurtherAccount());
                                    });
                                }
                            },
@@ -513,7 +566,7 @@ void LocalHostBridge::DeclineLegalDocuments() {
 void LocalHostBridge::SwitchAccount(const std::string& accountId) {
     core->Later([accountId](Core& c) {
         if (accountId.empty()) {
-            c.SwitchTo(c.store->CreateAccount(c.NewAccountName(), NowMs()));
+            c.SwitchTo(c.CreateFurtherAccount());
         } else if (const auto chosen = c.store->FindAccount(accountId)) {
             c.SwitchTo(*chosen);
         } else {
@@ -523,12 +576,20 @@ void LocalHostBridge::SwitchAccount(const std::string& accountId) {
 }
 
 bool LocalHostBridge::signOut() {
-    std::string previous;
-    bool sheetOpen = false;
     {
         const std::lock_guard guard(core->lock);
         if (!core->initialized || !core->signedIn) {
             return !core->signedIn;
+        }
+    }
+    // What this account queued (finishes, the last upload) completes while it is still signed in.
+    core->Drain("signout", DrainTimeoutMs);
+    std::string previous;
+    bool sheetOpen = false;
+    {
+        const std::lock_guard guard(core->lock);
+        if (!core->signedIn) {
+            return true;
         }
         previous = core->account ? core->account->id : std::string();
         core->signedIn = false;
@@ -721,19 +782,31 @@ void LocalHostBridge::onHostDestroy() {
             return;
         }
         core->destroyed = true;
-        core->signedIn = false;
-        core->provider.reset();
     }
     if (core->screenQueue) {
         core->screenQueue->Close();
     }
+    // Quitting completes what is queued (finishes, acknowledgements, the last upload), bounded;
+    // what is left is delivered again at the next start.
+    const bool drained = core->Drain("quit", DrainTimeoutMs);
+    {
+        const std::lock_guard guard(core->lock);
+        core->signedIn = false;
+        core->provider.reset();
+    }
     if (core->worker) {
         core->worker->Stop();
         core->cloud->Stop();
-        // The worker never waits for the main thread; the cloud thread may (a snapshot call),
-        // and is then let go to end on its own rather than joined.
-        core->worker->Finish();
-        core->cloud->Finish();
+        if (drained) {
+            // The worker never waits for the main thread; the cloud thread may (a snapshot call),
+            // and is then let go to end on its own rather than joined.
+            core->worker->Finish();
+            core->cloud->Finish();
+        } else {
+            // A job past the deadline (a locked database) ends on its own, not on our time.
+            core->worker->LetGo();
+            core->cloud->LetGo();
+        }
     }
     if (Lumo::Engine::Instance() && core->screens && !(core->worker && core->worker->IsHostThread())) {
         Lumo::Object::Destroy(core->screens->GetObject());

@@ -37,6 +37,8 @@ public:
     static constexpr const char* PaymentVariable = "OSTREL_HOST_PAYMENT";
     static constexpr const char* DeviceFileName = "ostrel-device.json";
     static constexpr const char* CheckpointFileName = "ostrel-cloud-checkpoint.json";
+    // How long quitting or signing out waits for the host's queued work.
+    static constexpr int64_t DrainTimeoutMs = 3000;
 
     // Registers the host as the facade's bridge class.
     static void Register(HostOptions options);

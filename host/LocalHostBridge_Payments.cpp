@@ -44,6 +44,14 @@ JsonValue LocalHostBridge::Core::VerifiedPayload(const ServerStore::Grant& grant
                               {"rewardJson", grant.rewardJson}});
 }
 
+JsonValue LocalHostBridge::Core::GiftPayload(const ServerStore::Grant& grant) const {
+    return JsonValue::object({{"ok", true},
+                              {"source", "redeem"},
+                              {"authorityMode", "DIRECT_GAMECENTER"},
+                              {"transactionKey", grant.transactionKey},
+                              {"rewardJson", grant.rewardJson}});
+}
+
 bool LocalHostBridge::startConsumablePurchase(const std::string& productId,
                                               const std::string& clientPurchaseId) {
     std::string accountId;
@@ -254,12 +262,8 @@ void LocalHostBridge::Core::Redeem(const std::string& code) {
             outcome.message = "the gift code service is unavailable";
         }
         if (outcome.ok) {
-            result = JsonValue::object({{"ok", true},
-                                        {"source", "redeem"},
-                                        {"authorityMode", "DIRECT_GAMECENTER"},
-                                        {"transactionKey", outcome.grant.transactionKey},
-                                        {"rewardJson", outcome.grant.rewardJson},
-                                        {"message", outcome.message}});
+            result = GiftPayload(outcome.grant);
+            result["message"] = outcome.message;
         } else {
             result = JsonValue::object(
                 {{"ok", false}, {"errorCode", outcome.errorCode}, {"message", outcome.message}});

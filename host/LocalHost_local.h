@@ -61,6 +61,12 @@ struct LocalHostBridge::Core : std::enable_shared_from_this<Core> {
     std::vector<std::string> registeredProducts;
     std::mt19937_64 random;
 
+    // Runs the queued work (acknowledgements, finishes, the last upload of `uploadReason` when
+    // not empty) for at most `timeoutMs`, logging what is left. On the game's main thread it
+    // runs the dispatcher meanwhile: the snapshot calls of that work wait for it. True when all
+    // of it ran.
+    bool Drain(const std::string& uploadReason, int64_t timeoutMs);
+
     // ---- helpers (any thread unless noted) ----
     int64_t Latency();
     bool Fault(double rate);
@@ -82,7 +88,7 @@ struct LocalHostBridge::Core : std::enable_shared_from_this<Core> {
     void SignInTo(const ServerStore::Account& account);
     // From the chooser: signs in, or, while another account plays, restarts the app into this one.
     void SwitchTo(const ServerStore::Account& account);
-    std::string NewAccountName() const;
+    ServerStore::Account CreateFurtherAccount();
 
     // ---- payments (worker) ----
     void OpenPaymentSheet(const std::string& clientPurchaseId, const std::string& productId);
@@ -91,6 +97,8 @@ struct LocalHostBridge::Core : std::enable_shared_from_this<Core> {
     void Redeem(const std::string& code);
     void Finish(const std::string& transactionKey, bool localHandled);
     JsonValue VerifiedPayload(const ServerStore::Grant& grant) const;
+    // "RedeemResult" of a committed redeem; also what a redelivered gift carries.
+    JsonValue GiftPayload(const ServerStore::Grant& grant) const;
 
     // ---- cloud (cloud thread) ----
     void ScheduleUpload(int64_t delayMs, const std::string& reason);

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <random>
 #include <system_error>
+#include <thread>
 
 #include "engine/FileIo.h"
 #include "host/CatalogRules.h"
@@ -216,7 +218,7 @@ void ServerStore::Open() {
             throw StoreError("the server database is damaged" + where +
                              "; move it away to start a new server, or restore a backup");
         }
-        if (!PragmaIs("PRAGMA journal_mode=WAL", "wal")) {
+        if (!UseWriteAheadLog()) {
             throw StoreError("the server database cannot use write-ahead logging" + where);
         }
         db->Execute("PRAGMA synchronous=FULL");
@@ -231,55 +233,171 @@ void ServerStore::Open() {
     }
 }
 
+bool ServerStore::UseWriteAheadLog() {
+    // Switching a fresh file to WAL needs it to itself, and SQLite answers "busy" at once rather
+    // than waiting while another program opens it too: wait here, as the busy time-out would.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+        try {
+            return PragmaIs("PRAGMA journal_mode=WAL", "wal");
+        } catch (const SqliteError& e) {
+            if ((e.Code() & 0xff) != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline) {
+                throw;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 void ServerStore::Migrate() {
-    int64_t version = 0;
-    {
+    const std::string where = " (" + (directory / DatabaseFileName).string() + ")";
+    const auto readVersion = [this] {
         SqliteStatement query = db->Prepare("PRAGMA user_version");
         query.Step();
-        version = query.Int(0);
-    }
-    const std::string where = " (" + (directory / DatabaseFileName).string() + ")";
-    if (version > SchemaVersion) {
-        throw StoreError("the server database has schema version " + std::to_string(version) +
-                         ", newer than this program knows (" + std::to_string(SchemaVersion) + ")" + where +
-                         "; use a newer build");
-    }
+        return query.Int(0);
+    };
+    const auto refuseNewer = [&where](int64_t version) {
+        if (version > SchemaVersion) {
+            throw StoreError("the server database has schema version " + std::to_string(version) +
+                             ", newer than this program knows (" + std::to_string(SchemaVersion) + ")" +
+                             where + "; use a newer build");
+        }
+    };
+    int64_t version = readVersion();
+    refuseNewer(version);
     if (version == SchemaVersion) {
         return;
     }
+    // Read again under the write lock: of several programs opening a fresh directory at once,
+    // one migrates and the others find its version.
     SqliteTransaction transaction(*db);
-    int64_t tableCount = 0;
-    {
-        SqliteStatement tables = db->Prepare("SELECT count(*) FROM sqlite_master");
-        tables.Step();
-        tableCount = tables.Int(0);
+    version = readVersion();
+    refuseNewer(version);
+    if (version == SchemaVersion) {
+        transaction.Commit();
+        return;
     }
-    if (tableCount != 0) {
-        throw StoreError("the file is a database of some other program" + where +
-                         "; choose another --server-dir");
+    if (version == 0) {
+        int64_t tableCount = 0;
+        {
+            SqliteStatement tables = db->Prepare("SELECT count(*) FROM sqlite_master");
+            tables.Step();
+            tableCount = tables.Int(0);
+        }
+        if (tableCount != 0) {
+            throw StoreError("the file is a database of some other program" + where +
+                             "; choose another --server-dir");
+        }
+        // Step 1: the first schema, with the default catalog as revision 1.
+        db->Execute(SchemaV1);
+        const int64_t now = 0;
+        db->Cached("INSERT INTO catalog_revisions(revision, document, created_at) VALUES(1, ?1, ?2)")
+            ->Bind(1, CatalogRules::WithRevision(CatalogRules::DefaultDocument(), 1))
+            .Bind(2, now)
+            .Run();
+        version = 1;
     }
-    // Step 1: the first schema, with the default catalog as revision 1.
-    db->Execute(SchemaV1);
-    const int64_t now = 0;
-    db->Cached("INSERT INTO catalog_revisions(revision, document, created_at) VALUES(1, ?1, ?2)")
-        ->Bind(1, CatalogRules::WithRevision(CatalogRules::DefaultDocument(), 1))
-        .Bind(2, now)
-        .Run();
-    db->Execute("PRAGMA user_version=1");
+    if (version == 1) {
+        // Step 2: one account per player name.
+        UniqueAccountNames();
+        version = 2;
+    }
+    db->Execute("PRAGMA user_version=2");
     transaction.Commit();
+}
+
+void ServerStore::UniqueAccountNames() {
+    // Names made twice before the rule: the account a new device signed in to (the most recently
+    // seen) keeps the name, the others get the chooser's numbers.
+    std::vector<std::pair<std::string, std::string>> renames;  // id, base name
+    {
+        SqliteStatement s = db->Prepare(
+            "SELECT id, display_name FROM accounts a WHERE EXISTS (SELECT 1 FROM accounts b WHERE "
+            "b.display_name = a.display_name AND b.id <> a.id) ORDER BY display_name, last_seen_at DESC, "
+            "created_at DESC, id");
+        std::string previous;
+        bool first = true;
+        while (s.Step()) {
+            std::string name = s.Text(1);
+            if (first || name != previous) {
+                previous = name;
+                first = false;
+                continue;
+            }
+            renames.emplace_back(s.Text(0), std::move(name));
+        }
+    }
+    for (const auto& [id, base] : renames) {
+        std::string name;
+        for (int n = 2;; ++n) {
+            name = base + " " + std::to_string(n);
+            if (!AccountByNameLocked(name)) {
+                break;
+            }
+        }
+        db->Cached("UPDATE accounts SET display_name = ?2 WHERE id = ?1")->Bind(1, id).Bind(2, name).Run();
+    }
+    db->Execute("CREATE UNIQUE INDEX accounts_by_name ON accounts(display_name)");
 }
 
 // ---- accounts ---------------------------------------------------------------------------
 
-ServerStore::Account ServerStore::CreateAccount(const std::string& displayName, int64_t now) {
-    const std::lock_guard guard(lock);
+ServerStore::Account ServerStore::InsertAccountLocked(const std::string& displayName, int64_t now) {
     Account account{RandomHex32(), displayName, now, now};
-    SqliteTransaction transaction(*db);
     db->Cached("INSERT INTO accounts(id, display_name, created_at, last_seen_at) VALUES(?1, ?2, ?3, ?3)")
         ->Bind(1, account.id)
         .Bind(2, displayName)
         .Bind(3, now)
         .Run();
+    return account;
+}
+
+std::optional<ServerStore::Account> ServerStore::AccountByNameLocked(const std::string& displayName) {
+    auto s =
+        db->Cached("SELECT id, display_name, created_at, last_seen_at FROM accounts WHERE display_name = ?1");
+    s->Bind(1, displayName);
+    if (!s->Step()) {
+        return std::nullopt;
+    }
+    return Account{s->Text(0), s->Text(1), s->Int(2), s->Int(3)};
+}
+
+ServerStore::Account ServerStore::CreateAccount(const std::string& displayName, int64_t now) {
+    const std::lock_guard guard(lock);
+    SqliteTransaction transaction(*db);
+    if (AccountByNameLocked(displayName)) {
+        throw StoreRefusal("an account named " + displayName + " exists already");
+    }
+    Account account = InsertAccountLocked(displayName, now);
+    transaction.Commit();
+    return account;
+}
+
+ServerStore::Account ServerStore::FindOrCreateAccount(const std::string& displayName, int64_t now,
+                                                      bool& created) {
+    const std::lock_guard guard(lock);
+    created = false;
+    Step("account:start");
+    SqliteTransaction transaction(*db);
+    if (std::optional<Account> found = AccountByNameLocked(displayName)) {
+        transaction.Commit();
+        return *found;
+    }
+    Account account = InsertAccountLocked(displayName, now);
+    Step("account:inserted");
+    transaction.Commit();
+    created = true;
+    return account;
+}
+
+ServerStore::Account ServerStore::CreateNumberedAccount(const std::string& base, int64_t now) {
+    const std::lock_guard guard(lock);
+    SqliteTransaction transaction(*db);
+    std::string name = base;
+    for (int n = 2; AccountByNameLocked(name); ++n) {
+        name = base + " " + std::to_string(n);
+    }
+    Account account = InsertAccountLocked(name, now);
     transaction.Commit();
     return account;
 }
@@ -296,14 +414,7 @@ std::optional<ServerStore::Account> ServerStore::FindAccount(const std::string& 
 
 std::optional<ServerStore::Account> ServerStore::FindAccountByName(const std::string& displayName) {
     const std::lock_guard guard(lock);
-    auto s = db->Cached(
-        "SELECT id, display_name, created_at, last_seen_at FROM accounts WHERE display_name = ?1 "
-        "ORDER BY last_seen_at DESC, created_at DESC LIMIT 1");
-    s->Bind(1, displayName);
-    if (!s->Step()) {
-        return std::nullopt;
-    }
-    return Account{s->Text(0), s->Text(1), s->Int(2), s->Int(3)};
+    return AccountByNameLocked(displayName);
 }
 
 std::vector<ServerStore::Account> ServerStore::Accounts() {
@@ -367,7 +478,12 @@ ServerStore::CatalogRevision ServerStore::CurrentCatalog() {
 }
 
 ServerStore::CatalogRevision ServerStore::SetCatalog(const std::string& documentText, int64_t now) {
-    CatalogRules::Validate(documentText);
+    for (const CatalogRow& row : CatalogRules::Validate(documentText)) {
+        if (row.coins > MaxGrantCoins) {
+            throw CatalogError("product " + row.productId + " gives " + std::to_string(row.coins) +
+                               " coins; a pack gives at most " + std::to_string(MaxGrantCoins));
+        }
+    }
     const std::lock_guard guard(lock);
     SqliteTransaction transaction(*db);
     auto last = db->Cached("SELECT coalesce(max(revision), 0) FROM catalog_revisions");
@@ -557,22 +673,43 @@ std::optional<ServerStore::Grant> ServerStore::FinishGrant(const std::string& tr
 }
 
 int64_t ServerStore::RefundExpiredLocked(int64_t now, int64_t refundWindowMs) {
-    const int64_t cutoff = now - refundWindowMs;
-    db->Cached(
-          "UPDATE purchases SET state = 'refunded', updated_at = ?2 WHERE transaction_key IN "
-          "(SELECT transaction_key FROM grants WHERE source = 'purchase' AND state = 'verified' AND "
-          "created_at < ?1)")
-        ->Bind(1, cutoff)
-        .Bind(2, now)
-        .Run();
-    db->Cached(
-          "UPDATE grants SET state = 'refunded', finished_at = ?2 WHERE source = 'purchase' AND state = "
-          "'verified' "
-          "AND created_at < ?1")
-        ->Bind(1, cutoff)
-        .Bind(2, now)
-        .Run();
-    return db->Changes();
+    std::vector<std::pair<std::string, std::string>> lapsed;  // key, account
+    {
+        auto s = db->Cached(
+            "SELECT transaction_key, account_id FROM grants WHERE source = 'purchase' AND state = 'verified' "
+            "AND created_at < ?1");
+        s->Bind(1, now - refundWindowMs);
+        while (s->Step()) {
+            lapsed.emplace_back(s->Text(0), s->Text(1));
+        }
+    }
+    int64_t refunded = 0;
+    for (const auto& [key, accountId] : lapsed) {
+        // A device that credited the grant put its key in the ledger ("processed"), and every
+        // grant uploads: such a grant is finished, not refunded, whatever became of its finish.
+        auto credited = db->Cached(
+            "SELECT 1 FROM cloud_snapshots WHERE account_id = ?1 AND CASE WHEN json_valid(snapshot) THEN "
+            "json_type(snapshot, '$.processed.' || json_quote(?2)) IS NOT NULL ELSE 0 END LIMIT 1");
+        credited->Bind(1, accountId).Bind(2, key);
+        const bool byDevice = credited->Step();
+        credited->Reset();
+        const char* state = byDevice ? "finished" : "refunded";
+        db->Cached("UPDATE purchases SET state = ?2, updated_at = ?3 WHERE transaction_key = ?1")
+            ->Bind(1, key)
+            .Bind(2, state)
+            .Bind(3, now)
+            .Run();
+        db->Cached(
+              "UPDATE grants SET state = ?2, finished_at = ?3, local_handled = CASE WHEN ?4 THEN 1 ELSE "
+              "local_handled END WHERE transaction_key = ?1")
+            ->Bind(1, key)
+            .Bind(2, state)
+            .Bind(3, now)
+            .Bind(4, int64_t{byDevice ? 1 : 0})
+            .Run();
+        refunded += byDevice ? 0 : 1;
+    }
+    return refunded;
 }
 
 int64_t ServerStore::RefundExpired(int64_t now, int64_t refundWindowMs) {
@@ -590,8 +727,7 @@ std::vector<ServerStore::Grant> ServerStore::TakeRedeliveries(const std::string&
     RefundExpiredLocked(now, refundWindowMs);
     static const std::string sql =
         std::string("SELECT ") + GrantColumns +
-        " FROM grants WHERE account_id = ?1 AND source = 'purchase' AND state = 'verified' "
-        "ORDER BY created_at, transaction_key";
+        " FROM grants WHERE account_id = ?1 AND state = 'verified' ORDER BY created_at, transaction_key";
     auto s = db->Cached(sql.c_str());
     s->Bind(1, accountId);
     std::vector<Grant> out;
@@ -599,9 +735,7 @@ std::vector<ServerStore::Grant> ServerStore::TakeRedeliveries(const std::string&
         out.push_back(ReadGrant(*s));
     }
     s->Reset();
-    db->Cached(
-          "UPDATE grants SET deliveries = deliveries + 1 WHERE account_id = ?1 AND source = 'purchase' AND "
-          "state = 'verified'")
+    db->Cached("UPDATE grants SET deliveries = deliveries + 1 WHERE account_id = ?1 AND state = 'verified'")
         ->Bind(1, accountId)
         .Run();
     transaction.Commit();
@@ -693,8 +827,8 @@ ServerStore::GiftCode ServerStore::AddCode(const GiftCode& code, int64_t now) {
             throw StoreRefusal("a gift code cannot hold control characters");
         }
     }
-    if (out.coins < 1 || out.coins > 2147483647) {
-        throw StoreRefusal("a gift code gives between 1 and 2147483647 coins");
+    if (out.coins < 1 || out.coins > MaxGrantCoins) {
+        throw StoreRefusal("a gift code gives between 1 and " + std::to_string(MaxGrantCoins) + " coins");
     }
     if ((out.perAccountLimit && *out.perAccountLimit < 1) || (out.totalLimit && *out.totalLimit < 1)) {
         throw StoreRefusal("a use limit must be at least 1");
@@ -788,6 +922,10 @@ ServerStore::RedeemOutcome ServerStore::Redeem(const std::string& accountId, con
     if (disabled) {
         return refuse("ACTIVITY_UNAVAILABLE", "this gift code event is closed");
     }
+    if (coins < 1 || coins > MaxGrantCoins) {
+        // Made before the limit: the game could not credit it, so it is never spent.
+        return refuse("REDEEM_INVALID_CODE", "this gift code gives more coins than a grant may");
+    }
     if (startsAt && now < *startsAt) {
         return refuse("ACTIVITY_UNAVAILABLE", "this gift code event has not started");
     }
@@ -816,12 +954,13 @@ ServerStore::RedeemOutcome ServerStore::Redeem(const std::string& accountId, con
     grant.source = "redeem";
     grant.coins = coins;
     grant.rewardJson = GiftRewardJson(coins);
-    grant.state = "delivered";
+    // Due to the game, like a purchase, until it says the coins are credited.
+    grant.state = "verified";
     grant.createdAt = now;
     grant.deliveries = 1;
     db->Cached(
           "INSERT INTO grants(transaction_key, account_id, source, coins, reward_json, state, created_at, "
-          "deliveries) VALUES(?1, ?2, 'redeem', ?3, ?4, 'delivered', ?5, 1)")
+          "deliveries) VALUES(?1, ?2, 'redeem', ?3, ?4, 'verified', ?5, 1)")
         ->Bind(1, grant.transactionKey)
         .Bind(2, accountId)
         .Bind(3, coins)

@@ -32,7 +32,11 @@ public:
 // transaction; any thread may call (calls are serialised).
 class ServerStore {
 public:
-    static constexpr int SchemaVersion = 1;
+    static constexpr int SchemaVersion = 2;
+    // The most coins one grant (a gift code, a catalog pack) may give. A million a grant keeps a
+    // balance inside 32 bits for more than two thousand of the largest grants in a row, years of
+    // play; the tool refuses more, and the server never hands out a grant above it.
+    static constexpr int64_t MaxGrantCoins = 1'000'000;
     static constexpr const char* DatabaseFileName = "server.db";
 
     // $XDG_DATA_HOME/fondant-server, else ~/.local/share/fondant-server.
@@ -57,8 +61,12 @@ public:
         int64_t lastSeenAt = 0;
     };
     Account CreateAccount(const std::string& displayName, int64_t now);
+    // The account of that name, made now when there is none, in one transaction: devices of a
+    // new player starting at once end in the same account. Names are unique on a server.
+    Account FindOrCreateAccount(const std::string& displayName, int64_t now, bool& created);
+    // A further account of the same player: `base`, else "base 2", "base 3", ..., the first free.
+    Account CreateNumberedAccount(const std::string& base, int64_t now);
     std::optional<Account> FindAccount(const std::string& id);
-    // The most recently seen account of that name.
     std::optional<Account> FindAccountByName(const std::string& displayName);
     std::vector<Account> Accounts();
     // A device signs in: the account is seen now, and open purchases a dead session left behind
@@ -74,7 +82,8 @@ public:
         int64_t createdAt = 0;
     };
     CatalogRevision CurrentCatalog();
-    // Validates like the game does (CatalogError naming the row) and stores the next revision.
+    // Validates like the game does (CatalogError naming the row), refuses a pack of more than
+    // MaxGrantCoins, and stores the next revision.
     CatalogRevision SetCatalog(const std::string& documentText, int64_t now);
 
     // ---- purchases and grants ----
@@ -86,7 +95,9 @@ public:
         std::string productId;
         int64_t coins = 0;
         std::string rewardJson;
-        std::string state;  // "verified", "finished", "refunded", "delivered"
+        // "verified" (due to the game until it finishes it), "finished", "refunded"; "delivered" is
+        // a gift of an older server, which was never delivered again.
+        std::string state;
         int64_t createdAt = 0;
         int64_t deliveries = 0;
         std::optional<int64_t> finishedAt;
@@ -113,10 +124,12 @@ public:
     Grant VerifyPurchase(const std::string& clientPurchaseId, int64_t now);
     // The outcome the game reported. Unknown key: none. A finished grant stays finished.
     std::optional<Grant> FinishGrant(const std::string& transactionKey, bool localHandled, int64_t now);
-    // Verified purchase grants not yet finished with true, oldest first; each counts as delivered.
-    // Refunds those older than `refundWindowMs` first.
+    // Verified grants (purchases and gifts) not yet finished with true, oldest first; each counts
+    // as delivered. Refunds purchases older than `refundWindowMs` first (see RefundExpired).
     std::vector<Grant> TakeRedeliveries(const std::string& accountId, int64_t now, int64_t refundWindowMs);
     // Refunds verified purchase grants left unacknowledged longer than `refundWindowMs`; how many.
+    // A grant whose key is in the ledger of any cloud copy of its account was credited by a
+    // device: it is finished instead, never refunded.
     int64_t RefundExpired(int64_t now, int64_t refundWindowMs);
     // Marks a grant refunded (tool). Refuses a finished grant.
     Grant Refund(const std::string& transactionKey, int64_t now);
@@ -136,7 +149,8 @@ public:
         int64_t uses = 0;
     };
     static std::string NormalizeCode(std::string_view code);
-    // Refuses a blank or over-long code, a code that exists, no positive coins, bad limits.
+    // Refuses a blank or over-long code, a code that exists, coins outside 1..MaxGrantCoins, bad
+    // limits.
     GiftCode AddCode(const GiftCode& code, int64_t now);
     void DisableCode(const std::string& code);
     std::vector<GiftCode> Codes();
@@ -181,6 +195,10 @@ public:
 private:
     void Open();
     void Migrate();
+    bool UseWriteAheadLog();
+    void UniqueAccountNames();
+    std::optional<Account> AccountByNameLocked(const std::string& displayName);
+    Account InsertAccountLocked(const std::string& displayName, int64_t now);
     bool PragmaIs(const char* pragma, const char* expected);
     void Step(std::string_view name);
     std::optional<Grant> GrantLocked(const std::string& transactionKey);

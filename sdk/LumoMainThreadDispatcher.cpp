@@ -194,6 +194,12 @@ bool LumoMainThreadDispatcher::TryEnqueueBlocking(WorkItem action, int32_t timeo
     return true;
 }
 
+void LumoMainThreadDispatcher::RunPending() {
+    if (IsMainThread()) {
+        Drain();
+    }
+}
+
 void LumoMainThreadDispatcher::Drain() {
     for (;;) {
         WorkItem item;

@@ -39,6 +39,11 @@ public:
     // threw on the main thread.
     static bool TryEnqueueBlocking(WorkItem action, int32_t timeoutMilliseconds);
 
+    // On the main thread: runs the queued work now, as a frame would (for a caller that holds
+    // the main thread while other threads wait for it, as the host does while it drains at
+    // quit). Elsewhere: nothing.
+    static void RunPending();
+
     // A small id per thread, given out on first use (1, 2, ...).
     static int32_t CurrentThreadId();
     static bool IsMainThread();

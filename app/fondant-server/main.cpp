@@ -26,6 +26,7 @@ using OstrelHost::ServerStore;
 
 constexpr int ExitRefused = 1;
 constexpr int ExitStore = 3;
+static_assert(ServerStore::MaxGrantCoins == 1000000, "the help names the most coins of one grant");
 
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -43,18 +44,23 @@ const Fondant::App::ProgramHelp& Help() {
              "A database of a newer schema, a damaged one or another program's is refused and never "
              "written over.",
              "TIME is Unix seconds or YYYY-MM-DD[THH:MM[:SS]] in UTC. Codes compare without regard to "
-             "case and surrounding spaces."},
+             "case and surrounding spaces.",
+             "One grant gives at most 1000000 coins: a gift code or a catalog pack above that is "
+             "refused, so that a player's balance stays within what the game can hold (2147483647) "
+             "through years of play."},
         .options = {{"--server-dir", "DIR", "the server's directory, as given to the game",
                      "$XDG_DATA_HOME/fondant-server, else ~/.local/share/fondant-server"}},
         .sections =
             {{"Commands",
               {{"accounts", "list the accounts"},
                {"codes add CODE --coins N [--per-account N] [--total N] [--starts TIME] [--ends TIME]",
-                "add a gift code worth N coins, with optional limits and a time window"},
+                "add a gift code worth N coins (1 to 1000000), with optional limits and a time window"},
                {"codes list", "list the gift codes, their uses and whether they are active"},
                {"codes disable CODE", "stop a gift code from being redeemed"},
                {"catalog show", "the current coin catalog, as the game receives it"},
-               {"catalog set FILE", "publish FILE ({\"iap\":[...]}) as the next catalog revision"},
+               {"catalog set FILE",
+                "publish FILE ({\"iap\":[...]}) as the next catalog revision; a pack gives at most 1000000 "
+                "coins"},
                {"purchases list", "list the purchases and their states"},
                {"purchases complete CLIENT_PURCHASE_ID", "verify a pending purchase"},
                {"purchases refund TRANSACTION_KEY", "refund a purchase the game has not finished"},
@@ -87,12 +93,12 @@ std::string FormatTime(int64_t ms) {
     return text;
 }
 
-int64_t ParseCount(const std::string& option, std::string_view text) {
+int64_t ParseCount(const std::string& option, std::string_view text, int64_t most = 2147483647) {
     int64_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > 2147483647) {
-        throw UsageError(option + " needs a whole number from 1 to 2147483647, not \"" + std::string(text) +
-                         "\"");
+    if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > most) {
+        throw UsageError(option + " needs a whole number from 1 to " + std::to_string(most) + ", not \"" +
+                         std::string(text) + "\"");
     }
     return value;
 }
@@ -186,7 +192,7 @@ int Codes(ServerStore& store, const std::vector<std::string>& args) {
             }
             const std::string& value = args[i + 1];
             if (option == "--coins") {
-                code.coins = ParseCount(option, value);
+                code.coins = ParseCount(option, value, ServerStore::MaxGrantCoins);
                 coins = true;
             } else if (option == "--per-account") {
                 code.perAccountLimit = ParseCount(option, value);

@@ -123,7 +123,15 @@ void GameServices::HandleEvent(const std::string& name, const std::string& json)
     } else if (name == SdkEvents::PurchaseFinished) {
         OnPurchaseFinished(event);
     } else if (name == SdkEvents::RedeemResult) {
-        CompleteGift(event);
+        if (ServicesDetail::IsTrue(event, "redelivery")) {
+            if (ready) {
+                DeliverGift(event);
+            } else {
+                verifiedDuringLogin.push_back(event);
+            }
+        } else {
+            CompleteGift(event);
+        }
     }
 }
 
@@ -167,13 +175,27 @@ void GameServices::EnterGame() {
     while (!verifiedDuringLogin.empty()) {
         const Document result = std::move(verifiedDuringLogin.front());
         verifiedDuringLogin.pop_front();
-        DeliverPurchase(result);
+        if (ServicesDetail::StringMember(result, "source") == "redeem") {
+            DeliverGift(result);
+        } else {
+            DeliverPurchase(result);
+        }
     }
     RequestCatalog(false);
     Lumo::SceneManager::LoadScene(entryScene);
 }
 
+void GameServices::ShowAfterEntry(const std::string& message) {
+    afterEntry.push_back(message);
+}
+
 void GameServices::LateUpdate() {
+    if (ready && !afterEntry.empty() && Lumo::SceneManager::ActiveScene() != StartupSceneName) {
+        for (const std::string& message : afterEntry) {
+            GameToast::Show(message);
+        }
+        afterEntry.clear();
+    }
     if (waitingForRestore && !PlayerProgress::NeedsRestore() && PlayerProgress::Owner()) {
         initFailed = false;
         waitingForRestore = false;

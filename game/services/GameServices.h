@@ -42,6 +42,10 @@ public:
     static constexpr const char* RedeemFailed = "Redeem failed. Please try again later";
     static constexpr const char* InvalidReward = "Redeem failed. Reward is invalid";
     static constexpr const char* AlreadyUsed = "You have already used this gift code";
+    // A grant that would take the balance past 2,147,483,647: nothing is credited and the grant
+    // stays due, so it arrives at a later start once coins have been spent.
+    static constexpr const char* BalanceFull =
+        "Your coin balance is full. These coins arrive after you spend some.";
     static constexpr const char* FallbackText = "Unable to initialize game services.";
 
     GameServices();
@@ -107,6 +111,11 @@ public:
     void Redeem(std::string_view input);
     // Handles "RedeemResult".
     void CompleteGift(const Document& result);
+    // A gift the server committed earlier and delivers again ("RedeemResult" with "redelivery")
+    // until the game says it is credited: credits it once and tells the player.
+    void DeliverGift(const Document& result);
+    // "500 coins from your gift code": coins of an earlier claim have arrived.
+    static std::string GiftArrivalText(std::int64_t coins);
     // Applies one gift receipt; returns the player's message.
     std::string ApplyGift(const Document& receipt, const std::filesystem::path& path, std::int64_t& granted);
     // Applies every receipt a crash left in the account directory, silently.
@@ -153,6 +162,12 @@ private:
     void OnPurchaseSettled(const std::string& name, const std::optional<std::string>& clientPurchaseId,
                            const Document& event);
     void OnPurchaseFinished(const Document& event);
+    // Credits a gift's reward once and tells the server the outcome; whether credited or held
+    // for a full balance.
+    bool CreditGift(const std::string& key, const Document& result, std::int64_t& granted, bool& held);
+    // A toast now, or, while the start-up scene still shows (it goes with its toasts), once the
+    // game's first scene is in.
+    void ShowAfterEntry(const std::string& message);
     void DrawFallback();
     void Pause();
     void Resume();
@@ -169,7 +184,8 @@ private:
     bool fetching = false;
     bool initFailed = false;
     float lastFetch = -std::numeric_limits<float>::infinity();
-    std::deque<Document> verifiedDuringLogin;
+    std::deque<Document> verifiedDuringLogin;  // purchases and redelivered gifts
+    std::deque<std::string> afterEntry;
     bool waitingForRestore = false;
     std::int64_t sessionStartedAt = 0;
     bool closing = false;

@@ -92,6 +92,21 @@ std::size_t Utf16Length(std::string_view text) {
     return units;
 }
 
+// Grant refused only because the balance would pass its 32-bit limit: such a grant is kept due.
+bool HeldForBalance(const std::string& key, std::int64_t amount) {
+    const auto& state = PlayerProgress::State();
+    if (!state || PlayerProgress::NeedsRestore() || amount < 1 ||
+        OstrelSDK::JsonNode::Member(OstrelSDK::JsonNode::Member(&*state, "processed"), key)) {
+        return false;
+    }
+    return amount > std::numeric_limits<std::int32_t>::max() -
+                        PlayerProgress::GetInt(GameItemCatalog::CoinsBalanceKey);
+}
+
+void LogHeld(const std::string& key) {
+    Lumo::Log::Warning("Coins held: crediting " + key + " would pass the coin balance's limit");
+}
+
 bool Contains(std::string_view text, std::initializer_list<std::string_view> needles) {
     return std::any_of(needles.begin(), needles.end(), [text](std::string_view needle) {
         return text.find(needle) != std::string_view::npos;
@@ -167,6 +182,7 @@ void GameServices::DeliverPurchase(const Document& result) {
 
     std::int64_t granted = 0;
     bool handled = false;
+    bool held = false;
     const auto& owner = PlayerProgress::Owner();
     if (key && !IsBlank(*key) && id && ServicesDetail::IsGuidText(*id) &&
         StringMember(result, "source") == "purchase" &&
@@ -198,6 +214,7 @@ void GameServices::DeliverPurchase(const Document& result) {
                     const auto reward = result.find("rewardJson");
                     const std::int64_t extra = CoinRewards::Read(reward == result.end() ? nullptr : &*reward);
                     handled = Grant(*key, correlation, extra + coins, granted);
+                    held = !handled && HeldForBalance(*key, extra + coins);
                 }
             } catch (const Fondant::Core::IoError&) {
                 Lumo::Log::Warning("Purchase delivery record unavailable");
@@ -210,7 +227,12 @@ void GameServices::DeliverPurchase(const Document& result) {
     }
 
     OstrelSdkLumo::FinishPurchase(key.value_or(""), handled);
-    if (ours && !handled) {
+    // A held grant comes again at every start; the player and the log hear of it once.
+    if (held && (ours || !ServicesDetail::IsTrue(result, "refusedBefore"))) {
+        LogHeld(*key);
+        ShowAfterEntry(BalanceFull);
+    }
+    if (ours && !handled && !held) {
         GameToast::Show("Payment failed. Please contact Customer Support");
     }
     if (ours && granted > 0) {
@@ -323,7 +345,16 @@ void GameServices::CompleteGift(const Document& result) {
         message = GiftError(StringMember(result, "errorCode"), StringMember(result, "message"));
     }
     giftOwner.reset();
+    if (message == BalanceFull) {
+        LogHeld(StringMember(result, "transactionKey").value_or(""));
+    }
     if (timedOut) {
+        // The player was told the claim failed: the coins did arrive after all.
+        if (granted > 0) {
+            GameToast::Show(GiftArrivalText(granted));
+        } else if (message == BalanceFull) {
+            GameToast::Show(message);
+        }
         return;
     }
     GameToast::Show(message);
@@ -331,6 +362,20 @@ void GameServices::CompleteGift(const Document& result) {
     if (granted > 0) {
         GameToast::Show(CoinToast(granted));
     }
+}
+
+std::string GameServices::GiftArrivalText(std::int64_t coins) {
+    return Fondant::Game::Common::NumberText::Grouped(coins) + " coins from your gift code";
+}
+
+bool GameServices::CreditGift(const std::string& key, const Document& result, std::int64_t& granted,
+                              bool& held) {
+    const std::int64_t amount = CoinRewards::Read(OstrelSDK::JsonNode::Member(&result, "rewardJson"));
+    const bool credited = Grant(key, RedeemCorrelation, amount, granted);
+    held = !credited && HeldForBalance(key, amount);
+    // The server delivers the gift again until it hears it is credited.
+    OstrelSdkLumo::FinishPurchase(key, credited);
+    return credited;
 }
 
 std::string GameServices::ApplyGift(const Document& receipt, const std::filesystem::path& path,
@@ -343,14 +388,41 @@ std::string GameServices::ApplyGift(const Document& receipt, const std::filesyst
     if (!owner || StringMember(receipt, "owner") != *owner || !key || IsBlank(*key)) {
         return RedeemFailed;
     }
-    if (!Grant(*key, RedeemCorrelation, CoinRewards::Read(OstrelSDK::JsonNode::Member(result, "rewardJson")),
-               granted)) {
-        return InvalidReward;
+    bool held = false;
+    if (!CreditGift(*key, *result, granted, held)) {
+        return held ? BalanceFull : InvalidReward;
     }
     if (ProgressDetail::Files().Unlink(path.c_str()) != 0 && errno != ENOENT) {
         Lumo::Log::Warning("Gift receipt cleanup pending");
     }
     return granted > 0 ? "Redeemed successfully" : AlreadyUsed;
+}
+
+void GameServices::DeliverGift(const Document& result) {
+    const std::optional<std::string> key = StringMember(result, "transactionKey");
+    const auto& owner = PlayerProgress::Owner();
+    if (!ServicesDetail::IsTrue(result, "ok") || StringMember(result, "source") != "redeem" ||
+        StringMember(result, "authorityMode") != "DIRECT_GAMECENTER" || !key || IsBlank(*key) || !owner ||
+        *owner != OstrelSdkLumo::GetUserId()) {
+        return;  // not a gift of this account; it stays with the server
+    }
+    std::int64_t granted = 0;
+    bool held = false;
+    try {
+        CreditGift(*key, result, granted, held);
+    } catch (const Fondant::Core::IoError&) {
+        Lumo::Log::Warning("Gift delivery pending");  // not finished: it comes again
+        return;
+    } catch (const Fondant::Core::AccessError&) {
+        Lumo::Log::Warning("Gift delivery pending");
+        return;
+    }
+    if (granted > 0) {
+        ShowAfterEntry(GiftArrivalText(granted));
+    } else if (held && !ServicesDetail::IsTrue(result, "refusedBefore")) {
+        LogHeld(*key);
+        ShowAfterEntry(BalanceFull);
+    }
 }
 
 void GameServices::RecoverGifts() {
@@ -373,6 +445,9 @@ void GameServices::RecoverGifts() {
             }
             std::int64_t granted = 0;
             ApplyGift(ServicesDetail::ParseObject(text), path, granted);
+            if (granted > 0) {
+                ShowAfterEntry(GiftArrivalText(granted));
+            }
         } catch (const Fondant::Core::IoError&) {
             Lumo::Log::Warning("Gift receipt pending");
         } catch (const Fondant::Core::AccessError&) {

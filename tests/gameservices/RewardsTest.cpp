@@ -250,7 +250,7 @@ TEST_F(ServicesTest, RedeemedGiftIsCreditedThroughAReceiptThatGoesAfterwards) {
     EXPECT_EQ(Coins(), Start + 30) << "a result with nothing outstanding is ignored";
 }
 
-TEST_F(ServicesTest, GiftDeadlineFreesThePopupAndALateResultCreditsSilently) {
+TEST_F(ServicesTest, GiftDeadlineFreesThePopupAndALateResultSaysTheCoinsArrived) {
     GameServices& services = Enter();
     std::vector<bool> results;
     services.GiftCompleted.AddListener([&](bool credited) { results.push_back(credited); });
@@ -266,7 +266,8 @@ TEST_F(ServicesTest, GiftDeadlineFreesThePopupAndALateResultCreditsSilently) {
     ASSERT_TRUE(world->Raise("RedeemResult", Redeemed("late-tx", R"({"1":40})")));
     EXPECT_EQ(Coins(), Start + 40);
     EXPECT_EQ(results.size(), 2u);
-    EXPECT_EQ(Toasts().size(), toasts) << "the player already saw the time-out";
+    ASSERT_EQ(Toasts().size(), toasts + 1) << "the player saw the time-out: one line that the coins came";
+    EXPECT_EQ(Toasts().back(), "40 coins from your gift code");
     EXPECT_FALSE(services.GiftPending());
 }
 
@@ -300,6 +301,91 @@ TEST_F(ServicesTest, AGiftWithoutCoinsKeepsItsReceiptForEveryLaterEntry) {
     Enter();
     EXPECT_TRUE(world->AccountFiles("gift-").empty());
     EXPECT_EQ(Coins(), Start + 9);
+}
+
+// A gift the server committed comes again (next start, resume) until the game finishes it: a
+// lost answer or a kill never spends a code without its coins, and the ledger counts it once.
+TEST_F(ServicesTest, RedeliveredGiftsCountOnceAndTellThePlayer) {
+    const auto again = [](const std::string& key, int coins, const std::string& source = "redeem") {
+        Json event = Json::parse(Redeemed(key, Json{{"rewards", {{"1", coins}}}}, source));
+        event["redelivery"] = true;
+        return event.dump();
+    };
+    GameServices* services = world->Start();
+    ASSERT_NE(services, nullptr);
+    ASSERT_TRUE(world->Raise("RedeemResult", again("early", 1500)));
+    EXPECT_TRUE(world->ArgsOf("finishPurchase").empty()) << "waits for the game to be entered";
+    ASSERT_TRUE(world->Raise("BootstrapReady", "{}"));
+    EXPECT_EQ(Coins(), Start + 1500);
+    EXPECT_EQ(Ledger(), (Json{{"early", "redeem"}}));
+    world->Frame(2);
+    EXPECT_EQ(Toasts(), std::vector<std::string>{"1,500 coins from your gift code"}) << "shown in the game";
+
+    // Once more (the finish was lost): acknowledged, nothing more. A claim outstanding meanwhile
+    // is not taken as answered.
+    services->Redeem("CANDY");
+    ASSERT_TRUE(world->Raise("RedeemResult", again("early", 1500)));
+    EXPECT_EQ(Coins(), Start + 1500);
+    EXPECT_TRUE(services->GiftBlocking());
+    EXPECT_EQ(Finished(), (std::vector<std::pair<std::string, bool>>{{"early", true}, {"early", true}}));
+    ASSERT_TRUE(world->Raise("RedeemResult", Redeemed("live", R"({"1":20})")));
+    EXPECT_EQ(Coins(), Start + 1520);
+    EXPECT_EQ(Finished().back(), (std::pair<std::string, bool>{"live", true})) << "a claim is finished too";
+    EXPECT_TRUE(world->AccountFiles("gift-").empty());
+
+    // Not this account's, or not a gift: left with the server.
+    world->Bridge()->SetText("getUserId", "someone-else");
+    ASSERT_TRUE(world->Raise("RedeemResult", again("theirs", 10)));
+    world->Bridge()->SetText("getUserId", ServicesWorld::Owner);
+    ASSERT_TRUE(world->Raise("RedeemResult", again("bought", 10, "purchase")));
+    EXPECT_EQ(Coins(), Start + 1520);
+    EXPECT_EQ(Finished().size(), 3u);
+}
+
+// A grant that would take the balance past 32 bits credits nothing and stays due; the player and
+// the log hear of it once, not at every start, and it arrives once coins are spent.
+TEST_F(ServicesTest, AGrantPastTheBalanceLimitIsHeldAndToldOnce) {
+    GameServices& services = Enter();
+    PlayerProgress::SetInt("num_coins", 2147483600);
+    const std::string id = BeginPurchase(services);
+    ASSERT_TRUE(world->Raise("PurchaseVerified", Verified("big", id)));
+    EXPECT_EQ(Coins(), 2147483600);
+    EXPECT_EQ(Finished().back(), (std::pair<std::string, bool>{"big", false})) << "kept due";
+    world->Frame();
+    EXPECT_EQ(Toasts(), std::vector<std::string>{GameServices::BalanceFull}) << "not a payment failure";
+    EXPECT_FALSE(services.ActivePurchase());
+
+    services.Redeem("CANDY");
+    ASSERT_TRUE(world->Raise("RedeemResult", Redeemed("gift", R"({"1":1000})")));
+    EXPECT_EQ(Toasts().back(), GameServices::BalanceFull);
+    EXPECT_EQ(Finished().back(), (std::pair<std::string, bool>{"gift", false}));
+    EXPECT_EQ(world->AccountFiles("gift-").size(), 1u);
+    EXPECT_EQ(log.Count(Lumo::LogLevel::Warning), 2u);
+    EXPECT_TRUE(log.Contains(Lumo::LogLevel::Warning, "Coins held"));
+
+    // The next start: the receipt and both redeliveries are refused again, silently.
+    Restart();
+    log.Clear();
+    Enter();
+    Json purchase = Json::parse(Verified("big", id));
+    purchase["redelivery"] = true;
+    purchase["refusedBefore"] = true;
+    Json gift = Json::parse(Redeemed("gift", R"({"1":1000})"));
+    gift["redelivery"] = true;
+    gift["refusedBefore"] = true;
+    ASSERT_TRUE(world->Raise("PurchaseVerified", purchase.dump()));
+    ASSERT_TRUE(world->Raise("RedeemResult", gift.dump()));
+    world->Frame();
+    EXPECT_EQ(Coins(), 2147483600);
+    EXPECT_TRUE(Toasts().empty());
+    EXPECT_EQ(log.Count(Lumo::LogLevel::Warning), 0u);
+
+    // Coins spent: the next delivery credits.
+    PlayerProgress::SetInt("num_coins", 100);
+    ASSERT_TRUE(world->Raise("PurchaseVerified", purchase.dump()));
+    ASSERT_TRUE(world->Raise("RedeemResult", gift.dump()));
+    EXPECT_EQ(Coins(), 1200);
+    EXPECT_EQ(Finished().back(), (std::pair<std::string, bool>{"gift", true}));
 }
 
 }  // namespace

@@ -68,11 +68,12 @@ TEST_F(HostTest, CheckpointKeepsTheCloudCopyOnTheDeviceAndUploads) {
     EXPECT_EQ(OstrelSdkLumo::GetCachedRemoteSnapshot(), Progress);
 }
 
-// With frames stopped, a snapshot call times out, the host can be torn down on the main thread
-// meanwhile without joining the waiting thread, and the timed-out work is skipped, not run, when
-// frames resume. The SDK's time-out is shortened for the test; each step waits for the other
-// side to have got there, so a slow machine only makes it slower.
-TEST_F(HostTest, SnapshotCallsTimeOutWhileFramesStopAndTheHostGoesWithoutJoiningThem) {
+// With frames stopped, a snapshot call times out and the timed-out work is skipped, not run,
+// when frames resume. A call still waiting when the host goes on the main thread is answered by
+// the teardown itself, which drains the host: the upload completes. The SDK's time-out is
+// shortened for the test; each step waits for the other side to have got there, so a slow
+// machine only makes it slower.
+TEST_F(HostTest, SnapshotCallsTimeOutWhileFramesStopAndTheTeardownAnswersTheWaitingOne) {
     StartReady(R"({"latencyMs":{"min":0,"max":0},"cloudRetryMs":60000})");
     Settle();
     OstrelSDK::SdkTestAccess::SetSdkDispatchTimeoutMs(300);
@@ -86,16 +87,22 @@ TEST_F(HostTest, SnapshotCallsTimeOutWhileFramesStopAndTheHostGoesWithoutJoining
     };
     OstrelSdkLumo::SaveCloudNow("settlement");
     ASSERT_TRUE(waitFor([] { return OstrelSDK::SdkTestAccess::QueuedWork() > 0; }, "snapshot call queued"));
-
-    OstrelSdkLumo::OnHostDestroy();
-    OstrelSdkLumo::ResetForColdStart();
-    EXPECT_FALSE(log.Contains("timed out")) << "the teardown waited for the blocked call";
-
     ASSERT_TRUE(waitFor([this] { return log.Contains("main-thread dispatch timed out"); }, "time-out"));
+    ASSERT_TRUE(waitFor([this] { return log.Contains("trying again later"); }, "report of the failed call"));
     engine->Step(3);
     EXPECT_EQ(provider->builds, buildsBefore) << "timed-out work ran late";
-    // The let-go thread reports its failed call last; the fixture may go once it has.
-    ASSERT_TRUE(waitFor([this] { return log.Contains("trying again later"); }, "report of the failed call"));
+
+    OstrelSDK::SdkTestAccess::SetSdkDispatchTimeoutMs(30000);
+    provider->state = R"({"played":true,"coins":7})";
+    OstrelSdkLumo::SaveCloudNow("settlement");
+    ASSERT_TRUE(waitFor([] { return OstrelSDK::SdkTestAccess::QueuedWork() > 0; }, "second call queued"));
+    const auto store = Host()->Store();
+    const std::string account = OstrelSdkLumo::GetUserId();
+    OstrelSdkLumo::OnHostDestroy();
+    EXPECT_GT(provider->builds, buildsBefore) << "the waiting call was answered";
+    ASSERT_TRUE(store->LatestSnapshot(account));
+    EXPECT_EQ(store->LatestSnapshot(account)->snapshot, provider->state);
+    EXPECT_FALSE(log.Contains("could not finish"));
 }
 
 TEST_F(HostTest, ABurstOfDirtyMarksIsOneUpload) {

@@ -71,9 +71,10 @@ struct ToolRun {
     std::string out;
 };
 
+// The tool with `args` (after --server-dir SERVER when given), its output and exit status.
 ToolRun Tool(const std::filesystem::path& server, const std::string& args) {
-    const std::string command =
-        std::string(FONDANT_SERVER_TOOL) + " --server-dir '" + server.string() + "' " + args + " 2>&1";
+    const std::string dir = server.empty() ? "" : " --server-dir '" + server.string() + "'";
+    const std::string command = std::string(FONDANT_SERVER_TOOL) + dir + " " + args + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     std::string out;
     std::array<char, 512> chunk{};
@@ -97,10 +98,16 @@ TEST(ServerToolTest, CommandsAnswerWithClearErrorsAndExitCodes) {
         << R"({"iap":[{"productId":"x","rewards":{"1":5},"coinIcon":"Huge"}]})";
     std::ofstream(dir.path / "good.json")
         << R"({"iap":[{"productId":"x","rewards":{"1":5},"coinIcon":"Large"}]})";
+    std::ofstream(dir.path / "huge.json")
+        << R"({"iap":[{"productId":"x","rewards":{"1":5},"coinIcon":"Large"},)"
+           R"({"productId":"y","rewards":{"1":1000001},"coinIcon":"Large"}]})";
     const Case cases[] = {
         {"codes add Sweet --coins 25 --per-account 1 --ends 2099-12-31", 0, "added SWEET"},
         {"codes add sweet --coins 5", 1, "exists"},
         {"codes add other --coins 0", 2, "--coins"},
+        {"codes add other --coins 1000001", 2, "from 1 to 1000000"},
+        {"codes add other --coins 2147483647", 2, "from 1 to 1000000"},
+        {"codes add other --coins 1000000", 0, "added OTHER"},
         {"codes add other --coins 5 --ends tomorrow", 2, "--ends"},
         {"codes add other", 2, "--coins"},
         {"codes list", 0, "SWEET"},
@@ -108,6 +115,7 @@ TEST(ServerToolTest, CommandsAnswerWithClearErrorsAndExitCodes) {
         {"codes disable sweet", 0, "disabled SWEET"},
         {"catalog set " + (dir.path / "bad.json").string(), 1, "row 1 (\"x\")"},
         {"catalog set " + (dir.path / "missing.json").string(), 1, "cannot read"},
+        {"catalog set " + (dir.path / "huge.json").string(), 1, "product y gives 1000001 coins"},
         {"catalog set " + (dir.path / "good.json").string(), 0, "revision 2"},
         {"catalog show", 0, "\"revision\":2"},
         {"purchases complete 0123", 1, "unknown purchase"},
@@ -124,6 +132,10 @@ TEST(ServerToolTest, CommandsAnswerWithClearErrorsAndExitCodes) {
         EXPECT_EQ(run.status, c.status) << c.args << "\n" << run.out;
         EXPECT_NE(run.out.find(c.says), std::string::npos) << c.args << "\n" << run.out;
     }
+    // The help names the most coins one grant may give.
+    const ToolRun help = Tool({}, "--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("at most 1000000 coins"), std::string::npos) << help.out;
     // A damaged database is refused with its own exit code and left as it is.
     std::filesystem::create_directories(dir.path / "broken");
     std::ofstream(dir.path / "broken" / "server.db") << "definitely not SQLite";

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -205,4 +206,105 @@ TEST_F(StoreTest, ValuesNeverBecomeSql) {
     EXPECT_EQ(store->FindAccount(bobby.id)->displayName, name);
     EXPECT_FALSE(store->Redeem(bobby.id, "' OR 1=1 --", T0).ok);
     EXPECT_EQ(store->Accounts().size(), 2u);
+}
+
+TEST_F(StoreTest, GiftsAreDueLikePurchasesUntilFinished) {
+    store->AddCode({"SWEET", 500, 1, std::nullopt, std::nullopt, std::nullopt, false, 0}, T0);
+    const auto gift = store->Redeem(account.id, "sweet", T0);
+    ASSERT_TRUE(gift.ok);
+    EXPECT_EQ(store->FindGrant(gift.grant.transactionKey)->state, "verified");
+    // Never refunded, however long it waits; a refusal marks it as seen and keeps it due.
+    store->FinishGrant(gift.grant.transactionKey, false, T0);
+    auto due = store->TakeRedeliveries(account.id, T0 + 30 * Day, 3 * Day);
+    ASSERT_EQ(due.size(), 1u);
+    EXPECT_EQ(due[0].source, "redeem");
+    EXPECT_EQ(due[0].localHandled, false);
+    EXPECT_EQ(store->FinishGrant(gift.grant.transactionKey, true, T0)->state, "finished");
+    EXPECT_TRUE(store->TakeRedeliveries(account.id, T0 + 30 * Day, 3 * Day).empty());
+}
+
+// The refund window is for grants no device credited. Every grant uploads the ledger, so a key in
+// any cloud copy of the account was credited, whatever became of its finish.
+TEST_F(StoreTest, AGrantInAnyCloudLedgerIsFinishedNotRefunded) {
+    const auto other = store->CreateAccount("Bob", T0);
+    std::vector<std::string> keys;
+    for (const char id : {'a', 'b', 'c'}) {
+        store->OpenPurchase(account.id, "fondant.coins.100", std::string(32, id), T0);
+        keys.push_back(store->VerifyPurchase(std::string(32, id), T0).transactionKey);
+    }
+    // a: in an older revision only; b: only in another account's copy; c: nowhere. A damaged
+    // copy is passed over.
+    store->StoreSnapshot(account.id, R"({"processed":{")" + keys[0] + R"(":"x"}})", T0);
+    store->StoreSnapshot(account.id, R"({"processed":{}})", T0);
+    store->StoreSnapshot(account.id, "not json", T0);
+    store->StoreSnapshot(other.id, R"({"processed":{")" + keys[1] + R"(":"x"}})", T0);
+    EXPECT_EQ(store->RefundExpired(T0 + 4 * Day, 3 * Day), 2);
+    EXPECT_EQ(store->FindGrant(keys[0])->state, "finished");
+    EXPECT_EQ(store->FindGrant(keys[0])->localHandled, true);
+    EXPECT_EQ(store->FindGrant(keys[1])->state, "refunded");
+    EXPECT_EQ(store->FindGrant(keys[2])->state, "refunded");
+    for (const auto& purchase : store->Purchases()) {
+        EXPECT_EQ(purchase.state, purchase.transactionKey == keys[0] ? "finished" : "refunded");
+    }
+}
+
+TEST_F(StoreTest, NoGrantGivesMoreThanTheMost) {
+    const int64_t most = ServerStore::MaxGrantCoins;
+    EXPECT_NO_THROW(store->AddCode({"MOST", most, {}, {}, {}, {}, false, 0}, T0));
+    EXPECT_THROW(store->AddCode({"MORE", most + 1, {}, {}, {}, {}, false, 0}, T0), StoreRefusal);
+    EXPECT_THROW(
+        store->SetCatalog(R"({"iap":[{"productId":"p","rewards":{"1":1000001},"coinIcon":"Large"}]})", T0),
+        CatalogError);
+    // A code made before the limit is refused at redeem and not used up.
+    store.reset();
+    {
+        OstrelHost::SqliteDatabase db(dir.path / ServerStore::DatabaseFileName, false);
+        db.Execute("INSERT INTO gift_codes(code, coins, created_at) VALUES('HUGE', 2147483647, 0)");
+    }
+    store = std::make_unique<ServerStore>(dir.path);
+    const auto outcome = store->Redeem(account.id, "huge", T0);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.errorCode, "REDEEM_INVALID_CODE");
+    EXPECT_TRUE(store->Grants().empty());
+}
+
+TEST_F(StoreTest, OneAccountPerName) {
+    bool created = false;
+    EXPECT_EQ(store->FindOrCreateAccount("Ann", T0, created).id, account.id);
+    EXPECT_FALSE(created);
+    const auto cara = store->FindOrCreateAccount("Cara", T0, created);
+    EXPECT_TRUE(created);
+    EXPECT_EQ(store->FindOrCreateAccount("Cara", T0, created).id, cara.id);
+    EXPECT_THROW(store->CreateAccount("Ann", T0), StoreRefusal);
+    EXPECT_EQ(store->CreateNumberedAccount("Ann", T0).displayName, "Ann 2");
+    EXPECT_EQ(store->CreateNumberedAccount("Ann", T0).displayName, "Ann 3");
+    EXPECT_EQ(store->CreateNumberedAccount("Dan", T0).displayName, "Dan");
+}
+
+// A server of the first schema may hold one name twice (two devices that started at once). The
+// account a device of that name signs in to (the most recently seen) keeps it.
+TEST_F(StoreTest, TheMigrationNumbersNamesMadeTwice) {
+    store.reset();
+    {
+        OstrelHost::SqliteDatabase db(dir.path / ServerStore::DatabaseFileName, false);
+        db.Execute("DROP INDEX accounts_by_name");
+        db.Execute(
+            "INSERT INTO accounts VALUES('old', 'Ann', 1, 5), ('new', 'Ann', 2, 9), ('mid', 'Ann', 3, 7), "
+            "('two', 'Ann 2', 4, 4), ('b1', 'Bo', 1, 1), ('b2', 'Bo', 1, 1)");
+        db.Execute("PRAGMA user_version=1");
+    }
+    store = std::make_unique<ServerStore>(dir.path);
+    EXPECT_EQ(store->FindAccountByName("Ann")->id, account.id) << "seen last (T0)";
+    std::map<std::string, std::string> names;
+    for (const auto& a : store->Accounts()) {
+        EXPECT_TRUE(names.emplace(a.displayName, a.id).second) << a.displayName << " twice";
+    }
+    EXPECT_EQ(names.size(), 7u);
+    EXPECT_EQ(names["Ann 2"], "two");
+    EXPECT_EQ(names["Ann 3"], "new");
+    EXPECT_EQ(names["Ann 4"], "mid");
+    EXPECT_EQ(names["Ann 5"], "old");
+    EXPECT_EQ(names["Bo"], "b1") << "a tie goes by id";
+    EXPECT_EQ(names["Bo 2"], "b2");
+    EXPECT_THROW(store->CreateAccount("Bo", T0), StoreRefusal);
 }
