@@ -9,6 +9,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "engine/FileIo.h"
+
 namespace Lumo {
 
 InstanceLock::~InstanceLock() {
@@ -21,14 +23,9 @@ InstanceLock::Result InstanceLock::Acquire(const std::filesystem::path& director
     if (fd >= 0) {
         return Result::Acquired;
     }
-    std::error_code error;
-    if (!std::filesystem::is_directory(directory, error)) {
-        std::filesystem::create_directories(directory, error);
-        if (error) {
-            problem = directory.string() + ": " + error.message();
-            return Result::Failed;
-        }
-        std::filesystem::permissions(directory, std::filesystem::perms::owner_all, error);
+    if (const auto failure = MakePrivateDirectories(directory)) {
+        problem = failure->Message();
+        return Result::Failed;
     }
     const std::filesystem::path file = directory / FileName;
     // Close-on-exec: a restart re-executes the program, which takes the lock afresh.
