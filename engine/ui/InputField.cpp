@@ -48,14 +48,19 @@ size_t NextBoundary(const std::string& s, size_t pos) {
 }  // namespace
 
 // Keeps printable characters only, and at most `room` of them.
-std::string InputField::Clean(const std::string& raw, size_t room) const {
+std::string InputField::Clean(const std::string& raw, size_t room, bool& cut) const {
     std::string out;
     size_t taken = 0;
-    for (size_t pos = 0; pos < raw.size() && taken < room;) {
+    cut = false;
+    for (size_t pos = 0; pos < raw.size();) {
         const size_t start = pos;
         const char32_t cp = FontMetrics::NextCodepoint(raw, pos);
         if (cp < 0x20 || cp == 0x7F || cp == 0xFFFD || cp == 0x2028 || cp == 0x2029) {
             continue;
+        }
+        if (taken >= room) {
+            cut = true;
+            break;
         }
         out.append(raw, start, pos - start);
         ++taken;
@@ -65,7 +70,8 @@ std::string InputField::Clean(const std::string& raw, size_t room) const {
 
 void InputField::SetText(const std::string& value) {
     const size_t room = characterLimit > 0 ? static_cast<size_t>(characterLimit) : std::string::npos;
-    const std::string cleaned = Clean(value, room);
+    bool cut = false;
+    const std::string cleaned = Clean(value, room, cut);
     caret = cleaned.size();
     if (cleaned != content) {
         content = cleaned;
@@ -162,9 +168,13 @@ void InputField::Update() {
             room =
                 used >= static_cast<size_t>(characterLimit) ? 0 : static_cast<size_t>(characterLimit) - used;
         }
-        const std::string inserted = Clean(typed, room);
+        bool cut = false;
+        const std::string inserted = Clean(typed, room, cut);
         next.insert(at, inserted);
         at += inserted.size();
+        if (cut) {
+            onTextCut.Invoke();
+        }
     }
     const bool moved = at != caret;
     caret = at;

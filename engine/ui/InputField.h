@@ -23,6 +23,8 @@ public:
     int characterLimit = 0;
     Listeners<const std::string&> onValueChanged;
     Listeners<const std::string&> onEndEdit;
+    // Typed or pasted text met the character limit and what did not fit was left out.
+    Listeners<> onTextCut;
 
     const std::string& GetText() const { return content; }
     // Applies the same rules as typing: single line, within the limit.
@@ -44,7 +46,9 @@ protected:
     void OnDisable() override;
 
 private:
-    std::string Clean(const std::string& raw, size_t room) const;
+    // The printable part of `raw`, at most `room` characters; `cut` tells whether printable text
+    // was left out for want of room.
+    std::string Clean(const std::string& raw, size_t room, bool& cut) const;
     void Refresh();
     std::string content;
     bool focused = false;

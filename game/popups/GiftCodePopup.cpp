@@ -127,6 +127,8 @@ void GiftCodePopup::Start() {
             input->targetGraphic = bg->GetComponent<Lumo::UI::Image>();
         }
         input->characterLimit = CodeLimit;
+        // A paste longer than any code is cut; the player must know the field is not all of it.
+        input->onTextCut.AddListener([] { GameToast::Show(CodeCut); });
     }
     if (Lumo::Object* button = openAnim->FindChild("ClaimBtn")) {
         claim = button->GetComponent<Lumo::UI::Button>();
@@ -208,8 +210,9 @@ void GiftCodePopup::OnResult(bool success) {
         return;
     }
     if (success) {
+        // Ready for the next code: the field is emptied and keeps the keyboard.
         input->SetText("");
-        input->DeactivateInputField();
+        input->ActivateInputField();
     } else {
         // The code stays for the player to correct.
         input->ActivateInputField();

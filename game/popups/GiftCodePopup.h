@@ -25,6 +25,7 @@ public:
     static constexpr float MaxHeightShare = 0.9f;
     static constexpr const char* EnterCodeFirst = "Enter a gift code first";
     static constexpr const char* RedeemFailed = "Redeem failed. Please try again later";
+    static constexpr const char* CodeCut = "A gift code has at most 128 characters; the rest was left out";
 
     Lumo::UI::InputField* input = nullptr;
     Lumo::UI::Button* claim = nullptr;

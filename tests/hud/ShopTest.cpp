@@ -199,12 +199,14 @@ TEST_F(GiftCodeTest, TypedCodeIsClaimedAndTheButtonsFollowTheDeadline) {
     EXPECT_TRUE(popup->input->IsFocused());
     EXPECT_TRUE(popup->claim->interactable);
 
-    // A success clears the field.
+    // A success clears the field and leaves it ready for the next code.
     TapInPopup(Popups::GiftCodePopup::Name, "ClaimBtn");
     services->FinishGift(true);
     host->Step();
     EXPECT_EQ(popup->input->GetText(), "");
-    EXPECT_FALSE(popup->input->IsFocused());
+    EXPECT_TRUE(popup->input->IsFocused());
+    Type("NEXT-1");
+    EXPECT_EQ(popup->input->GetText(), "NEXT-1") << "typing goes on without a click";
     TapInPopup(Popups::GiftCodePopup::Name, "CloseBtn");
     EXPECT_EQ(Lumo::Object::FindObjectOfType<Popups::GiftCodePopup>(), nullptr);
 }
@@ -224,10 +226,15 @@ TEST_F(GiftCodeTest, TheFieldEditsAtTheCaretAndStopsAt128Characters) {
     Type("-X");
     EXPECT_EQ(popup->input->GetText(), "BC-X");
 
-    // A paste arrives as text: what goes past the limit is dropped.
+    EXPECT_EQ(GameToast::Active(), nullptr) << "nothing was cut yet";
+
+    // A paste arrives as text: what goes past the limit is dropped, and the player is told.
     Type(std::string(200, 'Z'));
     EXPECT_EQ(popup->input->GetText().size(), 128u);
     EXPECT_EQ(popup->input->GetText().substr(0, 4), "BC-X");
+    host->Step();
+    ASSERT_NE(GameToast::Active(), nullptr);
+    EXPECT_EQ(GameToast::Active()->Current(), Popups::GiftCodePopup::CodeCut);
 }
 
 TEST_F(GiftCodeTest, WithoutServicesClaimExplainsAndKeepsTheCode) {
