@@ -5,6 +5,7 @@
 #include <limits>
 #include <set>
 
+#include "sdk/CatalogTag.h"
 #include "sdk/json/JsonNode.h"
 
 namespace OstrelHost {
@@ -105,6 +106,14 @@ std::vector<CatalogRow> CatalogRules::Validate(const std::string& documentText) 
                 throw CatalogError(named + ": \"usdPriceCents\" must be a whole number of at least 1");
             }
         }
+        if (const JsonValue* tag = JsonNode::Member(&element, OstrelSDK::CatalogTag::Member)) {
+            if (!tag->is_string() || !OstrelSDK::CatalogTag::Valid(tag->get<std::string>())) {
+                throw CatalogError(named + ": \"tag\" must be a label of 1 to " +
+                                   std::to_string(OstrelSDK::CatalogTag::MaxLength) +
+                                   " characters, without control characters");
+            }
+            row.tag = tag->get<std::string>();
+        }
         rows.push_back(std::move(row));
     }
     return rows;
@@ -116,14 +125,15 @@ std::string CatalogRules::DefaultDocument() {
         int coins;
         int cents;
         const char* icon;
+        const char* tag;
     };
     constexpr std::array<Pack, 6> packs = {{
-        {"fondant.coins.100", 100, 99, "VerySmall"},
-        {"fondant.coins.550", 550, 499, "Small"},
-        {"fondant.coins.1200", 1200, 999, "MediumSmall"},
-        {"fondant.coins.2500", 2500, 1999, "MediumLarge"},
-        {"fondant.coins.6500", 6500, 4999, "Large"},
-        {"fondant.coins.14000", 14000, 9999, "VeryLarge"},
+        {"fondant.coins.100", 100, 99, "VerySmall", nullptr},
+        {"fondant.coins.550", 550, 499, "Small", nullptr},
+        {"fondant.coins.1200", 1200, 999, "MediumSmall", "Most popular"},
+        {"fondant.coins.2500", 2500, 1999, "MediumLarge", nullptr},
+        {"fondant.coins.6500", 6500, 4999, "Large", nullptr},
+        {"fondant.coins.14000", 14000, 9999, "VeryLarge", "Best value"},
     }};
     JsonValue iap = JsonValue::array();
     for (const Pack& pack : packs) {
@@ -132,6 +142,9 @@ std::string CatalogRules::DefaultDocument() {
         row["rewards"] = JsonValue::object({{"1", pack.coins}});
         row["coinIcon"] = pack.icon;
         row["usdPriceCents"] = pack.cents;
+        if (pack.tag) {
+            row[OstrelSDK::CatalogTag::Member] = pack.tag;
+        }
         iap.push_back(std::move(row));
     }
     JsonValue document = JsonValue::object();
@@ -149,6 +162,14 @@ std::string CatalogRules::WithRevision(const std::string& documentText, int64_t 
         }
     }
     return JsonNode::Write(out);
+}
+
+std::string CatalogRules::PackName(const CatalogRow& row) {
+    std::string digits = std::to_string(row.coins < 0 ? -row.coins : row.coins);
+    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3) {
+        digits.insert(static_cast<size_t>(at), ",");
+    }
+    return (row.coins < 0 ? "-" : "") + digits + (row.coins == 1 ? " coin" : " coins");
 }
 
 std::string CatalogRules::FormatPrice(int64_t cents) {

@@ -18,6 +18,7 @@ struct CatalogRow {
     int64_t coins = 0;
     int64_t usdPriceCents = 0;  // 0: no price given
     std::string coinIcon;
+    std::string tag;  // "Best value", or none
 };
 
 // The rules the game applies to a server catalog, applied before the server takes one, so that
@@ -33,6 +34,8 @@ public:
     static std::string WithRevision(const std::string& documentText, int64_t revision);
     // "$1.99" for 199 cents; "" for none.
     static std::string FormatPrice(int64_t cents);
+    // What the payment sheet calls a pack: its coins with digit grouping ("1,200 coins").
+    static std::string PackName(const CatalogRow& row);
 };
 
 }  // namespace OstrelHost

@@ -73,6 +73,7 @@ void HostScreens::Show(const std::string& name, const std::string& title, const 
     Clear();
     UI::EventSystem::Ensure();
     current = name;
+    currentBody = body;
     choices = std::move(newChoices);
 
     // A dim layer over the whole screen takes every touch, so the game below stays still.

@@ -52,6 +52,7 @@ public:
     void Hide(const std::string& name);
     // The screen on show ("" for none), and its choices (tests press them).
     const std::string& Current() const { return current; }
+    const std::string& CurrentBody() const { return currentBody; }
     std::vector<Lumo::UI::Button*> Buttons() const;
     // Presses the choice with that label; false when there is none.
     bool Press(const std::string& label);
@@ -66,6 +67,7 @@ private:
 
     std::shared_ptr<ScreenQueue> queue;
     std::string current;
+    std::string currentBody;
     Lumo::Object* panel = nullptr;
     std::vector<Choice> choices;
 };

@@ -127,7 +127,9 @@ void LocalHostBridge::Core::OpenPaymentSheet(const std::string& clientPurchaseId
         }
     }
     const std::string price = row.usdPriceCents > 0 ? CatalogRules::FormatPrice(row.usdPriceCents) : "free";
-    const std::string body = std::to_string(row.coins) + " coins\n" + productId + "\n\nPrice: " + price +
+    // The pack as the shop shows it, not the store's product id.
+    const std::string body = CatalogRules::PackName(row) + (row.tag.empty() ? "" : "\n" + row.tag) +
+                             "\n\nPrice: " + price +
                              "\n\nPaid from the account of this device. Order " +
                              clientPurchaseId.substr(0, 8) + ".";
     OnScreens([self = weak_from_this(), body](HostScreens& screens) {

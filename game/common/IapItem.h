@@ -16,6 +16,9 @@ public:
     bool mostPopular = false;
     bool bestValue = false;
     CoinIcon coinIcon = CoinIcon::VerySmall;
+    // The store catalog's label for the pack ("Best value"), or none. Filled by the catalog only:
+    // the configuration's own offers carry the flags above instead.
+    std::string tag;
 
     template <class V, class Self>
     static void Fields(V& v, Self& self) {

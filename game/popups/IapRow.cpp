@@ -1,6 +1,7 @@
 #include "popups/IapRow.h"
 
 #include <algorithm>
+#include <string>
 
 #include "common/NumberText.h"
 #include "engine/Object.h"
@@ -42,7 +43,7 @@ IapRow* IapRow::Build(Lumo::Object* parent) {
     Lumo::Object* object = back->GetObject();
     auto* row = object->AddComponent<IapRow>();
     for (int i = 0; i < 6; ++i) {
-        row->coinIcons.emplace_back(Sprites::Coin, 70.0f + 12.0f * static_cast<float>(i));
+        row->coinIcons.emplace_back("CoinPack" + std::to_string(i), 112.0f + 6.0f * static_cast<float>(i));
     }
     row->coinsImage = Lumo::UI::Controls::CreateImage("Coins", object, Sprites::Coin);
     row->coinsImage->raycastTarget = false;
@@ -50,8 +51,17 @@ IapRow* IapRow::Build(Lumo::Object* parent) {
     coin->anchorMin = {0, 0.5f};
     coin->anchorMax = {0, 0.5f};
     coin->anchoredPosition = {100, 0};
-    row->numCoinsText = RowText("NumCoins", object, 56, {200, 14}, {300, 80});
-    row->extraText = RowText("Extra", object, 30, {200, -42}, {300, 44});
+    row->numCoinsText = RowText("NumCoins", object, 56, {200, 20}, {300, 80});
+    // The pack's tag on a pill under the coins; the pill follows the text's width.
+    row->tagPill = Lumo::UI::Controls::CreateImage("TagPill", object, Sprites::TagPill);
+    row->tagPill->raycastTarget = false;
+    Lumo::UI::RectTransform* pill = row->tagPill->GetRectTransform();
+    pill->anchorMin = {0, 0.5f};
+    pill->anchorMax = {0, 0.5f};
+    pill->pivot = {0, 0.5f};
+    pill->anchoredPosition = {190, -40};
+    pill->sizeDelta = {0, 48};
+    row->extraText = RowText("Extra", object, 30, {206, -40}, {300, 44});
     row->purchaseButton = UI::AnimatedButton::Create("Buy", object, "", Sprites::ButtonGreen);
     Lumo::UI::RectTransform* buy = row->purchaseButton->GetObject()->GetComponent<Lumo::UI::RectTransform>();
     buy->anchorMin = {1, 0.5f};
@@ -86,10 +96,20 @@ void IapRow::Fill(const Common::IapItem& item, BuyCoinsPopup* popup, const std::
         priceText->text = displayPrice;
     }
     if (extraText) {
-        extraText->text = item.bestValue      ? "Best value"
+        // The catalog's tag first; offers of the kit's own list carry their flags instead.
+        extraText->text = !item.tag.empty()   ? item.tag
+                          : item.bestValue    ? "Best value"
                           : item.mostPopular  ? "Most popular"
                           : item.discount > 0 ? "+" + std::to_string(item.discount) + "% more"
                                               : "";
+        extraText->color = extraText->text.empty() ? Ink : Lumo::Color::White();
+    }
+    if (tagPill) {
+        const bool shown = extraText && !extraText->text.empty();
+        tagPill->GetObject()->SetActive(shown);
+        if (shown) {
+            tagPill->GetRectTransform()->sizeDelta = {extraText->PreferredWidth() + 32, 48};
+        }
     }
 }
 

@@ -30,7 +30,8 @@ public:
 
     Lumo::UI::Text* numCoinsText = nullptr;
     Lumo::UI::Text* priceText = nullptr;
-    Lumo::UI::Text* extraText = nullptr;  // "+20% more", "Best value"
+    Lumo::UI::Text* extraText = nullptr;  // the catalog's tag ("Best value"), or "+20% more"
+    Lumo::UI::Image* tagPill = nullptr;   // behind the tag
     Lumo::UI::Image* coinsImage = nullptr;
     // By CoinIcon number: the coin picture and its size, small to large.
     std::vector<std::pair<std::string, float>> coinIcons;

@@ -11,6 +11,7 @@
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/Resources.h"
+#include "sdk/CatalogTag.h"
 #include "sdk/json/JsonNode.h"
 
 namespace {
@@ -66,6 +67,12 @@ std::optional<IapItem> ReadRow(const Document& row, std::set<std::string>& seen)
         if (!StoreCatalog::Integer(price, item.usdPriceCents) || item.usdPriceCents < 1) {
             return std::nullopt;
         }
+    }
+    if (const Document* tag = Find(row, OstrelSDK::CatalogTag::Member)) {
+        if (!tag->is_string() || !OstrelSDK::CatalogTag::Valid(tag->get_ref<const std::string&>())) {
+            return std::nullopt;
+        }
+        item.tag = tag->get<std::string>();
     }
     item.storeId = productId->get<std::string>();
     item.numCoins = coins;

@@ -89,6 +89,10 @@ TEST_F(CatalogTest, OneBadRowRefusesTheWholeDocument) {
         R"({"productId":"\u00a0\u2003","rewards":{"1":100},"coinIcon":"Large"})",  // Unicode spaces
         R"({"rewards":{"1":100},"coinIcon":"Large"})",
         R"({"productId":"a","productId":"b","rewards":{"1":100},"coinIcon":"Large"})",
+        R"({"productId":"a","rewards":{"1":100},"coinIcon":"Large","tag":5})",
+        R"({"productId":"a","rewards":{"1":100},"coinIcon":"Large","tag":" "})",
+        R"({"productId":"a","rewards":{"1":100},"coinIcon":"Large","tag":"Best\nvalue"})",
+        R"({"productId":"a","rewards":{"1":100},"coinIcon":"Large","tag":"A label far too long for a row"})",
         Row("dup") + "," + Row("dup"),
         R"("not a row")",
     };
@@ -101,6 +105,18 @@ TEST_F(CatalogTest, OneBadRowRefusesTheWholeDocument) {
         EXPECT_EQ(changes, 0);
         EXPECT_FALSE(std::filesystem::exists(CacheFile()));
     }
+}
+
+// The tag is optional: rows without one read as before, and one within the rule reaches the shop.
+TEST_F(CatalogTest, ARowsTagReachesItsOffer) {
+    StoreCatalog catalog;
+    const std::string tagged = R"({"productId":"big","rewards":{"1":9000},"coinIcon":"Large","tag":"Best value"})";
+    const std::string longest = R"({"productId":"long","rewards":{"1":9},"coinIcon":"Small","tag":"Très bonne affaire ici !"})";
+    ASSERT_TRUE(catalog.Accept(Document(3, Row("plain") + "," + tagged + "," + longest), true, true));
+    ASSERT_EQ(catalog.Items().size(), 3u);
+    EXPECT_EQ(catalog.Items()[0].tag, "");
+    EXPECT_EQ(catalog.Items()[1].tag, "Best value");
+    EXPECT_EQ(catalog.Items()[2].tag, "Très bonne affaire ici !") << "24 characters, more bytes";
 }
 
 TEST_F(CatalogTest, ServerDocumentsOnlyMoveForward) {

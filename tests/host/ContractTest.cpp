@@ -119,6 +119,9 @@ TEST_F(HostTest, BoughtPurchaseIsVerifiedThenFinished) {
     OstrelHost::HostScreens* screens = Host()->Screens();
     ASSERT_TRUE(PumpUntil([&] { return screens->Current() == "payment"; }));
     EXPECT_TRUE(Last("PaymentUiStateChanged").at("visible").get<bool>());
+    // The sheet names the pack as the shop does, never by its store id.
+    EXPECT_EQ(screens->CurrentBody().rfind("550 coins\n", 0), 0u) << screens->CurrentBody();
+    EXPECT_EQ(screens->CurrentBody().find(Product), std::string::npos) << screens->CurrentBody();
     ASSERT_TRUE(screens->Press("Buy"));
     ASSERT_TRUE(PumpUntilEvent("PurchaseVerified"));
     const auto verified = Last("PurchaseVerified");

@@ -89,6 +89,7 @@ TEST_F(StoreTest, CatalogStartsWithEveryIconAndRefusesWhatTheGameWouldRefuse) {
         {R"({"iap":[{"productId":"a","rewards":{"1":5},"coinIcon":"Large"},{"productId":"a","rewards":{"1":5},"coinIcon":"Small"}]})",
          "row 2"},
         {R"({"iap":[{"productId":" ","rewards":{"1":5},"coinIcon":"Large"}]})", "productId"},
+        {R"({"iap":[{"productId":"a","rewards":{"1":5},"coinIcon":"Large","tag":""}]})", "tag"},
         {R"({"iap":[],"iap":[]})", "JSON"},
         {R"({"rows":[]})", "iap"},
         {"[1,2", "JSON"},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ShopFixture.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "popups/BuyCoinsPopup.h"
 #include "popups/GiftCodePopup.h"
@@ -62,6 +63,13 @@ TEST_F(ShopTest, RowsShowTheCatalogsOffersPricesAndTheGroupedBalance) {
     ASSERT_EQ(rows.size(), services->catalog->Items().size());
     EXPECT_EQ(rows.front()->priceText->text, "$0.99");
     EXPECT_EQ(rows.back()->numCoinsText->text, "14,000");
+    // The pack's picture grows with its size; the catalog's tag stands on a pill.
+    EXPECT_EQ(rows.front()->coinsImage->sprite, "CoinPack0");
+    EXPECT_EQ(rows.back()->coinsImage->sprite, "CoinPack5");
+    EXPECT_EQ(rows.back()->extraText->text, "Best value");
+    EXPECT_TRUE(rows.back()->tagPill->GetObject()->ActiveSelf());
+    EXPECT_EQ(rows.front()->extraText->text, "");
+    EXPECT_FALSE(rows.front()->tagPill->GetObject()->ActiveSelf());
     EXPECT_EQ(services->catalogRequests, std::vector<bool>{false}) << "an opening asks for a fresh catalog";
 
     // The balance follows the coins component.
