@@ -326,6 +326,27 @@ def map_and_home():
         '<stop offset="1" stop-color="#d91e6a"/></linearGradient>'
         + gradient("c", "#fff6a0", "#f7cf1d", "#c98a00").replace('cx="38" cy="34" r="62"', 'cx="-14" cy="-18" r="60"'),
         600, 200))
+    # The coin shop's packs, small to large: a coin, then piles that grow, the largest in a chest.
+    coin = ('<g transform="translate({x},{y}) scale({s})"><circle cx="0" cy="3" r="20" fill="#a86b00"/>'
+            '<circle cx="0" cy="0" r="19" fill="url(#g)"/><circle cx="0" cy="0" r="13" fill="none" stroke="#c98a00" stroke-width="3"/>'
+            '<rect x="-3" y="-8" width="6" height="16" fill="#c98a00"/></g>')
+    piles = [[(50, 52)],
+             [(38, 60), (62, 46)],
+             [(30, 64), (70, 64), (50, 42)],
+             [(26, 70), (50, 70), (74, 70), (38, 50), (62, 50), (50, 30)],
+             [(18, 74), (40, 74), (62, 74), (84, 74), (29, 56), (51, 56), (73, 56), (40, 38), (62, 38), (51, 20)]]
+    coin_gradient = gradient("g", "#fff3a0", "#ffcc2a", "#d99400").replace('cx="38" cy="34" r="62"', 'cx="-6" cy="-7" r="24"')
+    for i, pile in enumerate(piles):
+        scale = 1.5 if i == 0 else 1.1
+        body = "".join(coin.format(x=x, y=y, s=scale) for x, y in pile)
+        write(f"CoinPack{i}", svg(body, coin_gradient))
+    chest = ('<rect x="10" y="50" width="80" height="42" rx="6" fill="#8a4b1c" stroke="#4e2608" stroke-width="4"/>'
+             + "".join(coin.format(x=x, y=y, s=0.9) for x, y in [(28, 46), (46, 40), (64, 44), (38, 30), (56, 28), (74, 36), (48, 18)])
+             + '<path d="M10,52 L90,52" stroke="#4e2608" stroke-width="4"/>'
+             '<rect x="10" y="56" width="80" height="8" fill="#f2b81c"/><rect x="44" y="60" width="12" height="16" rx="2" fill="#f2b81c" stroke="#8a5c00" stroke-width="2"/>')
+    write("CoinPack5", svg(chest, coin_gradient))
+    write("TagPill", svg('<rect x="2" y="2" width="196" height="56" rx="28" fill="#e0307a"/>'
+                         '<rect x="10" y="6" width="180" height="14" rx="7" fill="#ffffff" fill-opacity="0.3"/>', w=200, h=60))
 
 
 if __name__ == "__main__":

@@ -56,7 +56,8 @@ void GiftCodePopup::Build(Lumo::Object& object) {
     auto* root = object.AddComponent<Lumo::UI::RectTransform>();
     root->StretchToParent();
     auto* backdrop = object.AddComponent<Lumo::UI::Image>();
-    backdrop->color = {0, 0, 0, 0};  // swallows taps, darkens nothing
+    // Swallows taps and dims the screen behind, like every other popup.
+    backdrop->color = {0, 0, 0, 0.55f};
     object.AddComponent<GiftCodePopup>();
 
     Lumo::UI::RectTransform* openAnim = Lumo::UI::Controls::CreateRect("OpenAnim", &object);

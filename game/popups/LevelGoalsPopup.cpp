@@ -1,5 +1,8 @@
 #include "popups/LevelGoalsPopup.h"
 
+#include <algorithm>
+#include <string>
+
 #include "common/Goal.h"
 #include "engine/Object.h"
 #include "engine/ui/Button.h"
@@ -8,6 +11,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "scenes/SpriteNames.h"
+#include "ui/GameUi.h"
 
 namespace Fondant::Game::Popups {
 
@@ -33,10 +37,9 @@ void LevelGoalsPopup::Build(Lumo::Object& object) {
     title->GetRectTransform()->sizeDelta = {0, 120};
     title->GetRectTransform()->anchoredPosition = {0, -90};
 
-    Lumo::UI::Text* goals = Lumo::UI::Controls::CreateText("Goals", panel->GetObject(), "", 44);
-    goals->alignment = Lumo::UI::TextAnchor::MiddleCenter;
-    goals->color = {0.3f, 0.2f, 0.15f, 1};
-    goals->GetRectTransform()->StretchToParent(50, 140, 50, 170);
+    // One row per goal, filled by SetGoals.
+    Lumo::UI::RectTransform* goals = Lumo::UI::Controls::CreateRect("Goals", panel->GetObject());
+    goals->StretchToParent(50, 140, 50, 200);
 
     Lumo::UI::Text* hint = Lumo::UI::Controls::CreateText("Hint", panel->GetObject(), "Tap to start", 36);
     hint->alignment = Lumo::UI::TextAnchor::MiddleCenter;
@@ -49,10 +52,8 @@ void LevelGoalsPopup::Build(Lumo::Object& object) {
 
 void LevelGoalsPopup::SetGoals(int levelNumber, const std::vector<std::unique_ptr<Common::Goal>>& goals) {
     goalTexts.clear();
-    std::string lines;
     for (const auto& goal : goals) {
-        goalTexts.push_back(goal->ToString());
-        lines += (lines.empty() ? "" : "\n") + goalTexts.back();
+        goalTexts.push_back(UI::GameUi::Describe(*goal));
     }
     Lumo::Object* panel = GetObject()->FindChild("Panel");
     if (!panel) {
@@ -61,8 +62,42 @@ void LevelGoalsPopup::SetGoals(int levelNumber, const std::vector<std::unique_pt
     if (Lumo::Object* title = panel->FindChild("Title")) {
         title->GetComponent<Lumo::UI::Text>()->text = "Level " + std::to_string(levelNumber);
     }
-    if (Lumo::Object* list = panel->FindChild("Goals")) {
-        list->GetComponent<Lumo::UI::Text>()->text = lines;
+    Lumo::Object* list = panel->FindChild("Goals");
+    if (!list) {
+        return;
+    }
+    for (Lumo::Object* row : list->Children()) {
+        Lumo::Object::Destroy(row);
+    }
+    // Rows share the list's height from the top, none taller than RowHeight.
+    const float height = list->GetComponent<Lumo::UI::RectTransform>()->Size().y;
+    const float pitch =
+        goals.empty() ? RowHeight : std::min(RowHeight, height / static_cast<float>(goals.size()));
+    const float scale = pitch / RowHeight;
+    const float top = (height - pitch * static_cast<float>(goals.size())) / 2;
+    for (size_t i = 0; i < goals.size(); ++i) {
+        Lumo::UI::RectTransform* row = Lumo::UI::Controls::CreateRect("Goal", list);
+        row->anchorMin = {0, 1};
+        row->anchorMax = {1, 1};
+        row->pivot = {0.5f, 1};
+        row->sizeDelta = {0, RowHeight};
+        row->anchoredPosition = {0, -top - pitch * static_cast<float>(i)};
+        row->GetObject()->SetLocalScale({scale, scale, 1});
+        Lumo::UI::Image* picture =
+            Lumo::UI::Controls::CreateImage("Picture", row->GetObject(), UI::GameUi::PictureOf(*goals[i]));
+        picture->raycastTarget = false;
+        Lumo::UI::RectTransform* pictureRect = picture->GetRectTransform();
+        pictureRect->anchorMin = {0, 0.5f};
+        pictureRect->anchorMax = {0, 0.5f};
+        pictureRect->pivot = {0, 0.5f};
+        pictureRect->anchoredPosition = {20, 0};
+        pictureRect->sizeDelta = {RowHeight - 16, RowHeight - 16};
+        Lumo::UI::Text* words = Lumo::UI::Controls::CreateText("Words", row->GetObject(), goalTexts[i], 44);
+        words->alignment = Lumo::UI::TextAnchor::MiddleLeft;
+        words->color = {0.3f, 0.2f, 0.15f, 1};
+        words->raycastTarget = false;
+        // Beside the picture, never under it.
+        words->GetRectTransform()->StretchToParent(RowHeight + 30, 0, 10, 0);
     }
 }
 

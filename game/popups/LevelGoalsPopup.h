@@ -16,10 +16,12 @@ class Goal;
 
 namespace Fondant::Game::Popups {
 
-// Lists the level's goals before play; a tap anywhere closes it (and so starts the game).
+// Lists the level's goals before play, each with its picture and in the player's words; a tap
+// anywhere closes it (and so starts the game).
 class LevelGoalsPopup : public Popup {
 public:
     static constexpr const char* Name = "Popups/LevelGoalsPopup";
+    static constexpr float RowHeight = 110;
 
     void SetGoals(int levelNumber, const std::vector<std::unique_ptr<Common::Goal>>& goals);
     const std::vector<std::string>& GoalTexts() const { return goalTexts; }

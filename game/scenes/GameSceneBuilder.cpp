@@ -25,6 +25,7 @@
 #include "popups/SpecialCandiesAwardPopup.h"
 #include "popups/WinPopup.h"
 #include "scenes/GameScene.h"
+#include "scenes/KitCounters.h"
 #include "scenes/KitSpriteNames.h"
 #include "ui/BoosterBar.h"
 #include "ui/BoosterOverlay.h"
@@ -86,6 +87,7 @@ GameSceneParts BuildGameScene(int levelNumber) {
     Lumo::UI::RectTransform* viewport = Lumo::UI::Controls::CreateRect("BoardViewport", hud);
     viewport->StretchToParent(30, UI::BoosterBar::Height + 20, 30, 400);
     parts.gameUi = UI::GameUi::Build(hud);
+    KitCounters::AddTo(parts.gameUi->coinsCounter);
 
     Lumo::UI::Text* errorText = Lumo::UI::Controls::CreateText("LoadError", hud, "", 40);
     errorText->alignment = Lumo::UI::TextAnchor::MiddleCenter;

@@ -54,7 +54,7 @@ void HomeScene::OpenCoinShop() {
     KitNavigation::OpenPopup(nullptr, canvasObject, Popups::BuyCoinsPopup::Name);
 }
 
-// Over the home screen as it is: the gift popup does not darken the background.
+// The gift popup dims the home screen itself, as the other popups' openers do for them.
 void HomeScene::OpenGiftCode() {
     Lumo::Audio::PlaySound("Button");
     Lumo::Prefabs::Instantiate(Popups::GiftCodePopup::Name, canvasObject);

@@ -28,5 +28,7 @@ inline constexpr const char* MapPathDot = "MapPathDot";
 inline constexpr const char* MapSceneryFar = "MapSceneryFar";
 inline constexpr const char* MapSceneryNear = "MapSceneryNear";
 inline constexpr const char* LogoBanner = "LogoBanner";
+// The coin shop: a pack's pictures are "CoinPack0" to "CoinPack5", by coin icon size.
+inline constexpr const char* TagPill = "TagPill";
 
 }  // namespace Fondant::Game::Scenes::KitSpriteNames

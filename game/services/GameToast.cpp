@@ -1,16 +1,83 @@
 #include "GameToast.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/Engine.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 
 namespace UI = Lumo::UI;
 
 Lumo::Weak<GameToast> GameToast::active;
+
+namespace {
+
+// Heights (shares of the screen) where a message may stand, best first: the usual place, then
+// further and further from it. A message covers no control when it can help it.
+constexpr float Places[] = {0.55f, 0.72f, 0.38f, 0.88f, 0.2f, 0.96f, 0.05f};
+
+float Overlap(const Lumo::Rect& a, const Lumo::Rect& b) {
+    const float w = std::min(a.XMax(), b.XMax()) - std::max(a.x, b.x);
+    const float h = std::min(a.YMax(), b.YMax()) - std::max(a.y, b.y);
+    return w > 0 && h > 0 ? w * h : 0;
+}
+
+// Moves the box to the first place where it covers no control on screen, or where it covers
+// the least. A control over the whole screen (a popup that closes on any tap) does not count.
+void PlaceClearOfControls(UI::RectTransform* box) {
+    const Lumo::Rect screen{0, 0, static_cast<float>(Lumo::Screen::Width()),
+                            static_cast<float>(Lumo::Screen::Height())};
+    std::vector<Lumo::Rect> controls;
+    for (UI::Selectable* control : Lumo::Object::FindObjectsOfType<UI::Selectable>()) {
+        const auto* rect = control->GetComponent<UI::RectTransform>();
+        if (!control->Enabled() || !rect) {
+            continue;
+        }
+        const Lumo::Rect r = rect->ScreenRect();
+        if (r.width >= screen.width - 1 && r.height >= screen.height - 1) {
+            continue;
+        }
+        // Only what a tap can reach: a control under a popup is out of play.
+        if (UI::EventSystem::SelectableAt(r.Center()) != control) {
+            continue;
+        }
+        controls.push_back(r);
+    }
+    float best = -1;
+    float bestPlace = Places[0];
+    for (const float place : Places) {
+        box->anchorMin.y = place;
+        box->anchorMax.y = place;
+        const Lumo::Rect r = box->ScreenRect();
+        // The whole box stays on screen.
+        if (r.y < screen.y || r.YMax() > screen.YMax()) {
+            continue;
+        }
+        float covered = 0;
+        for (const Lumo::Rect& control : controls) {
+            covered += Overlap(r, control);
+        }
+        if (best < 0 || covered < best) {
+            best = covered;
+            bestPlace = place;
+        }
+        if (covered == 0) {
+            break;
+        }
+    }
+    box->anchorMin.y = bestPlace;
+    box->anchorMax.y = bestPlace;
+}
+
+}  // namespace
 
 GameToast* GameToast::Active() {
     return active.Get();
@@ -72,6 +139,7 @@ Lumo::Routine GameToast::Run() {
         text->text = current;
         UI::Canvas::ForceUpdateCanvases();
         boxRect->SetSizeWithCurrentAnchors(1, text->PreferredHeight() + BoxPadding);
+        PlaceClearOfControls(boxRect);
         co_await Lumo::WaitForSecondsRealtime(SecondsPerMessage);
     }
 }

@@ -13,8 +13,9 @@ class Text;
 }  // namespace Lumo::UI
 
 // Short messages to the player, one after another in a dark box above everything on screen,
-// two seconds each. The first Show builds the overlay; it removes itself once the queue is
-// empty, and goes with the scene that was active when it was built.
+// two seconds each, placed where they cover no control when they can. The first Show builds the
+// overlay; it removes itself once the queue is empty, and goes with the scene that was active
+// when it was built.
 class GameToast : public Lumo::Component {
 public:
     static constexpr int SortingOrder = 32000;

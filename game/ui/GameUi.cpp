@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <map>
+#include <iterator>
 #include <string>
 
 #include "common/GameState.h"
 #include "common/Goal.h"
+#include "common/NumberText.h"
 #include "engine/Audio.h"
 #include "engine/Object.h"
 #include "engine/ui/Controls.h"
@@ -20,12 +22,18 @@ namespace {
 
 constexpr int MovesFontSize = 110;
 // A clock text ("01:14") is wider than a move count, so it is drawn smaller to fit its box.
-constexpr int TimeFontSize = 80;
+constexpr int TimeFontSize = 72;
+// Every text of the header is at least 50 units: 14 pixels on the smallest canvas scale, a
+// 960 x 540 window's.
+constexpr int TitleFontSize = 52;
+constexpr int GoalFontSize = 50;
 constexpr float GoalRowHeight = 70;
-constexpr float GoalsWidth = 300;
-constexpr float BarWidth = 380;
-// The middle column's centre, from the header's centre: clear of the goals on the right.
-constexpr float BarCentre = -30;
+// Wide enough for "3000/3000" between a goal's picture and its tick.
+constexpr float GoalsWidth = 420;
+constexpr float LimitWidth = 240;
+constexpr float BarWidth = 320;
+// The middle column's centre, from the header's centre: between the limit and the goals.
+constexpr float BarCentre = -95;
 
 Lumo::UI::Text* MakeText(const char* name, Lumo::Object* parent, int size, Lumo::UI::TextAnchor anchor,
                          Lumo::Color color) {
@@ -58,14 +66,25 @@ GameUi* GameUi::Build(Lumo::Object* parent) {
 
     // Three columns: the limit on the left, score and stars in the middle, goals on the right.
     const Lumo::Color dark{0.35f, 0.15f, 0.1f, 1};
-    ui->limitTitleText = MakeText("LimitTitle", root, 40, Lumo::UI::TextAnchor::MiddleCenter, dark);
-    Place(ui->limitTitleText->GetRectTransform(), {0, 1}, {50, -40}, {260, 60});
+    ui->limitTitleText = MakeText("LimitTitle", root, TitleFontSize, Lumo::UI::TextAnchor::MiddleCenter, dark);
+    Place(ui->limitTitleText->GetRectTransform(), {0, 1}, {30, -36}, {LimitWidth, 70});
     ui->limitText = MakeText("Limit", root, MovesFontSize, Lumo::UI::TextAnchor::MiddleCenter, dark);
-    Place(ui->limitText->GetRectTransform(), {0, 1}, {50, -100}, {260, 140});
+    Place(ui->limitText->GetRectTransform(), {0, 1}, {30, -100}, {LimitWidth, 140});
 
-    Lumo::UI::Text* scoreTitle = MakeText("ScoreTitle", root, 40, Lumo::UI::TextAnchor::MiddleCenter, dark);
+    // The coins under the limit.
+    Lumo::UI::RectTransform* coins = Lumo::UI::Controls::CreateRect("CoinsCounter", root);
+    Place(coins, {0, 1}, {30, -262}, {LimitWidth, 80});
+    ui->coinsCounter = coins->GetObject();
+    ui->coinsIcon = Lumo::UI::Controls::CreateImage("Coin", ui->coinsCounter, Scenes::SpriteNames::Coin);
+    ui->coinsIcon->raycastTarget = false;
+    Place(ui->coinsIcon->GetRectTransform(), {0, 0.5f}, {14, 0}, {64, 64});
+    ui->coinsText = MakeText("Coins", ui->coinsCounter, TitleFontSize, Lumo::UI::TextAnchor::MiddleLeft, dark);
+    ui->coinsText->GetRectTransform()->StretchToParent(90, 0, 0, 0);
+
+    Lumo::UI::Text* scoreTitle =
+        MakeText("ScoreTitle", root, TitleFontSize, Lumo::UI::TextAnchor::MiddleCenter, dark);
     scoreTitle->text = "Score";
-    Place(scoreTitle->GetRectTransform(), {0.5f, 1}, {BarCentre, -40}, {300, 60});
+    Place(scoreTitle->GetRectTransform(), {0.5f, 1}, {BarCentre, -36}, {300, 70});
     ui->scoreText = MakeText("Score", root, 64, Lumo::UI::TextAnchor::MiddleCenter, dark);
     Place(ui->scoreText->GetRectTransform(), {0.5f, 1}, {BarCentre, -100}, {300, 90});
 
@@ -126,7 +145,8 @@ void GameUi::InitializeProgressBar(int score1, int score2, int score3) {
     const int top = std::max(score3, 1);
     for (size_t i = 0; i < starImages.size() && i < 3; ++i) {
         const float at = std::clamp(static_cast<float>(thresholds[i]) / static_cast<float>(top), 0.0f, 1.0f);
-        starImages[i]->GetRectTransform()->anchoredPosition = {BarWidth * at - 32, 0};
+        // The last star ends with the bar, clear of the goals beside it.
+        starImages[i]->GetRectTransform()->anchoredPosition = {std::min(BarWidth * at - 32, BarWidth - 64), 0};
     }
     SetProgressBar(0);
 }
@@ -172,10 +192,10 @@ void GameUi::SetGoals(const std::vector<std::unique_ptr<Common::Goal>>& goals, b
         entry.picture = Lumo::UI::Controls::CreateImage("Picture", entry.row, PictureOf(*goal));
         entry.picture->raycastTarget = false;
         Place(entry.picture->GetRectTransform(), {0, 0.5f}, {0, 0}, {60, 60});
-        entry.label =
-            MakeText("Label", entry.row, 36, Lumo::UI::TextAnchor::MiddleLeft, {0.35f, 0.15f, 0.1f, 1});
+        entry.label = MakeText("Label", entry.row, GoalFontSize, Lumo::UI::TextAnchor::MiddleLeft,
+                               {0.35f, 0.15f, 0.1f, 1});
         entry.label->text = ProgressText(*goal, nothingYet);
-        entry.label->GetRectTransform()->StretchToParent(72, 0, 60, 0);
+        entry.label->GetRectTransform()->StretchToParent(70, 0, 58, 0);
         entry.tick = Lumo::UI::Controls::CreateImage("Tick", entry.row, Scenes::SpriteNames::Star);
         entry.tick->raycastTarget = false;
         Place(entry.tick->GetRectTransform(), {1, 0.5f}, {0, 0}, {52, 52});
@@ -277,6 +297,66 @@ const char* GameUi::PictureOf(const Common::Goal& goal) {
         return Names::Chocolate;
     }
     return Names::Star;  // the score
+}
+
+}  // namespace Fondant::Game::UI
+
+namespace Fondant::Game::UI {
+
+namespace {
+
+std::string Counted(int amount, const char* one, const char* many) {
+    return Common::NumberText::Grouped(amount) + " " + (amount == 1 ? one : many);
+}
+
+}  // namespace
+
+std::string GameUi::Describe(const Common::Goal& goal) {
+    using namespace Common;
+    if (const auto* g = dynamic_cast<const ReachScoreGoal*>(&goal)) {
+        return "Reach " + Counted(g->score, "point", "points");
+    }
+    if (const auto* g = dynamic_cast<const CollectCandyGoal*>(&goal)) {
+        static constexpr const char* Colours[] = {"blue", "green", "orange", "purple", "red", "yellow"};
+        const auto colour = static_cast<size_t>(g->candyType);
+        const std::string name = colour < std::size(Colours) ? Colours[colour] : "";
+        return "Collect " + Counted(g->amount, (name + " candy").c_str(), (name + " candies").c_str());
+    }
+    if (const auto* g = dynamic_cast<const CollectElementGoal*>(&goal)) {
+        switch (g->elementType) {
+            case ElementType::Honey:
+                return "Clear " + Counted(g->amount, "honey tile", "honey tiles");
+            case ElementType::Ice:
+                return "Break " + Counted(g->amount, "ice tile", "ice tiles");
+            case ElementType::Syrup1:
+                return "Clear " + Counted(g->amount, "syrup tile", "syrup tiles");
+            case ElementType::Syrup2:
+                return "Clear " + Counted(g->amount, "double syrup tile", "double syrup tiles");
+            case ElementType::None:
+                break;
+        }
+        return "Clear " + Counted(g->amount, "tile", "tiles");
+    }
+    if (const auto* g = dynamic_cast<const CollectSpecialBlockGoal*>(&goal)) {
+        switch (g->specialBlockType) {
+            case SpecialBlockType::Marshmallow:
+                return "Clear " + Counted(g->amount, "marshmallow", "marshmallows");
+            case SpecialBlockType::Chocolate:
+                return "Clear " + Counted(g->amount, "chocolate piece", "chocolate pieces");
+            case SpecialBlockType::Unbreakable:
+                return "Clear " + Counted(g->amount, "stone block", "stone blocks");
+        }
+        return "Clear " + Counted(g->amount, "block", "blocks");
+    }
+    if (const auto* g = dynamic_cast<const CollectCollectableGoal*>(&goal)) {
+        return g->collectableType == CollectableType::Cherry
+                   ? "Bring down " + Counted(g->amount, "cherry", "cherries")
+                   : "Bring down " + Counted(g->amount, "watermelon", "watermelons");
+    }
+    if (dynamic_cast<const DestroyAllChocolateGoal*>(&goal)) {
+        return "Clear all the chocolate";
+    }
+    return goal.ToString();
 }
 
 }  // namespace Fondant::Game::UI

@@ -34,6 +34,10 @@ public:
     Lumo::UI::Image* progressBarFill = nullptr;
     std::vector<Lumo::UI::Image*> starImages;  // three, in threshold order
     Lumo::Object* goalGroup = nullptr;         // holds one row per goal
+    // The player's coins, since boosters cost coins: the "Coins" text the scene keeps up to date.
+    Lumo::Object* coinsCounter = nullptr;
+    Lumo::UI::Image* coinsIcon = nullptr;
+    Lumo::UI::Text* coinsText = nullptr;
 
     // One shown goal: the goal it shows (owned by the level) and its row.
     struct GoalEntry {
@@ -72,6 +76,9 @@ public:
     // for a goal without a count.
     static std::string ProgressText(const Common::Goal& goal, const Common::GameState& state);
     static const char* PictureOf(const Common::Goal& goal);
+    // A goal in the player's words ("Collect 12 red candies", "Clear 8 double syrup"): never a
+    // name from the level files.
+    static std::string Describe(const Common::Goal& goal);
 
 private:
     int thresholds[3] = {0, 0, 0};

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "BoardFixture.h"
+#include "common/Goal.h"
 #include "common/PuzzleMatchManager.h"
 #include "core/ObjectPool.h"
 #include "engine/Log.h"
@@ -94,6 +95,46 @@ protected:
     GameBoard* board = nullptr;
 };
 
+// What the level start popup and the header say of a goal: the player's words, never a name
+// from the level files, and every goal with its picture.
+TEST(GoalWordsTest, EveryKindInThePlayersWords) {
+    ReachScoreGoal score;
+    score.score = 3000;
+    CollectCandyGoal red;
+    red.candyType = CandyColor::Red;
+    red.amount = 12;
+    CollectCandyGoal one;
+    one.candyType = CandyColor::Blue;
+    one.amount = 1;
+    CollectElementGoal syrup;
+    syrup.elementType = ElementType::Syrup2;
+    syrup.amount = 10;
+    CollectElementGoal ice;
+    ice.elementType = ElementType::Ice;
+    ice.amount = 4;
+    CollectSpecialBlockGoal marshmallow;
+    marshmallow.specialBlockType = SpecialBlockType::Marshmallow;
+    marshmallow.amount = 6;
+    CollectCollectableGoal cherries;
+    cherries.collectableType = CollectableType::Cherry;
+    cherries.amount = 2;
+    DestroyAllChocolateGoal chocolate;
+    const std::pair<const Goal*, const char*> cases[] = {
+        {&score, "Reach 3,000 points"},
+        {&red, "Collect 12 red candies"},
+        {&one, "Collect 1 blue candy"},
+        {&syrup, "Clear 10 double syrup tiles"},
+        {&ice, "Break 4 ice tiles"},
+        {&marshmallow, "Clear 6 marshmallows"},
+        {&cherries, "Bring down 2 cherries"},
+        {&chocolate, "Clear all the chocolate"},
+    };
+    for (const auto& [goal, words] : cases) {
+        EXPECT_EQ(UI::GameUi::Describe(*goal), words);
+        EXPECT_STRNE(UI::GameUi::PictureOf(*goal), "White") << words;
+    }
+}
+
 TEST_F(GameSceneTest, OpensStraightIntoTheLevelBehindItsGoals) {
     Open(3);
     EXPECT_EQ(board->level.id, 3);
@@ -104,7 +145,16 @@ TEST_F(GameSceneTest, OpensStraightIntoTheLevelBehindItsGoals) {
     auto* popup = Lumo::Object::FindObjectOfType<Popups::LevelGoalsPopup>();
     ASSERT_NE(popup, nullptr);
     ASSERT_EQ(popup->GoalTexts().size(), board->level.goals.size());
-    EXPECT_EQ(popup->GoalTexts()[0], board->level.goals[0]->ToString());
+    EXPECT_EQ(popup->GoalTexts()[0], UI::GameUi::Describe(*board->level.goals[0]));
+    // A row per goal, its picture beside its words.
+    Lumo::Object* list = popup->GetObject()->FindChild("Panel")->FindChild("Goals");
+    ASSERT_EQ(list->Children().size(), board->level.goals.size());
+    for (size_t i = 0; i < board->level.goals.size(); ++i) {
+        Lumo::Object* row = list->Children()[i];
+        EXPECT_EQ(row->FindChild("Picture")->GetComponent<Lumo::UI::Image>()->sprite,
+                  UI::GameUi::PictureOf(*board->level.goals[i]));
+        EXPECT_EQ(row->FindChild("Words")->GetComponent<Lumo::UI::Text>()->text, popup->GoalTexts()[i]);
+    }
     EXPECT_FALSE(scene->gameStarted);
 
     // While the popup is open the board takes no input.

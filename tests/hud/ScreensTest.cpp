@@ -21,6 +21,9 @@
 #include "engine/Scene.h"
 #include "engine/backends/sdl/SdlBackend.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "popups/BuyBoostersPopup.h"
@@ -36,7 +39,9 @@
 #include "scenes/GameScene.h"
 #include "scenes/KitNavigation.h"
 #include "scenes/KitScenes.h"
+#include "services/GameToast.h"
 #include "ui/GameHudLayout.h"
+#include "ui/GameUi.h"
 
 using namespace Fondant::Game;
 using Lumo::Rect;
@@ -95,6 +100,38 @@ std::vector<Lumo::UI::Selectable*> Reachable() {
     return controls;
 }
 
+Lumo::Object* TopPopup() {
+    Lumo::Object* top = nullptr;
+    for (auto* popup : Lumo::Object::FindObjectsOfType<Popups::Popup>()) {
+        if (!popup->IsClosing() && popup->GetObject()->ActiveInHierarchy()) {
+            top = popup->GetObject();
+        }
+    }
+    return top;
+}
+
+// The panel a popup's controls stand on: its "Panel", or the gift popup's "bg".
+Lumo::Object* PanelOf(Lumo::Object* popup) {
+    std::vector<Lumo::Object*> level{popup};
+    while (!level.empty()) {
+        std::vector<Lumo::Object*> next;
+        for (Lumo::Object* object : level) {
+            for (Lumo::Object* child : object->Children()) {
+                if (child->Name() == "Panel" || child->Name() == "bg") {
+                    return child;
+                }
+                next.push_back(child);
+            }
+        }
+        level = std::move(next);
+    }
+    return nullptr;
+}
+
+Rect ScreenRectOf(const Lumo::Object* object) {
+    return object->GetComponent<Lumo::UI::RectTransform>()->ScreenRect();
+}
+
 class ScreensTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -138,13 +175,15 @@ protected:
     }
 
     // Draws the screen, saves it, and checks what the player can reach on it.
-    void Check(const std::string& screen, bool hasControls = true) {
+    void Check(const std::string& screen, bool hasControls = true, bool save = true) {
         SCOPED_TRACE(std::string(shape->name) + " / " + screen);
         const std::string file = std::string(FONDANT_SHOTS_DIR) + "/" + shape->name + "-" + screen + ".png";
         Frames(1);
-        sdl->RequestScreenshot(file);
-        Frames(1);
-        EXPECT_TRUE(sdl->ScreenshotDone() && sdl->ScreenshotError().empty()) << sdl->ScreenshotError();
+        if (save) {
+            sdl->RequestScreenshot(file);
+            Frames(1);
+            EXPECT_TRUE(sdl->ScreenshotDone() && sdl->ScreenshotError().empty()) << sdl->ScreenshotError();
+        }
         const Rect safe = Lumo::Screen::SafeArea();
         const std::vector<Lumo::UI::Selectable*> controls = Reachable();
         EXPECT_EQ(!controls.empty(), hasControls);
@@ -157,6 +196,11 @@ protected:
             EXPECT_LE(r.XMax(), safe.XMax() + 1) << name;
             EXPECT_LE(r.YMax(), safe.YMax() + 1) << name;
             EXPECT_GT(r.width, 8) << name << " is too small to hit";
+            if (Lumo::Object* popup = TopPopup()) {
+                if (Lumo::Object* panel = PanelOf(popup)) {
+                    EXPECT_TRUE(Covers(ScreenRectOf(panel), r)) << name << " stands outside its panel";
+                }
+            }
             for (size_t k = 0; k < rects.size(); ++k) {
                 EXPECT_FALSE(Overlap(r, rects[k]))
                     << name << " overlaps " << controls[k]->GetObject()->Name();
@@ -165,11 +209,82 @@ protected:
         }
     }
 
+    // Walks the keyboard focus over every button of the topmost popup: the focused one, drawn
+    // larger, stays on its panel too.
+    void CheckFocusWalk(const std::string& screen) {
+        Lumo::Object* popup = TopPopup();
+        ASSERT_NE(popup, nullptr) << screen;
+        const size_t buttons = popup->GetComponentsInChildren<Lumo::UI::Button>().size();
+        for (size_t i = 0; i < buttons; ++i) {
+            Lumo::Input::QueueKey(Lumo::Key::Tab);
+            Frames(1);
+            Check(screen + "-focus" + std::to_string(i + 1), true, i == 0);
+        }
+    }
+
+    // Every popup dims the screen behind it.
+    void CheckDims(const std::string& screen) {
+        SCOPED_TRACE(std::string(shape->name) + " / " + screen);
+        Lumo::Object* popup = TopPopup();
+        ASSERT_NE(popup, nullptr);
+        bool dimmed = false;
+        const Rect whole{0, 0, static_cast<float>(Lumo::Screen::Width()), static_cast<float>(Lumo::Screen::Height())};
+        const auto dims = [&](const Lumo::Object* o) {
+            const auto* image = o ? o->GetComponent<Lumo::UI::Image>() : nullptr;
+            const auto* rect = o ? o->GetComponent<Lumo::UI::RectTransform>() : nullptr;
+            return image && rect && image->color.a >= 0.3f && Covers(rect->ScreenRect(), whole);
+        };
+        // The popup's own backdrop, or one its layout put beside it (the pause menu's).
+        for (Lumo::Object* o = popup; o && !o->GetComponent<Lumo::UI::Canvas>(); o = o->Parent()) {
+            dimmed = dimmed || dims(o) || dims(o->FindChild("Backdrop"));
+        }
+        EXPECT_TRUE(dimmed) << screen << " does not dim what is behind it";
+    }
+
+    // Header text a player can read: 14 pixels at least, and no goal's count running past
+    // its box into the tick beside it.
+    void CheckHeaderText() {
+        SCOPED_TRACE(std::string(shape->name) + " / header");
+        auto* hud = Lumo::Object::FindObjectOfType<UI::GameUi>();
+        ASSERT_NE(hud, nullptr);
+        for (auto* text : hud->GetObject()->GetComponentsInChildren<Lumo::UI::Text>()) {
+            if (text->text.empty()) {
+                continue;
+            }
+            const auto* rect = text->GetRectTransform();
+            const float pixels = static_cast<float>(text->fontSize) * rect->Frame().scale.y;
+            EXPECT_GE(pixels, 14) << text->GetObject()->Name() << " \"" << text->text << "\"";
+        }
+        for (const auto& entry : hud->goalEntries) {
+            EXPECT_LE(entry.label->PreferredWidth(), entry.label->GetRectTransform()->Size().x + 1)
+                << entry.label->text << " runs under the tick";
+        }
+    }
+
+    // A toast over a screen full of controls covers none of them.
+    void CheckToast(const std::string& screen) {
+        GameToast::Show("Payment canceled");
+        Frames(2);
+        Check(screen);
+        Lumo::Object* root = Lumo::Object::Find("Game Notifications");
+        ASSERT_NE(root, nullptr);
+        const Rect box = ScreenRectOf(root->FindChild("Message"));
+        for (auto* control : Reachable()) {
+            EXPECT_FALSE(Overlap(box, ScreenRectOf(control->GetObject())))
+                << "the toast covers " << control->GetObject()->Name();
+        }
+        Frames(130);  // the toast goes
+    }
+
     Lumo::Object* Canvas(const char* name) { return Lumo::Object::Find(name); }
     void Popup(const char* canvas, const std::string& name, const std::string& screen) {
         Lumo::Object* popup = Scenes::KitNavigation::OpenPopup(nullptr, Canvas(canvas), name);
         ASSERT_NE(popup, nullptr) << name;
         Check(screen);
+        CheckDims(screen);
+        if (name == Popups::BuyCoinsPopup::Name) {
+            CheckToast(screen + "-toast");
+        }
         popup->GetComponent<Popups::Popup>()->Close();
         Frames(1);
     }
@@ -192,6 +307,7 @@ TEST_F(ScreensTest, EveryKitScreenFitsEveryShape) {
             Lumo::Object* gift =
                 Lumo::Prefabs::Instantiate(Popups::GiftCodePopup::Name, Canvas("HomeCanvas"));
             Check("gift-code");
+            CheckDims("gift-code");
             gift->GetComponent<Popups::Popup>()->Close();
 
             ASSERT_TRUE(Lumo::SceneManager::LoadSceneNow(Scenes::KitNavigation::LevelMapSceneName));
@@ -208,13 +324,18 @@ TEST_F(ScreensTest, EveryKitScreenFitsEveryShape) {
             scene->TopmostPopup()->Close();
             Frames(2);
             Check("level-hud");
+            CheckHeaderText();
             scene->OnPauseButton();
             Frames(1);
             Check("pause-menu");
+            CheckDims("pause-menu");
+            CheckFocusWalk("pause-menu");
             scene->OnPauseButton();
             for (const char* name : {Popups::ExitLevelPopup::Name, Popups::BuyBoostersPopup::Name}) {
                 scene->OpenPopup(name, {}, true);
                 Check(std::string(name).substr(7));
+                CheckDims(std::string(name).substr(7));
+                CheckFocusWalk(std::string(name).substr(7));
                 scene->TopmostPopup()->Close();
                 Frames(1);
             }
@@ -223,6 +344,7 @@ TEST_F(ScreensTest, EveryKitScreenFitsEveryShape) {
                  {Popups::WinPopup::Name, Popups::LosePopup::Name, Popups::NoMovesOrTimePopup::Name}) {
                 scene->OpenPopup(name, {}, true);
                 Check(std::string(name).substr(7));
+                CheckDims(std::string(name).substr(7));
                 scene->TopmostPopup()->Close();
                 Frames(1);
             }

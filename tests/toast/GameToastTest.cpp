@@ -128,6 +128,39 @@ TEST_F(GameToastTest, BoxIsTheTextsHeightPlusPaddingAndLongMessagesWrap) {
     EXPECT_NEAR(Box()->ScreenRect().Center().y, 0.55f * 960, 1e-2f);
 }
 
+// A row of buttons where a message would usually stand: the message moves off them, and a
+// screen covered by buttons from top to bottom gets the place that covers the least.
+TEST_F(GameToastTest, MessagesStandClearOfControls) {
+    UI::Canvas* screen = UI::Controls::CreateCanvas("Shop", 10);
+    UI::Button* row = UI::Controls::CreateButton("Row", screen->GetObject(), "Buy");
+    UI::RectTransform* rowRect = row->GetComponent<UI::RectTransform>();
+    rowRect->anchorMin = {0, 0.45f};
+    rowRect->anchorMax = {1, 0.65f};
+    rowRect->sizeDelta = {0, 0};
+    GameToast::Show("Payment canceled");
+    engine.Step();
+    ASSERT_NE(Box(), nullptr);
+    const Rect box = Box()->ScreenRect();
+    const Rect button = rowRect->ScreenRect();
+    EXPECT_TRUE(box.y >= button.YMax() || box.YMax() <= button.y) << "the message covers the row";
+    EXPECT_GE(box.y, 0);
+    EXPECT_LE(box.YMax(), 960);
+
+    // Every place covered but one thin strip: the message covers as little as it can.
+    rowRect->anchorMin = {0, 0};
+    rowRect->anchorMax = {1, 0.6f};
+    UI::Button* top = UI::Controls::CreateButton("Top", screen->GetObject(), "Top");
+    UI::RectTransform* topRect = top->GetComponent<UI::RectTransform>();
+    topRect->anchorMin = {0, 0.76f};
+    topRect->anchorMax = {1, 1};
+    topRect->sizeDelta = {0, 0};
+    GameToast::Show("Payment Error");
+    engine.RunFor(2.1);
+    ASSERT_NE(ToastText(), nullptr);
+    EXPECT_EQ(ToastText()->text, "Payment Error");
+    EXPECT_NEAR(Box()->ScreenRect().Center().y, 0.72f * 960, 1e-2f);
+}
+
 TEST_F(GameToastTest, DrawnAboveEverythingAndNeverTakesTouches) {
     UI::Canvas* popup = UI::Controls::CreateCanvas("Popup", 500);
     UI::Button* button = UI::Controls::CreateButton("Ok", popup->GetObject(), "Ok");
