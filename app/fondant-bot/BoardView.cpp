@@ -116,6 +116,9 @@ BoardView BoardView::Of(const GameBoard& board) {
         view.cells.push_back(ViewOf(board, i));
     }
     view.needs = NeedsOf(board);
+    for (const CandyColor color : board.level.availableColors) {
+        view.colors.push_back(static_cast<int8_t>(color));
+    }
 
     const auto listed = [&board](const Lumo::Object* a, const Lumo::Object* b) {
         return std::any_of(

@@ -48,6 +48,7 @@ public:
     std::vector<CellView> cells;
     std::vector<BotMove> moves;
     GoalNeeds needs;
+    std::vector<int8_t> colors;  // the CandyColor values new candies are drawn from
 
     // Usable swaps are the board's own list of line-making swaps without blocks and iced
     // cells (the input refuses those), plus every pair its combo detector accepts.

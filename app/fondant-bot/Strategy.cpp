@@ -2,6 +2,7 @@
 
 #include "GreedyStrategy.h"
 #include "RandomStrategy.h"
+#include "SearchStrategy.h"
 
 namespace Fondant::Bot {
 
@@ -11,6 +12,9 @@ std::unique_ptr<Strategy> Strategy::Make(std::string_view name) {
     }
     if (name == GreedyStrategy::StrategyName) {
         return std::make_unique<GreedyStrategy>();
+    }
+    if (name == SearchStrategy::StrategyName) {
+        return std::make_unique<SearchStrategy>();
     }
     return nullptr;
 }

@@ -17,7 +17,7 @@ public:
     // `rng` is the bot's own generator, so the choice never disturbs the game's random stream.
     virtual size_t Choose(const BoardView& view, std::mt19937_64& rng) const = 0;
 
-    // "random" or "greedy"; null for any other name.
+    // "random", "greedy" or "search"; null for any other name.
     static std::unique_ptr<Strategy> Make(std::string_view name);
 };
 

@@ -53,6 +53,10 @@ void BM_GreedyLevelRun(benchmark::State& state) {
 void BM_RandomLevelRun(benchmark::State& state) {
     LevelRuns(state, "random");
 }
+// The look-ahead's cost on top of the scene's, on levels greedy finds hard.
+void BM_SearchLevelRun(benchmark::State& state) {
+    LevelRuns(state, "search");
+}
 
 // The fixed part of every run: building the scene, filling its pools, laying out the level.
 void BM_SceneLoad(benchmark::State& state) {
@@ -73,6 +77,7 @@ void BM_SceneLoad(benchmark::State& state) {
 
 BENCHMARK(BM_GreedyLevelRun)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RandomLevelRun)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SearchLevelRun)->Arg(6)->Arg(30)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_SceneLoad)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
