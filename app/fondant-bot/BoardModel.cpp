@@ -7,18 +7,6 @@ namespace Fondant::Bot {
 using Game::Common::ElementType;
 using Game::Common::SpecialBlockType;
 
-namespace {
-
-bool CandyKind(CellKind kind) {
-    return kind == CellKind::Candy || kind == CellKind::Striped || kind == CellKind::Wrapped;
-}
-
-bool SpecialKind(CellKind kind) {
-    return kind == CellKind::Striped || kind == CellKind::Wrapped || kind == CellKind::ColorBomb;
-}
-
-}  // namespace
-
 BoardModel::BoardModel(const BoardView& view, std::vector<int8_t> available)
     : width(view.width), height(view.height), cells(view.cells), colors(std::move(available)) {
     if (colors.empty()) {
@@ -32,7 +20,7 @@ int8_t BoardModel::RandomColor(std::mt19937_64& rng) const {
     return colors[static_cast<size_t>(rng() % colors.size())];
 }
 
-bool BoardModel::IsCandy(int i) const { return CandyKind(cells[static_cast<size_t>(i)].kind); }
+bool BoardModel::IsCandy(int i) const { return IsCandyKind(cells[static_cast<size_t>(i)].kind); }
 
 bool BoardModel::Movable(int i) const {
     const CellView& c = cells[static_cast<size_t>(i)];
@@ -81,7 +69,7 @@ std::vector<BotMove> BoardModel::Moves() const {
         }
         const CellKind ka = cells[static_cast<size_t>(a)].kind;
         const CellKind kb = cells[static_cast<size_t>(b)].kind;
-        const bool combo = (SpecialKind(ka) && SpecialKind(kb)) || ka == CellKind::ColorBomb ||
+        const bool combo = (IsSpecialKind(ka) && IsSpecialKind(kb)) || ka == CellKind::ColorBomb ||
                            kb == CellKind::ColorBomb;
         if (combo && ka != CellKind::Collectable && kb != CellKind::Collectable) {
             moves.push_back({a, b, true});
@@ -140,7 +128,7 @@ void BoardModel::Clear(int i, Gains& gains, std::vector<int>& fired) {
         if (c.color >= 0) {
             gains.candies[static_cast<size_t>(c.color)] += 1;
         }
-        if (SpecialKind(c.kind)) {
+        if (IsSpecialKind(c.kind)) {
             fired.push_back(i);
         }
     }
@@ -269,7 +257,7 @@ bool BoardModel::Resolve(std::mt19937_64& rng, Gains& gains, int swappedA, int s
             const CellKind kind = cells[static_cast<size_t>(i)].kind;
             Clear(i, gains, fired);
             HitNeighbours(i, gains);
-            if (SpecialKind(kind)) {
+            if (IsSpecialKind(kind)) {
                 firedKinds.push_back(kind);
             }
         }

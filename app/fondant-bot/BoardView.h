@@ -15,6 +15,15 @@ namespace Fondant::Bot {
 // What stands in one cell, as far as a player can tell from the screen.
 enum class CellKind : uint8_t { Empty, Hole, Candy, Striped, Wrapped, ColorBomb, Block, Collectable };
 
+// Plain, striped and wrapped candies: the kinds that have a colour and make lines.
+inline bool IsCandyKind(CellKind kind) {
+    return kind == CellKind::Candy || kind == CellKind::Striped || kind == CellKind::Wrapped;
+}
+
+inline bool IsSpecialKind(CellKind kind) {
+    return kind == CellKind::Striped || kind == CellKind::Wrapped || kind == CellKind::ColorBomb;
+}
+
 struct CellView {
     CellKind kind = CellKind::Empty;
     int8_t color = -1;  // CandyColor of candies (plain, striped, wrapped), -1 otherwise

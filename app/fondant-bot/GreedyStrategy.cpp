@@ -12,14 +12,6 @@ using Game::Common::SpecialBlockType;
 
 namespace {
 
-bool IsCandyKind(CellKind kind) {
-    return kind == CellKind::Candy || kind == CellKind::Striped || kind == CellKind::Wrapped;
-}
-
-bool IsSpecialKind(CellKind kind) {
-    return kind == CellKind::Striped || kind == CellKind::Wrapped || kind == CellKind::ColorBomb;
-}
-
 int ComboValue(const BoardView& view, const CellView& a, const CellView& b) {
     const auto count = [&](CellKind kind) { return (a.kind == kind ? 1 : 0) + (b.kind == kind ? 1 : 0); };
     const int bombs = count(CellKind::ColorBomb);
