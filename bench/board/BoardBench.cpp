@@ -1,4 +1,4 @@
-// The possible-swap search on a full board, and a long headless run that counts the objects
+// The possible-swap search on boards from play, and a long headless run that counts the objects
 // the pools had to make after the first level load (there should be none).
 #include <benchmark/benchmark.h>
 
@@ -22,6 +22,7 @@
 #include "engine/Random.h"
 #include "engine/Testing.h"
 #include "engine/Tween.h"
+#include "PlayedBoards.h"
 #include "scenes/BoardRig.h"
 #include "tiles/SpecialBlock.h"
 
@@ -63,21 +64,40 @@ Level FullBoard() {
     return level;
 }
 
-void BM_DetectPossibleSwaps9x9(benchmark::State& state) {
+// The search on the boards kept from play, a different board each time (all are 9 x 9): the
+// bit-set search the game uses, and the colour-grid one that larger boards take.
+template <bool ByGrid>
+void DetectPossibleSwapsOnPlayedBoards(benchmark::State& state) {
+    Lumo::Log::SetStderrLevel(Lumo::LogLevel::Error);
     Lumo::HeadlessEngine host(std::filesystem::temp_directory_path() / "fondant-bench-board");
     auto rig = Fondant::Game::Scenes::BuildBoardRig(81);
     rig.board->InitializeObjectPools();
     host.Step();
-    rig.board->ResetLevelData(FullBoard());
+    GameBoard& board = *rig.board;
+    const auto levels = PlayedBoards::Read();
+    auto lists = PlayedBoards::CellLists(board, levels);
+    size_t next = 0;
     size_t found = 0;
     for (auto _ : state) {
-        auto swaps = rig.board->DetectPossibleSwaps();
-        found = swaps.size();
+        const PlayedBoards::Borrowed borrowed(board, lists[next]);
+        auto swaps = ByGrid ? board.DetectPossibleSwapsByGrid() : board.DetectPossibleSwaps();
+        found += swaps.size();
         benchmark::DoNotOptimize(swaps.data());
+        next = next + 1 == lists.size() ? 0 : next + 1;
     }
-    state.counters["swaps"] = static_cast<double>(found);
+    state.counters["boards"] = static_cast<double>(lists.size());
+    state.counters["swaps_per_board"] = static_cast<double>(found) / static_cast<double>(state.iterations());
+}
+
+void BM_DetectPossibleSwaps9x9(benchmark::State& state) {
+    DetectPossibleSwapsOnPlayedBoards<false>(state);
 }
 BENCHMARK(BM_DetectPossibleSwaps9x9);
+
+void BM_DetectPossibleSwapsByGrid9x9(benchmark::State& state) {
+    DetectPossibleSwapsOnPlayedBoards<true>(state);
+}
+BENCHMARK(BM_DetectPossibleSwapsByGrid9x9);
 
 // Building the board's pools for a 9 x 9 board: every pooled copy is made here, once per process
 // (later gameplay scenes take the same pools back).

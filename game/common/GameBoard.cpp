@@ -130,7 +130,7 @@ Lumo::Object* GameBoard::TakeTile(Core::ObjectPool* pool, int x, int y) {
     return object;
 }
 
-GameBoard::TileKind GameBoard::KindOf(const Lumo::Object* tile) {
+GameBoard::TileKind GameBoard::LearnKind(const Lumo::Object* tile) {
     if (!tile) {
         return {};
     }
@@ -167,6 +167,27 @@ GameBoard::TileKind GameBoard::KindOf(const Lumo::Object* tile) {
         }
     }
     return kind;
+}
+
+const uint8_t* GameBoard::CellSlots() {
+    const size_t cells = tiles.size();
+    if (slotTiles.size() != cells) {
+        // A new layout: every cell is read afresh (null reads as no tile, which is right).
+        slotTiles.assign(cells, nullptr);
+        slots.assign(cells + 16, NoTileSlot);
+    }
+    Lumo::Object* const* now = tiles.data();
+    Lumo::Object** seen = slotTiles.data();
+    uint8_t* slot = slots.data();
+    for (size_t i = 0; i < cells; ++i) {
+        Lumo::Object* tile = now[i];
+        if (tile != seen[i]) {
+            seen[i] = tile;
+            const int color = tile ? KindOf(tile).color : -1;
+            slot[i] = !tile ? NoTileSlot : color < 0 ? NoCandySlot : static_cast<uint8_t>(color);
+        }
+    }
+    return slot;
 }
 
 bool GameBoard::AnyChocolateLeft() {

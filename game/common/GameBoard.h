@@ -230,6 +230,9 @@ public:
 
     // ---- Move availability and hints ----
     std::vector<Swap> DetectPossibleSwaps();
+    // The same search on a grid of colours, for a board of any size: DetectPossibleSwaps takes
+    // it for boards too large for its bit sets.
+    std::vector<Swap> DetectPossibleSwapsByGrid();
     Lumo::Routine HighlightRandomMatchAsync();
     void HighlightRandomMatch();
     std::vector<Lumo::Object*> GetTilesToHighlight(Lumo::Object* tile, int x, int y);
@@ -279,10 +282,26 @@ public:
         bool IsCandy() const { return color >= 0; }
         bool Is(uint8_t flag) const { return (flags & flag) != 0; }
     };
-    // The kind of `tile`; an empty kind (no candy, no flags) for null.
-    TileKind KindOf(const Lumo::Object* tile);
+    // The kind of `tile`; an empty kind (no candy, no flags) for null. Inline for the tiles
+    // already seen, since the searches over every cell ask it for each of them.
+    TileKind KindOf(const Lumo::Object* tile) {
+        if (tile) {
+            const uint64_t slot = tile->Serial() - kindSerialBase;  // wraps for older serials
+            if (slot < kindBySerial.size() && kindBySerial[slot].Is(TileKind::Seen)) {
+                return kindBySerial[slot];
+            }
+        }
+        return LearnKind(tile);
+    }
     // Whether any cell holds a chocolate.
     bool AnyChocolateLeft();
+
+    // What every cell holds, as the searches over the whole board read it: 0-5 the candy colour,
+    // 6 a tile object that is no candy, 7 no tile; one byte per cell in cell order, followed by
+    // 16 spare bytes. Only the cells whose tile object changed since the last call are looked
+    // at again (pooled tiles keep their kind for life); valid until the next call.
+    static constexpr uint8_t NoCandySlot = 6, NoTileSlot = 7;
+    const uint8_t* CellSlots();
 
 protected:
     void Start() override;
@@ -290,6 +309,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    TileKind LearnKind(const Lumo::Object* tile);
     Lumo::Object* ObjectUnderPointer() const;
     void ExchangeTiles(Lumo::Object* selected, Lumo::Object* target);
     void RememberSwap(Lumo::Object* selected, Lumo::Object* other, int a, int b);
@@ -298,6 +318,9 @@ private:
     // scenes, the tiles of one board are a block of them.
     std::vector<TileKind> kindBySerial;
     uint64_t kindSerialBase = 0;
+    // CellSlots' memory: the tile object each slot was read from.
+    std::vector<Lumo::Object*> slotTiles;
+    std::vector<uint8_t> slots;
     bool soundsRegistered = false;
     int shownBarFocus = -1;  // the booster button drawn enlarged
 };

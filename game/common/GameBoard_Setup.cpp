@@ -109,6 +109,7 @@ void GameBoard::ResetLevelData(Level newLevel) {
     barFocus = -1;
 
     const size_t cells = static_cast<size_t>(std::max(0, level.width * level.height));
+    slotTiles.clear();  // the whole-board searches read the new layout afresh
     for (auto* list : {&tiles, &honeys, &ices, &syrups1, &syrups2}) {
         list->clear();
         list->reserve(cells);

@@ -5,6 +5,7 @@
 
 #include "common/GameBoard.h"
 #include "engine/Object.h"
+#include "matches/Matches_local.h"
 #include "tiles/Candy.h"
 
 namespace Fondant::Game::Common {
@@ -36,11 +37,90 @@ inline bool LineThrough(const int8_t* colors, int stride, int index) {
            (down && colors[index + 2 * stride] == color);
 }
 
+// Every exchange of neighbours at once, one colour at a time, on the board's bit sets. For
+// each pair it asks what the line test would answer about either cell after the exchange:
+// the cell takes its neighbour's colour, the neighbour takes its old place, and the rest of
+// its row and column stay. `right` gets the pairs of a cell and its right neighbour, `down`
+// those of a cell and the one below, each at the bit of the left or upper cell.
+template <int Words>
+void FindSwaps(const MatchesLocal::BoardMasks<Words>& board, MatchesLocal::BoardBits<Words>& right,
+               MatchesLocal::BoardBits<Words>& down) {
+    using Bits = MatchesLocal::BoardBits<Words>;
+    const int stride = board.stride;
+    // What the cell (dx, dy) away holds, seen from every cell.
+    const auto at = [stride](const Bits& bits, int dx, int dy) {
+        return dy > 0 || (dy == 0 && dx >= 0) ? bits.Later(dx + dy * stride) : bits.Earlier(-(dx + dy * stride));
+    };
+    for (const Bits& m : board.colour) {
+        if (!m.Any()) {
+            continue;
+        }
+        const Bits left = at(m, -1, 0), left2 = at(m, -2, 0);
+        const Bits next = at(m, 1, 0), next2 = at(m, 2, 0), next3 = at(m, 3, 0);
+        const Bits up = at(m, 0, -1), up2 = at(m, 0, -2);
+        const Bits below = at(m, 0, 1), below2 = at(m, 0, 2), below3 = at(m, 0, 3);
+        // A cell of this colour would stand in a line of its row or of its column.
+        const Bits inRow = (left & (next | left2)) | (next & next2);
+        const Bits inColumn = (up & (below | up2)) | (below & below2);
+
+        // With its right neighbour: the left cell takes the right one's colour and has the
+        // other one (its old colour) on its right; and the other way round.
+        const Bits leftCell = next & ((left & (m | left2)) | (m & next2) | inColumn);
+        const Bits rightCell = m & ((next & (next2 | left)) | (next2 & next3) | at(inColumn, 1, 0));
+        right |= leftCell | rightCell;
+
+        // With the one below, the same along the column.
+        const Bits upperCell = below & (inRow | (up & (m | up2)) | (m & below2));
+        const Bits lowerCell = m & (at(inRow, 0, 1) | (below & (below2 | up)) | (below2 & below3));
+        down |= upperCell | lowerCell;
+    }
+    // Only pairs of two tile objects count; off the board nothing is set.
+    right = right & board.present & at(board.present, 1, 0);
+    down = down & board.present & at(board.present, 0, 1);
+}
+
+template <int Words>
+std::vector<GameBoard::Swap> SwapsFromMasks(GameBoard& gameBoard) {
+    const MatchesLocal::BoardMasks<Words> board(gameBoard);
+    MatchesLocal::BoardBits<Words> right;
+    MatchesLocal::BoardBits<Words> down;
+    FindSwaps(board, right, down);
+    std::vector<GameBoard::Swap> result(static_cast<size_t>(right.Count() + down.Count()));
+    GameBoard::Swap* out = result.data();
+    Lumo::Object* const* tiles = gameBoard.tiles.data();
+    const int width = board.width;
+    // Row by row, and at each cell the pair with its right neighbour before the one below.
+    (right | down).ForEach([&](int bit) {
+        const int cell = board.CellOf(bit);
+        if (right.TestOnBoard(bit)) {
+            *out++ = {tiles[cell], tiles[cell + 1]};
+        }
+        if (down.TestOnBoard(bit)) {
+            *out++ = {tiles[cell], tiles[cell + width]};
+        }
+    });
+    return result;
+}
+
 }  // namespace
+
+std::vector<GameBoard::Swap> GameBoard::DetectPossibleSwaps() {
+    const int width = level.width;
+    const int height = level.height;
+    if (width > 0 && height > 0 && tiles.size() >= static_cast<size_t>(width) * static_cast<size_t>(height)) {
+        if (MatchesLocal::BoardMasks<2>::Fits(width, height)) {
+            return SwapsFromMasks<2>(*this);
+        }
+        if (MatchesLocal::BoardMasks<4>::Fits(width, height)) {
+            return SwapsFromMasks<4>(*this);
+        }
+    }
+    return DetectPossibleSwapsByGrid();
+}
 
 // Trying each exchange on a grid of colours gives the same answer as exchanging the objects in
 // the board list and asking the line test, without touching the board.
-std::vector<GameBoard::Swap> GameBoard::DetectPossibleSwaps() {
+std::vector<GameBoard::Swap> GameBoard::DetectPossibleSwapsByGrid() {
     std::vector<Swap> result;
     const int width = level.width;
     const int height = level.height;

@@ -7,11 +7,219 @@
 #include <optional>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/GameBoard.h"
 #include "engine/Object.h"
 #include "matches/Match.h"
 
 namespace Fondant::Game::Common::MatchesLocal {
+
+constexpr int ColourCount = 6;  // the colours of CandyColor
+
+// A set of cells as bits. Cell (x, y) is bit x + y * stride, with stride = width + 2: the two
+// spare bits at the end of every row stay clear, so a cell up to two columns past either side
+// reads as "not there" instead of wrapping into the next row; rows above and below the board
+// read as clear too. Most work on a board is then a few shifts over the whole board at once.
+template <int Words>
+class BoardBits {
+public:
+    static constexpr int Capacity = Words * 64;
+
+    void Set(int bit) { words[bit >> 6] |= uint64_t{1} << (bit & 63); }
+    bool Test(int bit) const {
+        return bit >= 0 && bit < Capacity && ((words[bit >> 6] >> (bit & 63)) & 1) != 0;
+    }
+    // Test for a bit known to lie within the set.
+    bool TestOnBoard(int bit) const { return ((words[bit >> 6] >> (bit & 63)) & 1) != 0; }
+    bool Any() const {
+        uint64_t any = 0;
+        for (uint64_t word : words) {
+            any |= word;
+        }
+        return any != 0;
+    }
+    int Count() const {
+        int count = 0;
+        for (uint64_t word : words) {
+            count += __builtin_popcountll(word);
+        }
+        return count;
+    }
+    // Bit p of the result is bit p + k of this: the cell k bits further on, as seen from each
+    // cell. Earlier: the cell k bits back.
+    BoardBits Later(int k) const {
+        BoardBits r;
+        if constexpr (Words == 2) {
+            r.Put(k < Capacity ? Wide() >> k : 0);
+        } else {
+            const int skip = k >> 6;
+            const int shift = k & 63;
+            for (int w = 0; w + skip < Words; ++w) {
+                const uint64_t low = words[w + skip];
+                const uint64_t high = w + skip + 1 < Words ? words[w + skip + 1] : 0;
+                r.words[w] = shift == 0 ? low : (low >> shift) | (high << (64 - shift));
+            }
+        }
+        return r;
+    }
+    BoardBits Earlier(int k) const {
+        BoardBits r;
+        if constexpr (Words == 2) {
+            r.Put(k < Capacity ? Wide() << k : 0);
+        } else {
+            const int skip = k >> 6;
+            const int shift = k & 63;
+            for (int w = Words - 1; w - skip >= 0; --w) {
+                const uint64_t high = words[w - skip];
+                const uint64_t low = w - skip - 1 >= 0 ? words[w - skip - 1] : 0;
+                r.words[w] = shift == 0 ? high : (high << shift) | (low >> (64 - shift));
+            }
+        }
+        return r;
+    }
+    // The bits of a row (bit x for column x) put in at `bit`.
+    void PutRow(uint64_t row, int bit) {
+        if constexpr (Words == 2) {
+            Put(Wide() | (static_cast<unsigned __int128>(row) << bit));
+            return;
+        }
+        const int w = bit >> 6;
+        const int shift = bit & 63;
+        words[w] |= row << shift;
+        if (shift != 0 && w + 1 < Words) {
+            words[w + 1] |= row >> (64 - shift);
+        }
+    }
+
+    // Calls visit(bit) for every set bit, lowest first: cells in row order.
+    template <class Visit>
+    void ForEach(Visit&& visit) const {
+        for (int w = 0; w < Words; ++w) {
+            for (uint64_t word = words[w]; word != 0; word &= word - 1) {
+                visit(w * 64 + __builtin_ctzll(word));
+            }
+        }
+    }
+
+    friend BoardBits operator&(BoardBits a, const BoardBits& b) {
+        for (int w = 0; w < Words; ++w) {
+            a.words[w] &= b.words[w];
+        }
+        return a;
+    }
+    friend BoardBits operator|(BoardBits a, const BoardBits& b) {
+        for (int w = 0; w < Words; ++w) {
+            a.words[w] |= b.words[w];
+        }
+        return a;
+    }
+    BoardBits& operator|=(const BoardBits& b) { return *this = *this | b; }
+    // Every bit flipped, the spare ones too: only ever used in an AND with a set of cells.
+    BoardBits operator~() const {
+        BoardBits r;
+        for (int w = 0; w < Words; ++w) {
+            r.words[w] = ~words[w];
+        }
+        return r;
+    }
+
+private:
+    // Two words shift as one 128-bit number: no branches on the distance.
+    unsigned __int128 Wide() const { return (static_cast<unsigned __int128>(words[1]) << 64) | words[0]; }
+    void Put(unsigned __int128 wide) {
+        words[0] = static_cast<uint64_t>(wide);
+        words[1] = static_cast<uint64_t>(wide >> 64);
+    }
+
+    uint64_t words[Words] = {};
+};
+
+// Bit x of rows[c] for every cell x of a row (at most 62) holding colour c, and of
+// rows[ColourCount] for the cells without a tile. The slots are GameBoard::CellSlots'; 16 bytes
+// past the row may be read.
+inline void RowMasks(const uint8_t* slots, int width, uint64_t* rows) {
+#if defined(__SSE2__)
+    for (int start = 0; start < width; start += 16) {
+        const __m128i cells = _mm_loadu_si128(reinterpret_cast<const __m128i*>(slots + start));
+        const uint64_t keep = width - start >= 16 ? 0xFFFF : (uint64_t{1} << (width - start)) - 1;
+        for (int c = 0; c < ColourCount; ++c) {
+            const auto hits = static_cast<uint32_t>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(cells, _mm_set1_epi8(static_cast<char>(c)))));
+            rows[c] |= (hits & keep) << start;
+        }
+        const auto empty = static_cast<uint32_t>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(cells, _mm_set1_epi8(static_cast<char>(GameBoard::NoTileSlot)))));
+        rows[ColourCount] |= (empty & keep) << start;
+    }
+#else
+    for (int x = 0; x < width; ++x) {
+        const int slot = slots[x];
+        if (slot < ColourCount) {
+            rows[slot] |= uint64_t{1} << x;
+        } else if (slot == GameBoard::NoTileSlot) {
+            rows[ColourCount] |= uint64_t{1} << x;
+        }
+    }
+#endif
+}
+
+// The board read into bit sets: one per candy colour (plain, striped and wrapped candies by
+// their colour) and one of the cells that hold any tile object.
+template <int Words>
+struct BoardMasks {
+    using Bits = BoardBits<Words>;
+
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    Bits colour[ColourCount];
+    Bits present;
+
+    static bool Fits(int width, int height) {
+        return width > 0 && height > 0 && width <= 62 &&
+               (static_cast<int64_t>(width) + 2) * height <= Bits::Capacity;
+    }
+
+    // The board must fit (Fits) and hold a full cell list.
+    explicit BoardMasks(GameBoard& board)
+        : width(board.Width()), height(board.Height()), stride(board.Width() + 2) {
+        // p / stride for every bit of the set, without a division.
+        rowMagic = (uint64_t{1} << 32) / static_cast<uint64_t>(stride) + 1;
+        const uint8_t* slots = board.CellSlots();
+        for (int y = 0; y < height; ++y) {
+            uint64_t rows[ColourCount + 1] = {};  // the colours, then the empty cells
+            RowMasks(slots + y * width, width, rows);
+            const int start = y * stride;
+            present.PutRow(~rows[ColourCount] & ((uint64_t{1} << width) - 1), start);
+            for (int c = 0; c < ColourCount; ++c) {
+                colour[c].PutRow(rows[c], start);
+            }
+        }
+    }
+
+    int RowOf(int bit) const { return static_cast<int>((static_cast<uint64_t>(bit) * rowMagic) >> 32); }
+    // The cell index (x + y * width) of a bit that lies on the board.
+    int CellOf(int bit) const {
+        const int y = RowOf(bit);
+        return bit - y * stride + y * width;
+    }
+    int BitOf(int x, int y) const { return x + y * stride; }
+    // The colour of the candy at a bit, or -1.
+    int ColourAt(int bit) const {
+        for (int c = 0; c < ColourCount; ++c) {
+            if (colour[c].Test(bit)) {
+                return c;
+            }
+        }
+        return -1;
+    }
+
+private:
+    uint64_t rowMagic = 0;
+};
 
 // The board read once per detection pass: every detector looks at each cell many times. The
 // colours sit in a grid with a margin of Margin cells of "no colour" all round, so a shape

@@ -2,18 +2,7 @@
 
 // A board on the headless engine, built from rows of cell tokens, for the board's tests.
 //
-// One token per cell, separated by spaces:
-//   B G O P R Y      plain candy (blue, green, orange, purple, red, yellow)
-//   R- R|            red striped candy, horizontal / vertical stripes (any colour letter)
-//   R*               red wrapped candy
-//   @                colour bomb
-//   M C U            marshmallow, chocolate, unbreakable block
-//   c w              cherry, watermelon
-//   ?                random candy (drawn with no line of three)
-//   .                a cell without a tile (null level cell)
-//   #                a hole
-// An element follows a colon: ":h" honey, ":i" ice, ":s" one-layer syrup, ":S" two-layer syrup
-// (e.g. "R:i" a red candy on ice, "#" and "." take none).
+// One token per cell, separated by spaces, as common/BoardText.h describes.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -21,9 +10,11 @@
 #include <filesystem>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "common/BoardText.h"
 #include "common/GameBoard.h"
 #include "common/Goal.h"
 #include "common/Level.h"
@@ -53,15 +44,8 @@ namespace BoardTesting {
 
 using namespace Fondant::Game::Common;
 
-inline int ColorIndex(char letter) {
-    const std::string letters = "BGOPRY";
-    const auto at = letters.find(letter);
-    return at == std::string::npos ? -1 : static_cast<int>(at);
-}
-
-inline char ColorLetter(CandyColor color) {
-    return "BGOPRY"[static_cast<int>(color)];
-}
+using Fondant::Game::Common::BoardText::ColorIndex;
+using Fondant::Game::Common::BoardText::ColorLetter;
 
 inline std::vector<std::string> Tokens(const std::string& row) {
     std::istringstream in(row);
@@ -74,58 +58,12 @@ inline std::vector<std::string> Tokens(const std::string& row) {
 
 // One level cell from a token; null for "." without an element. Unknown tokens fail the test.
 inline std::unique_ptr<LevelTile> CellFromToken(const std::string& token) {
-    std::string body = token;
-    ElementType element = ElementType::None;
-    if (const auto colon = token.find(':'); colon != std::string::npos) {
-        body = token.substr(0, colon);
-        const std::string e = token.substr(colon + 1);
-        element = e == "h"   ? ElementType::Honey
-                  : e == "i" ? ElementType::Ice
-                  : e == "s" ? ElementType::Syrup1
-                  : e == "S" ? ElementType::Syrup2
-                             : ElementType::None;
-        EXPECT_NE(element, ElementType::None) << "unknown element in token " << token;
-    }
-    std::unique_ptr<LevelTile> cell;
-    const int color = body.empty() ? -1 : ColorIndex(body[0]);
-    if (body == ".") {
-        EXPECT_EQ(element, ElementType::None) << "a null cell holds no element: " << token;
-        return nullptr;
-    } else if (body == "#") {
-        cell = std::make_unique<HoleTile>();
-    } else if (body == "?") {
-        auto candy = std::make_unique<CandyTile>();
-        candy->type = CandyType::RandomCandy;
-        cell = std::move(candy);
-    } else if (body == "@") {
-        auto special = std::make_unique<SpecialCandyTile>();
-        special->type = SpecialCandyType::ColorBomb;
-        cell = std::move(special);
-    } else if (body == "M" || body == "C" || body == "U") {
-        auto block = std::make_unique<SpecialBlockTile>();
-        block->type = body == "M"   ? SpecialBlockType::Marshmallow
-                      : body == "C" ? SpecialBlockType::Chocolate
-                                    : SpecialBlockType::Unbreakable;
-        cell = std::move(block);
-    } else if (body == "c" || body == "w") {
-        auto collectable = std::make_unique<CollectableTile>();
-        collectable->type = body == "c" ? CollectableType::Cherry : CollectableType::Watermelon;
-        cell = std::move(collectable);
-    } else if (color >= 0 && body.size() == 1) {
-        auto candy = std::make_unique<CandyTile>();
-        candy->type = static_cast<CandyType>(color);
-        cell = std::move(candy);
-    } else if (color >= 0 && body.size() == 2 && (body[1] == '-' || body[1] == '|' || body[1] == '*')) {
-        auto special = std::make_unique<SpecialCandyTile>();
-        const int block = body[1] == '-' ? 0 : body[1] == '|' ? 6 : 12;
-        special->type = static_cast<SpecialCandyType>(block + color);
-        cell = std::move(special);
-    } else {
-        ADD_FAILURE() << "unknown cell token " << token;
+    try {
+        return Fondant::Game::Common::BoardText::CellFromToken(token);
+    } catch (const std::invalid_argument& error) {
+        ADD_FAILURE() << error.what();
         return nullptr;
     }
-    cell->elementType = element;
-    return cell;
 }
 
 // A moves-limited level from rows of tokens, with all four boosters and the colours given.
@@ -158,31 +96,7 @@ inline Level LevelFromRows(const std::vector<std::string>& rows, const std::stri
 
 // The token of what stands in a cell now ("." for nothing, "#" for a hole), without elements.
 inline std::string TokenOf(const GameBoard& board, int x, int y) {
-    const Lumo::Object* tile = board.GetTile(x, y);
-    if (!tile) {
-        return board.IsHole(x, y) ? "#" : ".";
-    }
-    if (tile->GetComponent<ColorBomb>())
-        return "@";
-    if (const auto* block = tile->GetComponent<SpecialBlock>()) {
-        return block->type == SpecialBlockType::Marshmallow ? "M"
-               : block->type == SpecialBlockType::Chocolate ? "C"
-                                                            : "U";
-    }
-    if (const auto* collectable = tile->GetComponent<Collectable>()) {
-        return collectable->type == CollectableType::Cherry ? "c" : "w";
-    }
-    if (const auto* striped = tile->GetComponent<StripedCandy>()) {
-        return std::string(1, ColorLetter(striped->color)) +
-               (striped->direction == StripeDirection::Horizontal ? "-" : "|");
-    }
-    if (const auto* wrapped = tile->GetComponent<WrappedCandy>()) {
-        return std::string(1, ColorLetter(wrapped->color)) + "*";
-    }
-    if (const auto* candy = tile->GetComponent<Candy>()) {
-        return std::string(1, ColorLetter(candy->color));
-    }
-    return "?";
+    return Fondant::Game::Common::BoardText::TokenOf(board, x, y);
 }
 
 inline std::vector<std::string> RowsOf(const GameBoard& board) {

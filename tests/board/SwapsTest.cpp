@@ -76,45 +76,58 @@ TEST_F(BoardSwapsTest, WhatCountsAsAPossibleSwap) {
     }
 }
 
-// The colour-grid search answers as exchanging the objects and asking the board's own line
-// test would; checked on random boards with blocks, bombs and holes in them.
+// Both searches (bit sets, and the colour grid that larger boards take) answer as exchanging
+// the objects and asking the board's own line test would, pair for pair and in order: random
+// boards with specials, blocks, bombs, holes and empty cells, of sizes on both sides of what
+// each bit set holds.
 TEST_F(BoardSwapsTest, AgreesWithExchangingTilesAndAskingTheLineTest) {
     const char* pieces[] = {"B", "G", "O", "R", "Y", "R-", "G|", "B*", "@", "M", "c", "#", "."};
-    for (uint64_t seed = 1; seed <= 30; ++seed) {
-        Lumo::Random::Seed(seed);
-        std::vector<std::string> rows;
-        for (int y = 0; y < 7; ++y) {
-            std::string row;
-            for (int x = 0; x < 7; ++x) {
-                const int roll = Lumo::Random::Range(0, 100);
-                const int piece = roll < 80 ? roll % 5 : 5 + roll % 8;
-                row += (x ? " " : "") + std::string(pieces[piece]);
+    const std::vector<std::pair<int, int>> sizes = {{1, 1},  {1, 6},  {6, 1},   {2, 2},  {7, 7},  {9, 9},
+                                                    {10, 10}, {11, 10}, {62, 2}, {63, 2}, {14, 14}, {3, 40},
+                                                    {16, 15}, {20, 20}};
+    uint64_t seed = 0;
+    for (const auto& [width, height] : sizes) {
+        for (int round = 0; round < 6; ++round) {
+            Lumo::Random::Seed(++seed);
+            std::vector<std::string> rows;
+            for (int y = 0; y < height; ++y) {
+                std::string row;
+                for (int x = 0; x < width; ++x) {
+                    const int roll = Lumo::Random::Range(0, 100);
+                    // Few colours on some rounds, so that long lines and crossings come up.
+                    const int colours = round % 2 == 0 ? 5 : 3;
+                    const int piece = roll < 80 ? roll % colours : 5 + roll % 8;
+                    row += (x ? " " : "") + std::string(pieces[piece]);
+                }
+                rows.push_back(row);
             }
-            rows.push_back(row);
-        }
-        Build(rows);
-        std::vector<GameBoard::Swap> expected;
-        for (int y = 0; y < 7; ++y) {
-            for (int x = 0; x < 7; ++x) {
-                Lumo::Object* t = At(x, y);
-                if (!t)
-                    continue;
-                for (auto [nx, ny] : {std::pair{x + 1, y}, {x, y + 1}}) {
-                    Lumo::Object* u = board->GetTile(nx, ny);
-                    if (!u)
+            Build(rows);
+            std::vector<GameBoard::Swap> expected;
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    Lumo::Object* t = At(x, y);
+                    if (!t)
                         continue;
-                    board->SetTile(u, x, y);
-                    board->SetTile(t, nx, ny);
-                    if (board->HasMatch(x, y) || board->HasMatch(nx, ny)) {
-                        expected.push_back({t, u});
+                    for (auto [nx, ny] : {std::pair{x + 1, y}, {x, y + 1}}) {
+                        Lumo::Object* u = board->GetTile(nx, ny);
+                        if (!u)
+                            continue;
+                        board->SetTile(u, x, y);
+                        board->SetTile(t, nx, ny);
+                        if (board->HasMatch(x, y) || board->HasMatch(nx, ny)) {
+                            expected.push_back({t, u});
+                        }
+                        board->SetTile(t, x, y);
+                        board->SetTile(u, nx, ny);
                     }
-                    board->SetTile(t, x, y);
-                    board->SetTile(u, nx, ny);
                 }
             }
+            const std::string where = std::to_string(width) + "x" + std::to_string(height) + " seed " +
+                                      std::to_string(seed);
+            EXPECT_EQ(board->DetectPossibleSwaps(), expected) << where;
+            EXPECT_EQ(board->DetectPossibleSwapsByGrid(), expected) << where;
+            Lumo::Object::Destroy(rig.root);
+            host->Step();
         }
-        EXPECT_EQ(board->DetectPossibleSwaps(), expected) << "seed " << seed;
-        Lumo::Object::Destroy(rig.root);
-        host->Step();
     }
 }

@@ -1,0 +1,78 @@
+#pragma once
+
+// The boards kept from play (boards-from-play.txt, made by record_boards), laid out once each
+// on one board so that a benchmark can hand the board's cell list from one to the next
+// without laying anything out in its timed loop.
+
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/BoardText.h"
+#include "common/GameBoard.h"
+#include "common/Level.h"
+
+namespace PlayedBoards {
+
+struct Played {
+    Fondant::Game::Common::Level level;
+    std::string kept;  // '1' for each cell that held the same tile object on the board before
+};
+
+inline std::vector<Played> Read() {
+    std::ifstream in(FONDANT_PLAYED_BOARDS);
+    std::vector<Played> boards;
+    for (std::string line; std::getline(in, line);) {
+        const size_t tab = line.find('\t');
+        Played played{Fondant::Game::Common::BoardText::LevelFromBoardLine(line.substr(0, tab)),
+                      tab == std::string::npos ? std::string() : line.substr(tab + 1)};
+        boards.push_back(std::move(played));
+    }
+    if (boards.size() < 1000) {
+        throw std::runtime_error("fewer than 1000 boards in " FONDANT_PLAYED_BOARDS);
+    }
+    return boards;
+}
+
+// The cell lists of every board, as laid out on `board`, in the order of play: a cell that
+// kept its tile object in play keeps the object of the list before, the others take the ones
+// a fresh layout of the board gave them. Pooled tiles keep their kind for life, so a list
+// still describes its board after the tiles have gone on to later ones; a list may hold an
+// object twice, so only searches that read the board may be run on it.
+inline std::vector<std::vector<Lumo::Object*>> CellLists(Fondant::Game::Common::GameBoard& board,
+                                                          const std::vector<Played>& boards) {
+    std::vector<std::vector<Lumo::Object*>> lists;
+    for (const Played& played : boards) {
+        board.ResetLevelData(played.level);
+        std::vector<Lumo::Object*> list = board.tiles;
+        if (!lists.empty() && lists.back().size() == list.size() && played.kept.size() == list.size()) {
+            for (size_t i = 0; i < list.size(); ++i) {
+                if (played.kept[i] == '1') {
+                    list[i] = lists.back()[i];
+                }
+            }
+        }
+        lists.push_back(std::move(list));
+    }
+    return lists;
+}
+
+// Puts list k into the board for the length of a call, and back.
+class Borrowed {
+public:
+    Borrowed(Fondant::Game::Common::GameBoard& board, std::vector<Lumo::Object*>& list)
+        : board(board), list(list) {
+        board.tiles.swap(list);
+    }
+    ~Borrowed() { board.tiles.swap(list); }
+    Borrowed(const Borrowed&) = delete;
+    Borrowed& operator=(const Borrowed&) = delete;
+
+private:
+    Fondant::Game::Common::GameBoard& board;
+    std::vector<Lumo::Object*>& list;
+};
+
+}  // namespace PlayedBoards
