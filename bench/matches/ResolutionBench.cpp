@@ -1,67 +1,58 @@
-// One resolution step of a move: the match pass on a board holding a T and a line of four,
-// then the fall and refill that follows it.
+// One resolution step of a move on the boards kept from play (bench/board/boards-from-play.txt):
+// the match pass on a board that holds matches, then the fall and refill that follows it; and
+// the four detectors alone on every kept board, as the pass runs them after each fall.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <memory>
+#include <filesystem>
+#include <vector>
 
+#include "PlayedBoards.h"
 #include "common/GameBoard.h"
 #include "common/Level.h"
-#include "common/LevelTile.h"
+#include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Testing.h"
 #include "engine/Tween.h"
 #include "scenes/BoardRig.h"
 
-using Fondant::Game::Common::CandyColor;
-using Fondant::Game::Common::CandyTile;
-using Fondant::Game::Common::CandyType;
 using Fondant::Game::Common::GameBoard;
 using Fondant::Game::Common::Level;
 
 namespace {
 
-constexpr int Size = 9;
-
-// Five colours in a pattern where no two neighbours share a colour, with a yellow T in the top
-// left and a yellow line of four further down.
-Level MakeLevel() {
-    Level level;
-    level.id = 1;
-    level.width = Size;
-    level.height = Size;
-    level.limit = 20;
-    level.availableColors = {CandyColor::Blue,   CandyColor::Green, CandyColor::Orange,
-                             CandyColor::Purple, CandyColor::Red,   CandyColor::Yellow};
-    for (int y = 0; y < Size; ++y) {
-        for (int x = 0; x < Size; ++x) {
-            int color = (x + 2 * y) % 5;
-            const bool inT = (x == 1 && y >= 1 && y <= 3) || (y == 2 && (x == 2 || x == 3));
-            const bool inLine = y == 6 && x >= 3 && x <= 6;
-            if (inT || inLine) {
-                color = static_cast<int>(CandyColor::Yellow);
-            }
-            auto cell = std::make_unique<CandyTile>();
-            cell->type = static_cast<CandyType>(color);
-            level.tiles.push_back(std::move(cell));
-        }
-    }
-    return level;
+bool AnyMatch(GameBoard& board) {
+    return !board.tShapedMatchDetector->DetectMatches(board).empty() ||
+           !board.lShapedMatchDetector->DetectMatches(board).empty() ||
+           !board.horizontalMatchDetector->DetectMatches(board).empty() ||
+           !board.verticalMatchDetector->DetectMatches(board).empty();
 }
 
 void BM_ResolutionStep(benchmark::State& state) {
-    Lumo::HeadlessEngine engine;
+    Lumo::Log::SetStderrLevel(Lumo::LogLevel::Error);
+    Lumo::HeadlessEngine engine(std::filesystem::temp_directory_path() / "fondant-bench-matches");
     Lumo::Random::Seed(7);
-    const Fondant::Game::Scenes::BoardRig rig = Fondant::Game::Scenes::BuildBoardRig(Size * Size);
+    const Fondant::Game::Scenes::BoardRig rig = Fondant::Game::Scenes::BuildBoardRig(81);
     GameBoard* board = rig.board;
+    board->gameConfig.defaultTileScore = 10;
     engine.Step();
     board->InitializeObjectPools();
-    const Level level = MakeLevel();
+    // The boards the match pass resolves something on: a player's swap or a fall that lined
+    // candies up.
+    std::vector<Level> levels;
+    for (const PlayedBoards::Played& played : PlayedBoards::Read()) {
+        board->ResetLevelData(played.level);
+        if (AnyMatch(*board)) {
+            levels.push_back(played.level);
+        }
+    }
 
     double matchSeconds = 0;
+    size_t next = 0;
     for (auto _ : state) {
-        board->ResetLevelData(level);
+        board->ResetLevelData(levels[next]);
+        next = next + 1 == levels.size() ? 0 : next + 1;
         const auto start = std::chrono::steady_clock::now();
         const bool found = board->HandleMatches(false);
         const auto mid = std::chrono::steady_clock::now();
@@ -75,20 +66,25 @@ void BM_ResolutionStep(benchmark::State& state) {
         Lumo::Tween::CancelAll();
         engine.Step();
     }
+    state.counters["boards"] = static_cast<double>(levels.size());
     // How much of the step is the match pass (the rest is the fall and refill).
     state.counters["match_us"] =
         benchmark::Counter(matchSeconds * 1e6 / static_cast<double>(state.iterations()));
 }
 
-// The four detectors alone, on the same board: the part of the step that finds the matches.
+// The four detectors alone, on every kept board in the order of play.
 void BM_DetectMatches(benchmark::State& state) {
-    Lumo::HeadlessEngine engine;
-    const Fondant::Game::Scenes::BoardRig rig = Fondant::Game::Scenes::BuildBoardRig(Size * Size);
+    Lumo::Log::SetStderrLevel(Lumo::LogLevel::Error);
+    Lumo::HeadlessEngine engine(std::filesystem::temp_directory_path() / "fondant-bench-matches");
+    const Fondant::Game::Scenes::BoardRig rig = Fondant::Game::Scenes::BuildBoardRig(81);
     GameBoard* board = rig.board;
     engine.Step();
     board->InitializeObjectPools();
-    board->ResetLevelData(MakeLevel());
+    auto lists = PlayedBoards::CellLists(*board, PlayedBoards::Read());
+    size_t next = 0;
     for (auto _ : state) {
+        const PlayedBoards::Borrowed borrowed(*board, lists[next]);
+        next = next + 1 == lists.size() ? 0 : next + 1;
         auto t = board->tShapedMatchDetector->DetectMatches(*board);
         auto l = board->lShapedMatchDetector->DetectMatches(*board);
         auto h = board->horizontalMatchDetector->DetectMatches(*board);

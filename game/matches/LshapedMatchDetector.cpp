@@ -22,8 +22,12 @@ constexpr ShapePattern LPatterns[] = {
 
 }  // namespace
 
+std::vector<Match> MatchesLocal::DetectLShapes(GameBoard& board, Reading reading) {
+    return DetectShapes(board, LPatterns, MatchType::LShaped, reading);
+}
+
 std::vector<Match> LshapedMatchDetector::DetectMatches(GameBoard& board) const {
-    return MatchesLocal::DetectShapes(board, LPatterns, MatchType::LShaped);
+    return MatchesLocal::DetectLShapes(board, MatchesLocal::Reading::BitSets);
 }
 
 }  // namespace Fondant::Game::Common

@@ -224,15 +224,30 @@ private:
 // The board read once per detection pass: every detector looks at each cell many times. The
 // colours sit in a grid with a margin of Margin cells of "no colour" all round, so a shape
 // reaching past the edge needs no bounds test.
+// How a detector reads the board: bit sets (boards up to the size they hold), or a grid of
+// colours that serves any size. Both find the same matches in the same order; the grid is also
+// what the tests hold the bit sets against.
+enum class Reading { BitSets, Grid };
+
 class BoardSnapshot {
 public:
     static constexpr int Margin = 3;  // the farthest any shape looks from its anchor cell
 
     // The board remembers each tile object's kind, so reading a cell costs no component search.
-    explicit BoardSnapshot(GameBoard& board)
+    explicit BoardSnapshot(GameBoard& board, Reading reading = Reading::BitSets)
         : width(std::max(board.Width(), 0)), height(std::max(board.Height(), 0)), stride(width + 2 * Margin) {
         if (width == 0 || height == 0) {
             width = height = 0;
+        }
+        const bool full = width > 0 && board.tiles.size() >= static_cast<size_t>(width) * static_cast<size_t>(height);
+        if (reading == Reading::BitSets && full && BoardMasks<2>::Fits(width, height)) {
+            small.emplace(board);
+        } else if (reading == Reading::BitSets && full && BoardMasks<4>::Fits(width, height)) {
+            large.emplace(board);
+        }
+        if (small || large) {
+            cells = board.tiles.data();
+            return;
         }
         objects.resize(static_cast<size_t>(width * height), nullptr);
         colors.resize(static_cast<size_t>(stride * (height + 2 * Margin)), -1);
@@ -245,6 +260,12 @@ public:
         }
     }
 
+    // The board as bit sets, when it was read so (one of the two), and its cell list.
+    const BoardMasks<2>* Small() const { return small ? &*small : nullptr; }
+    const BoardMasks<4>* Large() const { return large ? &*large : nullptr; }
+    Lumo::Object* const* Cells() const { return cells; }
+
+    // The grid, when the board was read so.
     int Width() const { return width; }
     int Height() const { return height; }
     bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
@@ -262,6 +283,9 @@ private:
     int width;
     int height;
     int stride;
+    std::optional<BoardMasks<2>> small;
+    std::optional<BoardMasks<4>> large;
+    Lumo::Object* const* cells = nullptr;
     std::vector<Lumo::Object*> objects;
     std::vector<int8_t> colors;
 };
@@ -270,11 +294,11 @@ private:
 // detector is asked on its own.
 class SnapshotOf {
 public:
-    explicit SnapshotOf(GameBoard& board) {
-        if (board.sharedSnapshot) {
+    explicit SnapshotOf(GameBoard& board, Reading reading) {
+        if (board.sharedSnapshot && reading == Reading::BitSets) {
             shared = board.sharedSnapshot;
         } else {
-            own.emplace(board);
+            own.emplace(board, reading);
         }
     }
     const BoardSnapshot& operator*() const { return shared ? *shared : *own; }
@@ -283,6 +307,13 @@ private:
     const BoardSnapshot* shared = nullptr;
     std::optional<BoardSnapshot> own;
 };
+
+// What the bits `dx` columns and `dy` rows away hold, seen from every cell.
+template <int Words>
+BoardBits<Words> Beside(const BoardBits<Words>& bits, int stride, int dx, int dy) {
+    const int offset = dx + dy * stride;
+    return dy > 0 || (dy == 0 && dx >= 0) ? bits.Later(offset) : bits.Earlier(-offset);
+}
 
 struct Offset {
     int dx;
@@ -298,10 +329,82 @@ struct ShapePattern {
     Offset armStep[3];
 };
 
+// The shapes on bit sets: for every pattern the cells where its five base cells share a colour,
+// then the matches built cell by cell in the order of the grid scan.
+template <int Words, size_t N>
+std::vector<Match> ShapesFromMasks(const BoardMasks<Words>& board, Lumo::Object* const* cells,
+                                   const ShapePattern (&patterns)[N], MatchType type) {
+    using Bits = BoardBits<Words>;
+    const int stride = board.stride;
+    Bits holds[N][ColourCount];
+    Bits anchors;
+    for (int c = 0; c < ColourCount; ++c) {
+        const Bits& m = board.colour[c];
+        // Every shape holds a line of three along a row and one along a column.
+        if (!(m & m.Later(1) & m.Later(2)).Any() || !(m & m.Later(stride) & m.Later(2 * stride)).Any()) {
+            continue;
+        }
+        for (size_t p = 0; p < N; ++p) {
+            Bits all = m;
+            for (const Offset& cell : patterns[p].base) {
+                if (cell.dx != 0 || cell.dy != 0) {
+                    all = all & Beside(m, stride, cell.dx, cell.dy);
+                }
+            }
+            holds[p][c] = all;
+            anchors |= all;
+        }
+    }
+    std::vector<Match> result;
+    anchors.ForEach([&](int bit) {
+        const int color = board.ColourAt(bit);
+        const Bits& m = board.colour[color];
+        const int cell = board.CellOf(bit);
+        for (size_t p = 0; p < N; ++p) {
+            if (!holds[p][color].TestOnBoard(bit)) {
+                continue;
+            }
+            const ShapePattern& pattern = patterns[p];
+            int armLength[3] = {};
+            size_t count = 5;
+            for (int arm = 0; arm < pattern.armCount; ++arm) {
+                const int step = pattern.armStep[arm].dx + pattern.armStep[arm].dy * stride;
+                for (int at = bit + pattern.armStart[arm].dx + pattern.armStart[arm].dy * stride; m.Test(at);
+                     at += step) {
+                    ++armLength[arm];
+                }
+                count += static_cast<size_t>(armLength[arm]);
+            }
+            Match match;
+            match.type = type;
+            match.tiles.reserve(count);
+            for (const Offset& base : pattern.base) {
+                match.AddTile(cells[cell + base.dx + base.dy * board.width]);
+            }
+            for (int arm = 0; arm < pattern.armCount; ++arm) {
+                const int step = pattern.armStep[arm].dx + pattern.armStep[arm].dy * board.width;
+                int at = cell + pattern.armStart[arm].dx + pattern.armStart[arm].dy * board.width;
+                for (int k = 0; k < armLength[arm]; ++k, at += step) {
+                    match.AddTile(cells[at]);
+                }
+            }
+            result.push_back(std::move(match));
+        }
+    });
+    return result;
+}
+
 template <size_t N>
-std::vector<Match> DetectShapes(GameBoard& board, const ShapePattern (&patterns)[N], MatchType type) {
-    const SnapshotOf taken(board);
+std::vector<Match> DetectShapes(GameBoard& board, const ShapePattern (&patterns)[N], MatchType type,
+                                Reading reading = Reading::BitSets) {
+    const SnapshotOf taken(board, reading);
     const BoardSnapshot& snapshot = *taken;
+    if (const auto* masks = snapshot.Small()) {
+        return ShapesFromMasks(*masks, snapshot.Cells(), patterns, type);
+    }
+    if (const auto* masks = snapshot.Large()) {
+        return ShapesFromMasks(*masks, snapshot.Cells(), patterns, type);
+    }
     std::vector<Match> result;
     for (int j = 0; j < snapshot.Height(); ++j) {
         for (int i = 0; i < snapshot.Width(); ++i) {
@@ -341,10 +444,62 @@ std::vector<Match> DetectShapes(GameBoard& board, const ShapePattern (&patterns)
     return result;
 }
 
+// The runs on bit sets: each starts where three of a colour follow one another and the cell
+// before is not of it, and goes on as long as the colour does.
+template <int Words>
+std::vector<Match> LinesFromMasks(const BoardMasks<Words>& board, Lumo::Object* const* cells, bool alongRows) {
+    using Bits = BoardBits<Words>;
+    const int step = alongRows ? 1 : board.stride;
+    const int cellStep = alongRows ? 1 : board.width;
+    Bits starts;
+    for (const Bits& m : board.colour) {
+        if (m.Any()) {
+            starts |= m & m.Later(step) & m.Later(2 * step) & ~m.Earlier(step);
+        }
+    }
+    std::vector<Match> result;
+    if (!starts.Any()) {
+        return result;
+    }
+    // Rows come in bit order; columns are taken from the left, each from the top.
+    std::vector<int> order;
+    starts.ForEach([&](int bit) { order.push_back(bit); });
+    if (!alongRows) {
+        const auto key = [&board](int bit) {
+            const int y = board.RowOf(bit);
+            return (bit - y * board.stride) * board.height + y;
+        };
+        std::sort(order.begin(), order.end(), [&](int a, int b) { return key(a) < key(b); });
+    }
+    result.reserve(order.size());
+    for (const int bit : order) {
+        const Bits& m = board.colour[board.ColourAt(bit)];
+        size_t length = 0;
+        while (m.Test(bit + static_cast<int>(length) * step)) {
+            ++length;
+        }
+        Match match;
+        match.type = alongRows ? MatchType::Horizontal : MatchType::Vertical;
+        match.tiles.reserve(length);
+        const int cell = board.CellOf(bit);
+        for (size_t k = 0; k < length; ++k) {
+            match.AddTile(cells[cell + static_cast<int>(k) * cellStep]);
+        }
+        result.push_back(std::move(match));
+    }
+    return result;
+}
+
 // Straight runs of three or more along rows (alongRows) or columns; runs never overlap.
-inline std::vector<Match> DetectLines(GameBoard& board, bool alongRows) {
-    const SnapshotOf taken(board);
+inline std::vector<Match> DetectLines(GameBoard& board, bool alongRows, Reading reading = Reading::BitSets) {
+    const SnapshotOf taken(board, reading);
     const BoardSnapshot& snapshot = *taken;
+    if (const auto* masks = snapshot.Small()) {
+        return LinesFromMasks(*masks, snapshot.Cells(), alongRows);
+    }
+    if (const auto* masks = snapshot.Large()) {
+        return LinesFromMasks(*masks, snapshot.Cells(), alongRows);
+    }
     const int lines = alongRows ? snapshot.Height() : snapshot.Width();
     const int length = alongRows ? snapshot.Width() : snapshot.Height();
     auto colorAt = [&](int line, int pos) {
@@ -370,5 +525,10 @@ inline std::vector<Match> DetectLines(GameBoard& board, bool alongRows) {
     }
     return result;
 }
+
+// The T and L detectors' patterns applied with a chosen reading (TshapedMatchDetector.cpp,
+// LshapedMatchDetector.cpp).
+std::vector<Match> DetectTShapes(GameBoard& board, Reading reading);
+std::vector<Match> DetectLShapes(GameBoard& board, Reading reading);
 
 }  // namespace Fondant::Game::Common::MatchesLocal

@@ -22,8 +22,12 @@ constexpr ShapePattern TPatterns[] = {
 
 }  // namespace
 
+std::vector<Match> MatchesLocal::DetectTShapes(GameBoard& board, Reading reading) {
+    return DetectShapes(board, TPatterns, MatchType::TShaped, reading);
+}
+
 std::vector<Match> TshapedMatchDetector::DetectMatches(GameBoard& board) const {
-    return MatchesLocal::DetectShapes(board, TPatterns, MatchType::TShaped);
+    return MatchesLocal::DetectTShapes(board, MatchesLocal::Reading::BitSets);
 }
 
 }  // namespace Fondant::Game::Common

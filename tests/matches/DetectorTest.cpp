@@ -1,6 +1,10 @@
+#include <fstream>
+
 #include "MatchTestSupport.h"
+#include "common/BoardText.h"
 #include "matches/HorizontalMatchDetector.h"
 #include "matches/LshapedMatchDetector.h"
+#include "matches/Matches_local.h"
 #include "matches/TshapedMatchDetector.h"
 #include "matches/VerticalMatchDetector.h"
 
@@ -121,4 +125,66 @@ TEST_F(DetectorTest, HasMatchCountsStraightLinesThroughTheCellOnly) {
     EXPECT_FALSE(b.HasMatch(1, 3));
     EXPECT_TRUE(b.HasVerticalMatch(4, 2));
     EXPECT_FALSE(b.HasHorizontalMatch(4, 2));
+}
+
+namespace {
+
+// Each detector on bit sets against the same detector on the colour grid: the same matches,
+// with the same tile objects in the same order.
+void ExpectBitSetsAnswerAsTheGrid(GameBoard& b, const std::string& where) {
+    namespace Local = MatchesLocal;
+    using Local::Reading;
+    const auto same = [&](const std::vector<Match>& got, const std::vector<Match>& want, const char* what) {
+        ASSERT_EQ(got.size(), want.size()) << what << " on " << where;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].type, want[i].type) << what << " on " << where;
+            EXPECT_EQ(got[i].tiles, want[i].tiles) << what << " " << i << " on " << where;
+        }
+    };
+    same(b.horizontalMatchDetector->DetectMatches(b), Local::DetectLines(b, true, Reading::Grid), "rows");
+    same(b.verticalMatchDetector->DetectMatches(b), Local::DetectLines(b, false, Reading::Grid), "columns");
+    same(b.tShapedMatchDetector->DetectMatches(b), Local::DetectTShapes(b, Reading::Grid), "T shapes");
+    same(b.lShapedMatchDetector->DetectMatches(b), Local::DetectLShapes(b, Reading::Grid), "L shapes");
+}
+
+}  // namespace
+
+// Random boards of sizes on both sides of what the bit sets hold, few colours so that long
+// runs, crossings and every shape come up, with specials, bombs, blocks, holes and empty cells.
+TEST_F(DetectorTest, BitSetsFindWhatTheGridFindsOnRandomBoards) {
+    const char* pieces[] = {"R", "G", "B", "R-", "G|", "B*", "@", "M", "c", "#", "."};
+    const std::vector<std::pair<int, int>> sizes = {{1, 1}, {3, 3}, {5, 1}, {1, 5},   {9, 9},  {10, 10},
+                                                    {11, 10}, {62, 2}, {14, 14}, {16, 15}, {20, 20}};
+    uint64_t seed = 100;
+    for (const auto& [width, height] : sizes) {
+        for (int round = 0; round < 8; ++round) {
+            Lumo::Random::Seed(++seed);
+            Strings rows;
+            for (int y = 0; y < height; ++y) {
+                std::string row;
+                for (int x = 0; x < width; ++x) {
+                    const int roll = Lumo::Random::Range(0, 100);
+                    const int piece = roll < 70 ? roll % 3 : roll < 85 ? 3 + roll % 3 : 6 + roll % 5;
+                    row += (x ? " " : "") + std::string(pieces[piece]);
+                }
+                rows.push_back(row);
+            }
+            GameBoard& b = Build(rows);
+            ExpectBitSetsAnswerAsTheGrid(b, std::to_string(width) + "x" + std::to_string(height) + " seed " +
+                                                std::to_string(seed));
+            Lumo::Object::Destroy(rig.root);
+            host->Step();
+        }
+    }
+}
+
+TEST_F(DetectorTest, BitSetsFindWhatTheGridFindsOnBoardsFromPlay) {
+    std::ifstream in(FONDANT_PLAYED_BOARDS);
+    Build(Strings{"R G B"});
+    int boards = 0;
+    for (std::string line; std::getline(in, line); ++boards) {
+        board->ResetLevelData(BoardText::LevelFromBoardLine(line.substr(0, line.find('\t'))));
+        ExpectBitSetsAnswerAsTheGrid(*board, "kept board " + std::to_string(boards + 1));
+    }
+    EXPECT_GE(boards, 1000);
 }
