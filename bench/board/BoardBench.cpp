@@ -24,7 +24,6 @@
 #include "engine/Tween.h"
 #include "PlayedBoards.h"
 #include "scenes/BoardRig.h"
-#include "tiles/SpecialBlock.h"
 
 using namespace Fondant::Game::Common;
 
@@ -144,26 +143,6 @@ void BM_ApplyGravityInternal9x9(benchmark::State& state) {
 }
 BENCHMARK(BM_ApplyGravityInternal9x9)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// Hands the pointer to the board each frame, as the scene controller does during play.
-class Driver : public Lumo::Component {
-public:
-    GameBoard* board = nullptr;
-
-protected:
-    void Update() override { board->HandleInput(); }
-};
-
-bool Usable(const GameBoard& board, const GameBoard::Swap& swap) {
-    for (const Lumo::Object* tile : {swap.tileA, swap.tileB}) {
-        if (tile->GetComponent<SpecialBlock>())
-            return false;
-        const LevelTile* cell = board.LevelCellAt(board.IndexOf(tile));
-        if (cell && cell->elementType == ElementType::Ice)
-            return false;
-    }
-    return true;
-}
-
 // 200 player moves through the pointer over the shipped levels, each level replayed or the
 // next loaded every 25 moves; the counter is what the pools had to make after the first load.
 void BM_PoolMissesOver200Moves(benchmark::State& state) {
@@ -173,7 +152,7 @@ void BM_PoolMissesOver200Moves(benchmark::State& state) {
         Lumo::Screen::SetSize(1080, 1920);
         Lumo::Random::Seed(7);
         auto rig = Fondant::Game::Scenes::BuildBoardRig(81);
-        auto* driver = rig.root->AddComponent<Driver>();
+        auto* driver = rig.root->AddComponent<PlayedBoards::PointerDriver>();
         driver->board = rig.board;
         rig.board->gameConfig = LoadConfiguration();
         rig.board->InitializeObjectPools();
@@ -186,11 +165,7 @@ void BM_PoolMissesOver200Moves(benchmark::State& state) {
         int stuck = 0;
         while (moves < 200) {
             GameBoard& board = *rig.board;
-            std::vector<GameBoard::Swap> usable;
-            for (const auto& swap : board.possibleSwaps) {
-                if (Usable(board, swap))
-                    usable.push_back(swap);
-            }
+            const std::vector<GameBoard::Swap> usable = board.UsableSwaps();
             if (usable.empty() || (moves > 0 && moves % 25 == 0 && stuck != moves)) {
                 stuck = moves;
                 levelNumber = levelNumber % 7 + 1;
@@ -198,16 +173,7 @@ void BM_PoolMissesOver200Moves(benchmark::State& state) {
                 if (usable.empty())
                     continue;
             }
-            const auto& swap =
-                usable[static_cast<size_t>(Lumo::Random::Range(0, static_cast<int>(usable.size())))];
-            const Lumo::Vec3 from = swap.tileA->Position();
-            const Lumo::Vec3 to = swap.tileB->Position();
-            host.PointerDownAtWorld(from);
-            host.Step();
-            host.PointerMoveToWorld(to);
-            host.Step();
-            host.PointerUpAtWorld(to);
-            host.Step();
+            PlayedBoards::DragRandomSwap(host, usable);
             ++moves;
             board.currentLimit = 99;
             host.FastForwardUntil([&] {

@@ -2,7 +2,7 @@
 
 // The boards kept from play (boards-from-play.txt, made by record_boards), laid out once each
 // on one board so that a benchmark can hand the board's cell list from one to the next
-// without laying anything out in its timed loop.
+// without laying anything out in its timed loop; and the pointer driver that plays them.
 
 #include <fstream>
 #include <stdexcept>
@@ -13,8 +13,33 @@
 #include "common/BoardText.h"
 #include "common/GameBoard.h"
 #include "common/Level.h"
+#include "engine/Random.h"
+#include "engine/Testing.h"
 
 namespace PlayedBoards {
+
+// Hands the pointer to the board each frame, as the scene controller does during play.
+class PointerDriver : public Lumo::Component {
+public:
+    Fondant::Game::Common::GameBoard* board = nullptr;
+
+protected:
+    void Update() override { board->HandleInput(); }
+};
+
+// Drags one of `swaps` (drawn with the engine's random numbers) through the pointer, one frame
+// for the press, the move and the release.
+inline void DragRandomSwap(Lumo::HeadlessEngine& host, const std::vector<Fondant::Game::Common::GameBoard::Swap>& swaps) {
+    const auto& swap = swaps[static_cast<size_t>(Lumo::Random::Range(0, static_cast<int>(swaps.size())))];
+    const Lumo::Vec3 from = swap.tileA->Position();
+    const Lumo::Vec3 to = swap.tileB->Position();
+    host.PointerDownAtWorld(from);
+    host.Step();
+    host.PointerMoveToWorld(to);
+    host.Step();
+    host.PointerUpAtWorld(to);
+    host.Step();
+}
 
 struct Played {
     Fondant::Game::Common::Level level;

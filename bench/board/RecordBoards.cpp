@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "PlayedBoards.h"
 #include "common/BoardText.h"
 #include "common/GameBoard.h"
 #include "common/Level.h"
@@ -23,31 +24,10 @@
 #include "engine/Testing.h"
 #include "engine/Tween.h"
 #include "scenes/BoardRig.h"
-#include "tiles/SpecialBlock.h"
 
 using namespace Fondant::Game::Common;
 
 namespace {
-
-// Hands the pointer to the board each frame, as the scene controller does during play.
-class Driver : public Lumo::Component {
-public:
-    GameBoard* board = nullptr;
-
-protected:
-    void Update() override { board->HandleInput(); }
-};
-
-bool Usable(const GameBoard& board, const GameBoard::Swap& swap) {
-    for (const Lumo::Object* tile : {swap.tileA, swap.tileB}) {
-        if (tile->GetComponent<SpecialBlock>())
-            return false;
-        const LevelTile* cell = board.LevelCellAt(board.IndexOf(tile));
-        if (cell && cell->elementType == ElementType::Ice)
-            return false;
-    }
-    return true;
-}
 
 // Every cell that is not a hole holds a tile and nothing is moving: the board as the search
 // and the match pass read it (after a fall, or settled).
@@ -79,7 +59,7 @@ int main(int argc, char** argv) {
     Lumo::Screen::SetSize(1080, 1920);
     Lumo::Random::Seed(20261225);
     auto rig = Fondant::Game::Scenes::BuildBoardRig(81);
-    auto* driver = rig.root->AddComponent<Driver>();
+    auto* driver = rig.root->AddComponent<PlayedBoards::PointerDriver>();
     driver->board = rig.board;
     const Fondant::Core::ObjectSerializer serializer;
     rig.board->gameConfig =
@@ -112,24 +92,11 @@ int main(int argc, char** argv) {
         observe();
         const int moves = board.level.limitType == LimitType::Moves ? board.level.limit : 30;
         for (int move = 0; move < moves && lines.size() < wanted; ++move) {
-            std::vector<GameBoard::Swap> usable;
-            for (const auto& swap : board.possibleSwaps) {
-                if (Usable(board, swap))
-                    usable.push_back(swap);
-            }
+            const std::vector<GameBoard::Swap> usable = board.UsableSwaps();
             if (usable.empty()) {
                 break;
             }
-            const auto& swap =
-                usable[static_cast<size_t>(Lumo::Random::Range(0, static_cast<int>(usable.size())))];
-            const Lumo::Vec3 from = swap.tileA->Position();
-            const Lumo::Vec3 to = swap.tileB->Position();
-            host.PointerDownAtWorld(from);
-            host.Step();
-            host.PointerMoveToWorld(to);
-            host.Step();
-            host.PointerUpAtWorld(to);
-            host.Step();
+            PlayedBoards::DragRandomSwap(host, usable);
             board.currentLimit = 99;  // the level never ends under the recorder
             // Frame by frame to the end of the move, looking at the board between frames.
             for (int frame = 0; frame < 100000; ++frame) {
