@@ -250,21 +250,15 @@ bool GameServices::Grant(const std::string& key, const std::string& correlation,
     if (!state || PlayerProgress::NeedsRestore()) {
         return false;
     }
-    const Document* entry =
-        OstrelSDK::JsonNode::Member(OstrelSDK::JsonNode::Member(&*state, "processed"), key);
-    if (entry) {
-        return entry->is_string() && entry->get_ref<const std::string&>() == correlation;
+    if (const std::string* credited = PlayerProgress::FindCredit(key)) {
+        return *credited == correlation;
     }
     const std::int64_t balance = PlayerProgress::GetInt(GameItemCatalog::CoinsBalanceKey);
     if (amount < 1 || amount > std::numeric_limits<std::int32_t>::max() - balance) {
         return false;
     }
-    Document next = *state;
-    next["values"][GameItemCatalog::CoinsBalanceKey] = balance + amount;
-    next["walletSavedAt"] = PlayerProgress::NextWalletTime();
-    next["processed"][key] = correlation;
-    next["played"] = true;
-    PlayerProgress::Commit(std::move(next));
+    // In place: a copy of a long ledger would cost more than the write itself.
+    PlayerProgress::CommitCredit(key, correlation, static_cast<std::int32_t>(balance + amount));
     granted = amount;
 
     OstrelSdkLumo::SaveCloudNow("reward");

@@ -30,7 +30,7 @@ std::string GameServices::Snapshot::BuildSnapshot() {
     if (PlayerProgress::NeedsRestore() || !PlayerProgress::State()) {
         return "{}";
     }
-    return ProgressDetail::Dump(*PlayerProgress::State());
+    return PlayerProgress::Text();
 }
 
 std::string GameServices::Snapshot::MigrateSnapshot(const std::string& dataJson) {

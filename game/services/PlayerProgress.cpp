@@ -144,6 +144,7 @@ void PlayerProgress::Bind(const std::string& owner) {
         Lumo::Settings::Save();
     }
 
+    store.ForgetLedger();
     store.defaults = defaults;
     store.directoryPath = directory;
     store.needsRestore = needsRestore;
@@ -156,9 +157,38 @@ void PlayerProgress::Detach() {
     auto& store = Store();
     store.owner.reset();
     store.state.reset();
+    store.ForgetLedger();
     store.dirty = false;
     store.needsRestore = false;
 }
+
+namespace ProgressDetail {
+std::string DumpState() {
+    auto& store = Store();
+    const Document& document = *store.state;
+    if (!document.is_object()) {
+        return Dump(document);
+    }
+    std::string text = "{";
+    for (auto it = document.begin(); it != document.end(); ++it) {
+        if (text.size() > 1) {
+            text += ',';
+        }
+        text += Dump(Document(it.key()));
+        text += ':';
+        if (it.key() == "processed") {
+            if (!store.ledgerText) {
+                store.ledgerText = Dump(*it);
+            }
+            text += *store.ledgerText;
+        } else {
+            text += Dump(*it);
+        }
+    }
+    text += '}';
+    return text;
+}
+}  // namespace ProgressDetail
 
 namespace {
 // Writes first: when that throws, the state in memory stays what it was.
@@ -166,10 +196,20 @@ void WriteProgress(const Document& next) {
     if (!IsBound()) {
         throw Fondant::Core::InvalidOperationError("No account is bound");
     }
+    const bool same = &next == &*Store().state;
     ProgressDetail::WriteText(Store().directoryPath / PlayerProgress::ProgressFileName,
-                              ProgressDetail::Dump(next));
+                              same ? ProgressDetail::DumpState() : ProgressDetail::Dump(next));
+    if (!same) {
+        Store().ForgetLedger();
+    }
     Store().needsRestore = false;
     Store().dirty = false;
+}
+
+Document::object_t* Ledger() {
+    Document& state = *Store().state;
+    const auto it = state.find("processed");
+    return it != state.end() && it->is_object() ? &it->get_ref<Document::object_t&>() : nullptr;
 }
 }  // namespace
 
@@ -187,6 +227,96 @@ void PlayerProgress::Commit(Document&& next) {
     if (&next != &*state) {
         state = std::move(next);
     }
+}
+
+const std::string* PlayerProgress::FindCredit(const std::string& key) {
+    if (!IsBound()) {
+        return nullptr;
+    }
+    auto& store = Store();
+    Document::object_t* ledger = Ledger();
+    if (!ledger) {
+        return nullptr;
+    }
+    if (!store.ledgerIndexed) {
+        store.ledgerIndex.clear();
+        store.ledgerIndex.reserve(ledger->size());
+        std::size_t position = 0;
+        for (const auto& member : *ledger) {
+            store.ledgerIndex.emplace(member.first, position++);
+        }
+        store.ledgerIndexed = true;
+    }
+    const auto found = store.ledgerIndex.find(key);
+    if (found == store.ledgerIndex.end()) {
+        return nullptr;
+    }
+    const Document& entry = (ledger->begin() + static_cast<std::ptrdiff_t>(found->second))->second;
+    static const std::string notText;
+    return entry.is_string() ? &entry.get_ref<const std::string&>() : &notText;
+}
+
+void PlayerProgress::CommitCredit(const std::string& key, const std::string& correlation,
+                                  std::int32_t balance) {
+    if (!IsBound()) {
+        throw Fondant::Core::InvalidOperationError("No account is bound");
+    }
+    auto& store = Store();
+    Document& state = *store.state;
+    // Every member touched below exists in a parsed document; making sure first keeps the
+    // references taken next from moving.
+    state["walletSavedAt"];
+    state["played"];
+    state["values"];
+    Document::object_t* ledger = Ledger();
+    if (!ledger || FindCredit(key)) {
+        throw Fondant::Core::InvalidOperationError("The ledger already holds this credit");
+    }
+    // Text that cannot be written (not UTF-8) fails here, before anything changes.
+    const std::string entry =
+        ProgressDetail::Dump(Document(key)) + ':' + ProgressDetail::Dump(Document(correlation));
+    if (!store.ledgerText) {
+        store.ledgerText = ProgressDetail::Dump(Document(*ledger));
+    }
+    Document& values = state["values"];
+    const Document oldBalance = values["num_coins"];
+    const Document oldWallet = state["walletSavedAt"];
+    const Document oldPlayed = state["played"];
+    const bool oldDirty = store.dirty;
+    const std::size_t oldLedgerSize = store.ledgerText->size();
+
+    state["walletSavedAt"] = NextWalletTime();
+    values["num_coins"] = balance;
+    state["played"] = true;
+    ledger->emplace_back(key, correlation);
+    store.ledgerIndex.emplace(key, ledger->size() - 1);
+    std::string& text = *store.ledgerText;
+    text.pop_back();
+    if (text.size() > 1) {
+        text += ',';
+    }
+    text += entry;
+    text += '}';
+    try {
+        WriteProgress(state);
+    } catch (...) {
+        text.resize(oldLedgerSize);
+        text.back() = '}';
+        store.ledgerIndex.erase(key);
+        ledger->pop_back();
+        values["num_coins"] = oldBalance;
+        state["walletSavedAt"] = oldWallet;
+        state["played"] = oldPlayed;
+        store.dirty = oldDirty;
+        throw;
+    }
+}
+
+std::string PlayerProgress::Text() {
+    if (!IsBound()) {
+        throw Fondant::Core::InvalidOperationError("No account is bound");
+    }
+    return ProgressDetail::DumpState();
 }
 
 std::int64_t PlayerProgress::NextWalletTime() {

@@ -48,6 +48,15 @@ public:
     static void Commit(const Document& next);
     static void Commit(Document&& next);
 
+    // Credits one ledger entry and the new coin balance in one commit of the bound document,
+    // changed in place: `key` must not be in the ledger yet. A failed write throws and leaves
+    // the document and the file as they were.
+    static void CommitCredit(const std::string& key, const std::string& correlation, std::int32_t balance);
+    // The correlation the ledger holds for `key`, or none when the key was never credited.
+    static const std::string* FindCredit(const std::string& key);
+    // The bound document as compact JSON text (what Commit writes).
+    static std::string Text();
+
     // A wallet time in Unix milliseconds later than the stored "walletSavedAt".
     static std::int64_t NextWalletTime();
 

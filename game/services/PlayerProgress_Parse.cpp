@@ -2,6 +2,7 @@
 #include <limits>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "DateTimeCode.h"
@@ -50,46 +51,95 @@ bool IsWalletTime(const Document& value) {
 // text as the cloud snapshot, reads at most as many levels.
 constexpr int MaxDepth = 512;
 
-// A repeated member name would make the document mean two things (which balance, which ledger
-// entry?), so it is refused like malformed text.
+// Builds the document from the parser's events. Each member is appended where it stands: a long
+// ledger (one entry per purchase, for years) costs one hash look-up per entry, not a scan of the
+// entries before it.
+class DocumentBuilder {
+public:
+    using Exception = nlohmann::detail::exception;
+
+    bool null() { return Add(nullptr); }
+    bool boolean(bool value) { return Add(value); }
+    bool number_integer(Document::number_integer_t value) { return Add(value); }
+    bool number_unsigned(Document::number_unsigned_t value) { return Add(value); }
+    bool number_float(Document::number_float_t value, const std::string&) { return Add(value); }
+    bool string(std::string& value) { return Add(std::move(value)); }
+    bool binary(Document::binary_t& value) { return Add(Document::binary(std::move(value))); }
+    bool start_object(std::size_t) { return Open(Document::object()); }
+    bool start_array(std::size_t) { return Open(Document::array()); }
+    bool end_object() { return Close(); }
+    bool end_array() { return Close(); }
+    // A repeated member name would make the document mean two things (which balance, which
+    // ledger entry?), so it is refused like malformed text.
+    bool key(std::string& name) {
+        if (!open.back().names.insert(name).second) {
+            throw Fondant::Core::JsonError("Repeated member name \"" + name + "\"");
+        }
+        pendingKey = std::move(name);
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const Exception& error) {
+        throw Fondant::Core::JsonError(error.what());
+    }
+
+    Document& Root() { return root; }
+
+private:
+    struct Frame {
+        Document* container;
+        std::unordered_set<std::string> names;
+    };
+
+    Document* Place(Document value) {
+        if (open.empty()) {
+            root = std::move(value);
+            return &root;
+        }
+        Document& container = *open.back().container;
+        if (container.is_array()) {
+            auto& elements = container.get_ref<Document::array_t&>();
+            elements.push_back(std::move(value));
+            return &elements.back();
+        }
+        auto& members = container.get_ref<Document::object_t&>();
+        members.emplace_back(std::move(pendingKey), std::move(value));
+        return &members.back().second;
+    }
+    bool Add(Document value) {
+        Place(std::move(value));
+        return true;
+    }
+    bool Open(Document container) {
+        if (open.size() >= static_cast<std::size_t>(MaxDepth)) {
+            throw Fondant::Core::JsonError("Progress nests deeper than " + std::to_string(MaxDepth) +
+                                           " levels");
+        }
+        Document* placed = Place(std::move(container));
+        open.push_back(Frame{placed, {}});
+        return true;
+    }
+    bool Close() {
+        open.pop_back();
+        return true;
+    }
+
+    Document root;
+    std::vector<Frame> open;
+    std::string pendingKey;
+};
+
 Document ParseObject(std::string_view json) {
     // The parser stops at a NUL byte as if the text ended there; a file holding one is damaged.
     if (json.find('\0') != std::string_view::npos) {
         throw Fondant::Core::JsonError("Progress text holds a NUL byte");
     }
-    std::vector<std::set<std::string>> names;
-    const Document::parser_callback_t refuseRepeats = [&names](int depth, Document::parse_event_t event,
-                                                               Document& parsed) {
-        const bool opens =
-            event == Document::parse_event_t::object_start || event == Document::parse_event_t::array_start;
-        if (opens && depth >= MaxDepth) {
-            throw Fondant::Core::JsonError("Progress nests deeper than " + std::to_string(MaxDepth) +
-                                           " levels");
-        }
-        switch (event) {
-            case Document::parse_event_t::object_start:
-                names.emplace_back();
-                break;
-            case Document::parse_event_t::object_end:
-                names.pop_back();
-                break;
-            case Document::parse_event_t::key:
-                if (!names.back().insert(parsed.get<std::string>()).second) {
-                    throw Fondant::Core::JsonError("Repeated member name \"" + parsed.get<std::string>() +
-                                                   "\"");
-                }
-                break;
-            default:
-                break;
-        }
-        return true;
-    };
-    Document document;
+    DocumentBuilder builder;
     try {
-        document = Document::parse(json.begin(), json.end(), refuseRepeats);
+        Document::sax_parse(json.begin(), json.end(), &builder);
     } catch (const Document::exception& e) {
         throw Fondant::Core::JsonError(e.what());
     }
+    Document document = std::move(builder.Root());
     if (!document.is_object()) {
         throw Fondant::Core::JsonError("Progress is not a JSON object");
     }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "PlayerProgress.h"
 
@@ -22,7 +23,23 @@ struct StoreState {
     bool needsRestore = false;
     bool dirty = false;
     ProgressDefaults defaults;
+    // The ledger ("processed") of `state` as compact text, and where each key stands in it. The
+    // ledger only ever grows by the entry a grant appends, so a commit writes it out without
+    // serializing the whole history again, and a grant finds a key without a scan. Empty or
+    // unindexed: worked out again on first use; dropped whenever `state` is replaced.
+    std::optional<std::string> ledgerText;
+    std::unordered_map<std::string, std::size_t> ledgerIndex;
+    bool ledgerIndexed = false;
+
+    void ForgetLedger() {
+        ledgerText.reset();
+        ledgerIndex.clear();
+        ledgerIndexed = false;
+    }
 };
+
+// Compact text of the bound document, equal to Dump(*Store().state).
+std::string DumpState();
 
 StoreState& Store();
 Lumo::FileSystemCalls& Files();

@@ -1,7 +1,7 @@
 #include "sdk/json/JsonNode.h"
 
 #include <algorithm>
-#include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace OstrelSDK {
@@ -37,13 +37,10 @@ public:
     bool binary(JsonValue::binary_t& value) { return Add(JsonValue::binary(std::move(value))) != nullptr; }
     bool start_object(size_t) {
         Open(JsonValue::object());
-        if (rejectDuplicates) {
-            seen.emplace_back();
-        }
         return true;
     }
     bool key(std::string& name) {
-        if (rejectDuplicates && !seen.back().insert(name).second) {
+        if (rejectDuplicates && open.back().positions.count(name) != 0) {
             throw JsonParseError(JsonParseError::Kind::DuplicateMember,
                                  "JSON object repeats the member \"" + name + "\"", name);
         }
@@ -52,9 +49,6 @@ public:
     }
     bool end_object() {
         open.pop_back();
-        if (rejectDuplicates) {
-            seen.pop_back();
-        }
         return true;
     }
     bool start_array(size_t) {
@@ -76,6 +70,9 @@ private:
     struct Frame {
         JsonValue* container;
         size_t last;  // position of the child added last
+        // Where each member name stands: a long object (a ledger) costs a look-up per member,
+        // not a scan of the members before it.
+        std::unordered_map<std::string, size_t> positions;
     };
 
     // A repeated name keeps its first position and takes the last value, as the library does.
@@ -92,16 +89,14 @@ private:
             return &elements.back();
         }
         auto& members = frame.container->get_ref<JsonValue::object_t&>();
-        auto it = std::find_if(members.begin(), members.end(),
-                               [this](const auto& member) { return member.first == pendingKey; });
-        if (it == members.end()) {
+        const auto [position, added] = frame.positions.try_emplace(pendingKey, members.size());
+        if (added) {
             members.emplace_back(std::move(pendingKey), std::move(value));
-            it = members.end() - 1;
         } else {
-            it->second = std::move(value);
+            (members.begin() + static_cast<ptrdiff_t>(position->second))->second = std::move(value);
         }
-        frame.last = static_cast<size_t>(it - members.begin());
-        return &it->second;
+        frame.last = position->second;
+        return &(members.begin() + static_cast<ptrdiff_t>(position->second))->second;
     }
 
     void Open(JsonValue container) {
@@ -111,14 +106,13 @@ private:
                 "JSON nesting is deeper than " + std::to_string(JsonNode::MaxDepth) + " levels");
         }
         JsonValue* added = Add(std::move(container));
-        open.push_back(Frame{added, 0});
+        open.push_back(Frame{added, 0, {}});
     }
 
     bool rejectDuplicates;
     bool keepLiterals;
     JsonValue root;
     std::vector<Frame> open;
-    std::vector<std::set<std::string>> seen;
     std::string pendingKey;
     std::vector<std::pair<Path, std::string>> written;
 };

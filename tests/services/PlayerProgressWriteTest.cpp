@@ -108,6 +108,38 @@ TEST_F(WriteTest, FailedDirectorySyncIsReported) {
     }
 }
 
+// A credit changes the document in place and writes the ledger from its kept text: whatever
+// fails, the document, the file and that text stay one and the same.
+TEST_F(WriteTest, ACreditIsWrittenWholeOrUndoneWhole) {
+    PlayerProgress::CommitCredit("grant-1", "order-1", 140);
+    EXPECT_EQ(ReadFile(file), PlayerProgress::State()->dump());
+    EXPECT_EQ(PlayerProgress::GetInt("num_lives"), 3) << "the flush's change went with it";
+    EXPECT_EQ(*PlayerProgress::FindCredit("grant-1"), "order-1");
+    EXPECT_THROW(PlayerProgress::CommitCredit("grant-1", "order-1", 240),
+                 Fondant::Core::InvalidOperationError);
+
+    const Document before = *PlayerProgress::State();
+    for (const Step step : {Step::Open, Step::Write, Step::Rename, Step::DirectorySync}) {
+        StepFault fault;
+        fault.step = step;
+        PlayerProgress::SetFileSystem(&fault);
+        EXPECT_THROW(PlayerProgress::CommitCredit("grant-2", "order-2", 240), Fondant::Core::IoError)
+            << StepName(step);
+        PlayerProgress::SetFileSystem(nullptr);
+        EXPECT_EQ(*PlayerProgress::State(), before) << StepName(step);
+        EXPECT_EQ(PlayerProgress::FindCredit("grant-2"), nullptr) << StepName(step);
+    }
+    // An entry that needs escaping, then a replaced document: the text follows each.
+    PlayerProgress::CommitCredit("grant-\"2\"", "order-2", 240);
+    EXPECT_EQ(ReadFile(file), PlayerProgress::State()->dump());
+    EXPECT_EQ(PlayerProgress::Text(), PlayerProgress::State()->dump());
+    PlayerProgress::Commit(NewDocument());
+    EXPECT_EQ(PlayerProgress::FindCredit("grant-\"2\""), nullptr);
+    PlayerProgress::CommitCredit("grant-3", "order-3", 1);
+    EXPECT_EQ(ReadFile(file), PlayerProgress::State()->dump());
+    EXPECT_EQ(PlayerProgress::State()->at("processed").size(), 2u);
+}
+
 struct CrashCase {
     Step step;
     bool before;
