@@ -17,8 +17,6 @@
 #include "engine/Time.h"
 #include "engine/Tween.h"
 #include "engine/ui/EventSystem.h"
-#include "engine/ui/Gui.h"
-#include "engine/ui/GuiLayer.h"
 #include "sdk/LumoMainThreadDispatcher.h"
 #include "sdk/OstrelSdkLumo.h"
 #include "sdk/SdkEvents.h"
@@ -59,8 +57,6 @@ void GameServices::Awake() {
     catalog = std::make_unique<StoreCatalog>();
     Fondant::Game::Common::GameServicesHook::Attach(this, this,
                                                     [this](bool immediate) { FlushProgress(immediate); });
-    fallback = GetObject()->AddComponent<Lumo::UI::GuiLayer>();
-    fallback->onGui = [this] { DrawFallback(); };
 }
 
 void GameServices::Start() {
@@ -141,18 +137,18 @@ void GameServices::BootstrapReady() {
     }
     try {
         PlayerProgress::Bind(OstrelSdkLumo::GetUserId());
-    } catch (const Fondant::Core::IoError&) {
-        FailBinding();
+    } catch (const Fondant::Core::IoError& error) {
+        FailBinding(error);
         return;
-    } catch (const Fondant::Core::JsonError&) {
-        FailBinding();
+    } catch (const Fondant::Core::JsonError& error) {
+        FailBinding(error);
         return;
-    } catch (const Fondant::Core::AccessError&) {
-        FailBinding();
+    } catch (const Fondant::Core::AccessError& error) {
+        FailBinding(error);
         return;
-    } catch (const Fondant::Core::DataError&) {
+    } catch (const Fondant::Core::DataError& error) {
         // No account id to bind: waiting would leave a blank screen with no way out.
-        FailBinding();
+        FailBinding(error);
         return;
     }
     if (PlayerProgress::NeedsRestore()) {
@@ -161,11 +157,6 @@ void GameServices::BootstrapReady() {
         return;
     }
     EnterGame();
-}
-
-void GameServices::FailBinding() {
-    initFailed = true;
-    Lumo::Log::Error("Unable to open account progress");
 }
 
 void GameServices::EnterGame() {
@@ -200,6 +191,11 @@ void GameServices::LateUpdate() {
         initFailed = false;
         waitingForRestore = false;
         EnterGame();
+    }
+    if (initFailed && !closing) {
+        ShowFallback();
+    } else if (fallbackScreen) {
+        HideFallback();
     }
     if (PlayerProgress::Dirty() && Lumo::Time::RealtimeSinceStartup() >= flushRetryAt) {
         FlushProgress(false);
@@ -241,26 +237,6 @@ void GameServices::FlushFailed(const std::string& reason) {
     flushFailing = true;
 }
 
-void GameServices::DrawFallback() {
-    if (!initFailed) {
-        return;
-    }
-    const float width = static_cast<float>(Lumo::Screen::Width());
-    const float height = static_cast<float>(Lumo::Screen::Height());
-    Lumo::UI::Gui::BeginArea({width * 0.15f, height * 0.4f, width * 0.7f, height * 0.2f}, true);
-    Lumo::UI::Gui::LayoutLabel(FallbackText);
-    const bool retry = Lumo::UI::Gui::LayoutButton("Retry");
-    const bool quit = Lumo::UI::Gui::LayoutButton("Quit");
-    Lumo::UI::Gui::EndArea();
-    if (retry) {
-        Rebuild();
-    } else if (quit) {
-        if (Lumo::Engine* engine = Lumo::Engine::Instance()) {
-            engine->RequestQuit();
-        }
-    }
-}
-
 void GameServices::Unregister() {
     OstrelSdkLumo::OnEvent -= Handler(this);
 }
@@ -284,6 +260,7 @@ void GameServices::Rebuild() {
         }
     }
     Lumo::Tween::CancelAll();
+    HideFallback();
     Lumo::Object::Destroy(GetObject());
     Lumo::SceneManager::LoadScene(StartupSceneName);
 }
@@ -342,6 +319,7 @@ void GameServices::OnApplicationQuit() {
 }
 
 void GameServices::OnDestroy() {
+    HideFallback();
     Unregister();
     if (!closing) {
         OstrelSdkLumo::OnHostDestroy();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -19,8 +20,8 @@
 
 class StoreCatalog;
 
-namespace Lumo::UI {
-class GuiLayer;
+namespace Lumo {
+class Object;
 }
 
 // The one component that joins the game to the client SDK. It lives in the start-up scene
@@ -47,6 +48,9 @@ public:
     static constexpr const char* BalanceFull =
         "Your coin balance is full. These coins arrive after you spend some.";
     static constexpr const char* FallbackText = "Unable to initialize game services.";
+    static constexpr const char* DamagedTitle = "Your saved progress is damaged";
+    static constexpr const char* UnreadableTitle = "Your saved progress cannot be opened";
+    static constexpr const char* StartOverLabel = "Start over";
 
     GameServices();
     ~GameServices() override;
@@ -85,6 +89,11 @@ public:
     void EnterGame();
     // Signs out; a settings button calls it.
     void Logout();
+    // While the account's progress file is damaged: keeps it beside a new, empty progress under
+    // a dated name and enters the game. Its "Start over" button calls it.
+    void StartOver();
+    // The start-up screen shown while start-up failed or waits for a restore, or none.
+    Lumo::Object* FallbackScreen() const { return fallbackScreen; }
     // The SDK event handler: `json` is the event's JSON object text.
     void HandleEvent(const std::string& name, const std::string& json);
     // Commits changed progress and tells the cloud layer; an immediate flush always asks for a
@@ -157,7 +166,7 @@ private:
     Lumo::Routine Fetch();
     Lumo::Routine GiftDeadline();
     void BootstrapReady();
-    void FailBinding();
+    void FailBinding(const std::exception& error);
     void FlushFailed(const std::string& reason);
     void OnPurchaseSettled(const std::string& name, const std::optional<std::string>& clientPurchaseId,
                            const Document& event);
@@ -168,7 +177,9 @@ private:
     // A toast now, or, while the start-up scene still shows (it goes with its toasts), once the
     // game's first scene is in.
     void ShowAfterEntry(const std::string& message);
-    void DrawFallback();
+    // Shows the start-up screen that fits the trouble (or updates it), or takes it away.
+    void ShowFallback();
+    void HideFallback();
     void Pause();
     void Resume();
     void Unregister();
@@ -196,7 +207,10 @@ private:
 
     Lumo::RoutineHandle startUp;
     Lumo::RoutineHandle fetch;
-    Lumo::UI::GuiLayer* fallback = nullptr;
+    Lumo::Object* fallbackScreen = nullptr;
+    std::string fallbackShown;  // what the screen says now
+    std::string bindProblem;    // why the progress file could not be opened, in the player's words
+    std::string startOverProblem;
     double flushRetryAt = 0;
     bool flushFailing = false;
 };

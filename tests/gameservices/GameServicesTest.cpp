@@ -1,4 +1,6 @@
 #include <cerrno>
+#include <string_view>
+#include <vector>
 
 #include "ServicesTest.h"
 #include "common/CoinsSystem.h"
@@ -7,23 +9,53 @@
 #include "engine/FileSystemCalls.h"
 #include "engine/Object.h"
 #include "engine/Tween.h"
-#include "engine/ui/Gui.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "popups/SettingsPopup.h"
 
 namespace {
 
 using Json = nlohmann::ordered_json;
 
-bool DrawsFallback() {
-    bool label = false;
-    bool retry = false;
-    bool quit = false;
-    for (const auto& command : Lumo::UI::Gui::Commands()) {
-        label = label || command.text == GameServices::FallbackText;
-        retry = retry || command.text == "Retry";
-        quit = quit || command.text == "Quit";
+// The words of the start-up screen, title first, and its buttons' labels.
+std::vector<std::string> ScreenWords() {
+    std::vector<std::string> words;
+    if (GameServices* services = GameServices::Instance(); services && services->FallbackScreen()) {
+        for (const Lumo::UI::Text* text :
+             services->FallbackScreen()->GetComponentsInChildren<Lumo::UI::Text>()) {
+            words.push_back(text->text);
+        }
     }
-    return label && retry && quit;
+    return words;
+}
+
+bool Shows(const std::string& words) {
+    for (const std::string& shown : ScreenWords()) {
+        if (shown.find(words) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool DrawsFallback() {
+    return Shows(GameServices::FallbackText) && Shows("Retry") && Shows("Quit");
+}
+
+// Presses a button of the start-up screen as a tap would.
+bool PressOnScreen(const std::string& label) {
+    GameServices* services = GameServices::Instance();
+    if (!services || !services->FallbackScreen()) {
+        return false;
+    }
+    for (Lumo::UI::Button* button : services->FallbackScreen()->GetComponentsInChildren<Lumo::UI::Button>()) {
+        const Lumo::UI::Text* text = button->GetObject()->GetComponentInChildren<Lumo::UI::Text>();
+        if (text && text->text == label) {
+            button->onClick.Invoke();
+            return true;
+        }
+    }
+    return false;
 }
 
 // Fails every write of a file (as a full disk does) while `failing` is set.
@@ -144,21 +176,91 @@ TEST_F(ServicesTest, UnusableProgressWaitsForARestoreAndTheRestoreLetsTheGameIn)
     EXPECT_EQ(StoredProgress()["values"]["num_coins"], 777);
 }
 
-TEST_F(ServicesTest, BindingErrorsFailStartUp) {
-    // A directory where the progress file should be cannot be read.
-    std::filesystem::create_directories(PlayerProgress::AccountDirectory(ServicesWorld::Owner) /
-                                        PlayerProgress::ProgressFileName);
+// Denies every open of the progress file, as a file of mode 000 does to a player.
+class DeniedProgress : public Lumo::FileSystemCalls {
+public:
+    int Open(const char* path, int flags, mode_t mode) override {
+        if (std::string_view(path).ends_with(PlayerProgress::ProgressFileName)) {
+            errno = EACCES;
+            return -1;
+        }
+        return Lumo::FileSystemCalls::Open(path, flags, mode);
+    }
+};
+
+TEST_F(ServicesTest, AProgressPathThatCannotBeOpenedIsNamedAndRetryWorksOnceFixed) {
+    const std::filesystem::path file =
+        PlayerProgress::AccountDirectory(ServicesWorld::Owner) / PlayerProgress::ProgressFileName;
+    std::filesystem::create_directories(file);
     GameServices* services = world->Enter();
     ASSERT_NE(services, nullptr);
     EXPECT_TRUE(services->InitFailed());
     EXPECT_FALSE(services->WaitingForRestore());
     EXPECT_TRUE(log.Contains(Lumo::LogLevel::Error, "Unable to open account progress"));
+    EXPECT_TRUE(Shows(GameServices::UnreadableTitle));
+    EXPECT_TRUE(Shows(file.string() + " is a folder, not a file"));
+    EXPECT_FALSE(Shows(GameServices::StartOverLabel)) << "nothing here may be started over";
+
+    // Retry while it is still a folder: the same screen; once it is moved away, the game is in.
+    for (const bool fixed : {false, true}) {
+        if (fixed) {
+            std::filesystem::remove(file);
+        }
+        ASSERT_TRUE(PressOnScreen("Retry"));
+        world->Frame();
+        services = world->Start();
+        ASSERT_NE(services, nullptr);
+        services->HandleEvent("BootstrapReady", "{}");
+        world->Frame();
+        EXPECT_EQ(services->Ready(), fixed);
+        EXPECT_EQ(Shows(GameServices::UnreadableTitle), !fixed);
+    }
+
+    Restart();
+    DeniedProgress denied;
+    PlayerProgress::SetFileSystem(&denied);
+    services = world->Enter();
+    PlayerProgress::SetFileSystem(nullptr);
+    ASSERT_NE(services, nullptr);
+    EXPECT_TRUE(services->InitFailed());
+    EXPECT_TRUE(Shows(file.string() + " may not be read or written by this user"));
 
     Restart("");
     services = world->Enter();
     ASSERT_NE(services, nullptr);
     EXPECT_TRUE(services->InitFailed())
         << "no account id: the fallback offers Retry instead of a blank screen";
+    EXPECT_TRUE(Shows("No player is signed in"));
+}
+
+// No cloud copy came back for a damaged file: one press starts a fresh progress and keeps the
+// damaged file, untouched, beside it under a dated name that the log names.
+TEST_F(ServicesTest, ADamagedFileWithoutABackupStartsOverWithOnePress) {
+    const std::filesystem::path file =
+        PlayerProgress::AccountDirectory(ServicesWorld::Owner) / PlayerProgress::ProgressFileName;
+    ServicesWorld::WriteFile(file, "garbage{");
+    GameServices* services = world->Enter();
+    ASSERT_NE(services, nullptr);
+    EXPECT_TRUE(services->WaitingForRestore());
+    EXPECT_TRUE(Shows(GameServices::DamagedTitle));
+    EXPECT_EQ(world->homeLoads, 0);
+
+    ASSERT_TRUE(PressOnScreen(GameServices::StartOverLabel));
+    world->Frame();
+    EXPECT_TRUE(services->Ready());
+    EXPECT_EQ(world->homeLoads, 1);
+    EXPECT_EQ(services->FallbackScreen(), nullptr);
+    EXPECT_EQ(StoredProgress(), PlayerProgress::Empty());
+
+    std::vector<std::filesystem::path> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
+        if (entry.path().filename().string().starts_with("progress.json.damaged-")) {
+            kept.push_back(entry.path());
+        }
+    }
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(ServicesWorld::ReadFile(kept.front()), "garbage{");
+    EXPECT_TRUE(log.Contains(Lumo::LogLevel::Warning, "Damaged progress kept as " + kept.front().string()));
 }
 
 TEST_F(ServicesTest, EventsFromBeforeTheComponentAreIgnored) {
