@@ -22,7 +22,8 @@ struct HostConfig {
     uint64_t seed = 1;
     // The legal documents' version; a new version asks every account again.
     std::string legalDocumentVersion = "2026-01";
-    // A verified purchase left unacknowledged this long is refunded.
+    // A verified purchase left unacknowledged this long is refunded, unless a device credited it
+    // (its key is in a cloud copy's ledger).
     int64_t refundWindowMs = 3LL * 24 * 60 * 60 * 1000;
     // A burst of "dirty" marks becomes one upload this long after the first.
     int64_t cloudUploadDelayMs = 3000;

@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -197,6 +198,8 @@ private:
     float lastFetch = -std::numeric_limits<float>::infinity();
     std::deque<Document> verifiedDuringLogin;  // purchases and redelivered gifts
     std::deque<std::string> afterEntry;
+    // Grants held for a full balance this run: their refusals are expected, not worth a warning.
+    std::set<std::string> heldKeys;
     bool waitingForRestore = false;
     std::int64_t sessionStartedAt = 0;
     bool closing = false;

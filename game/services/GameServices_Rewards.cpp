@@ -166,6 +166,10 @@ void GameServices::OnPurchaseSettled(const std::string& name,
 void GameServices::OnPurchaseFinished(const Document& event) {
     const auto handled = event.find("localHandled");
     const bool notHandled = handled != event.end() && handled->is_boolean() && !handled->get<bool>();
+    const std::optional<std::string> key = StringMember(event, "transactionKey");
+    if (key && heldKeys.count(*key) > 0) {
+        return;  // held for a full balance: said once already
+    }
     if (notHandled || StringMember(event, "finalizationState") == "FINALIZATION_PENDING") {
         Lumo::Log::Warning("Purchase finalization pending");
     }
@@ -226,6 +230,9 @@ void GameServices::DeliverPurchase(const Document& result) {
         }
     }
 
+    if (held) {
+        heldKeys.insert(*key);
+    }
     OstrelSdkLumo::FinishPurchase(key.value_or(""), handled);
     // A held grant comes again at every start; the player and the log hear of it once.
     if (held && (ours || !ServicesDetail::IsTrue(result, "refusedBefore"))) {
@@ -367,6 +374,9 @@ bool GameServices::CreditGift(const std::string& key, const Document& result, st
     const std::int64_t amount = CoinRewards::Read(OstrelSDK::JsonNode::Member(&result, "rewardJson"));
     const bool credited = Grant(key, RedeemCorrelation, amount, granted);
     held = !credited && HeldForBalance(key, amount);
+    if (held) {
+        heldKeys.insert(key);
+    }
     // The server delivers the gift again until it hears it is credited.
     OstrelSdkLumo::FinishPurchase(key, credited);
     return credited;

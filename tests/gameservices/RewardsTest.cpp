@@ -375,6 +375,9 @@ TEST_F(ServicesTest, AGrantPastTheBalanceLimitIsHeldAndToldOnce) {
     gift["refusedBefore"] = true;
     ASSERT_TRUE(world->Raise("PurchaseVerified", purchase.dump()));
     ASSERT_TRUE(world->Raise("RedeemResult", gift.dump()));
+    ASSERT_TRUE(world->Raise(
+        "PurchaseFinished",
+        R"({"transactionKey":"big","localHandled":false,"finalizationState":"FINALIZATION_PENDING"})"));
     world->Frame();
     EXPECT_EQ(Coins(), 2147483600);
     EXPECT_TRUE(Toasts().empty());
