@@ -59,6 +59,9 @@ private:
     bool listed = false;  // in the frame lists the engine walks, or waiting to join them
     bool skipsUpdate = false;
     bool skipsLateUpdate = false;
+    // A routine was started and may still be listed: pooled objects are switched on and off by
+    // the thousand, and most never start one, so only these need the routine list searched.
+    bool mayHaveRoutines = false;
     uint64_t order = 0;  // creation order
 };
 

@@ -95,7 +95,16 @@ void BoxCollider2D::OnEnable() {
 
 void BoxCollider2D::OnDisable() {
     if (Engine::Impl* impl = Detail::Impl()) {
-        std::erase(impl->colliders, this);
+        // The list is in creation order: found by halving, not by a walk past every tile.
+        const uint64_t order = Detail::ComponentOrder(this);
+        auto at = std::lower_bound(
+            impl->colliders.begin(), impl->colliders.end(), order,
+            [](const BoxCollider2D* other, uint64_t value) { return Detail::ComponentOrder(other) < value; });
+        if (at != impl->colliders.end() && *at == this) {
+            impl->colliders.erase(at);
+        } else {
+            std::erase(impl->colliders, this);
+        }
     }
 }
 

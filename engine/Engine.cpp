@@ -177,6 +177,7 @@ struct Detail_Access {
         }
     }
     static bool IsDestroyed(const Component* c) { return c->destroyed; }
+    static bool MayHaveRoutines(const Component* c) { return c->mayHaveRoutines; }
     static uint64_t Order(const Component* c) { return c->order; }
     // Drops the components that left from the lists. The walks pass over them meanwhile (they
     // are not runnable), so this waits until enough have left to be worth a pass, except when
@@ -273,7 +274,7 @@ void SuspendTask(Routine::Handle h, WaitKind kind, double seconds, std::function
 
 void DropComponentRoutines(Component* component) {
     Engine::Impl* impl = Impl();
-    if (!impl) {
+    if (!impl || !Detail_Access::MayHaveRoutines(component)) {
         return;
     }
     for (size_t i = 0; i < impl->routines.size(); ++i) {
@@ -416,6 +417,7 @@ RoutineHandle Component::StartRoutine(Routine routine) {
     }
     auto task = std::make_unique<RoutineTask>();
     RoutineTask* raw = task.get();
+    mayHaveRoutines = true;
     raw->id = impl->nextRoutineId++;
     raw->owner = this;
     raw->root = routine.Release();

@@ -36,11 +36,13 @@ struct TweenSystem {
 };
 TweenSystem gTweens;
 
+// The list stays in id order (added at the back, erased in place), so an id is found by halving.
 TweenState* FindTween(uint64_t id) {
-    for (auto& t : gTweens.tweens) {
-        if (t.id == id && !t.cancelled) {
-            return &t;
-        }
+    auto& tweens = gTweens.tweens;
+    auto it = std::lower_bound(tweens.begin(), tweens.end(), id,
+                               [](const TweenState& t, uint64_t value) { return t.id < value; });
+    if (it != tweens.end() && it->id == id && !it->cancelled) {
+        return &*it;
     }
     return nullptr;
 }

@@ -15,13 +15,7 @@ struct GroupState {
     bool blocks = true;
 };
 
-void Walk(const Object* object, const RectFrame& parentFrame, GroupState groups, int order,
-          std::vector<GraphicEntry>& out) {
-    if (!object->ActiveSelf() || object->IsDestroyed()) {
-        return;
-    }
-    const RectTransform* rt = object->GetComponent<RectTransform>();
-    const RectFrame frame = rt ? rt->FrameIn(parentFrame) : parentFrame;
+void ApplyGroups(const Object* object, GroupState& groups) {
     object->ForEachComponent<CanvasGroup>([&groups](const CanvasGroup* g) {
         if (!g->Enabled()) {
             return;
@@ -33,6 +27,25 @@ void Walk(const Object* object, const RectFrame& parentFrame, GroupState groups,
         groups.interactable = groups.interactable && g->interactable;
         groups.blocks = groups.blocks && g->blocksRaycasts;
     });
+}
+
+RectFrame FrameOf(const Object* object, const RectFrame& parentFrame) {
+    const RectTransform* rt = object->GetComponent<RectTransform>();
+    return rt ? rt->FrameIn(parentFrame) : parentFrame;
+}
+
+RectFrame RootParentFrame(const Object* root) {
+    const RectTransform* parent = root->Parent() ? root->Parent()->GetComponent<RectTransform>() : nullptr;
+    return parent ? parent->Frame() : RectTransform::ScreenFrame();
+}
+
+void Walk(const Object* object, const RectFrame& parentFrame, GroupState groups, int order,
+          std::vector<GraphicEntry>& out) {
+    if (!object->ActiveSelf() || object->IsDestroyed()) {
+        return;
+    }
+    const RectFrame frame = FrameOf(object, parentFrame);
+    ApplyGroups(object, groups);
     const Rect screenRect = frame.ScreenRect();
     object->ForEachComponent<Graphic>([&](Graphic* g) {
         if (g->Enabled()) {
@@ -44,17 +57,60 @@ void Walk(const Object* object, const RectFrame& parentFrame, GroupState groups,
     }
 }
 
+// The walk of CollectGraphics backwards, front to back, ending at the first graphic that takes
+// the point: a press costs a walk down to what it hits, and no list.
+Graphic* TopmostAt(const Object* object, const RectFrame& parentFrame, GroupState groups, Vec2 screen) {
+    if (!object->ActiveSelf() || object->IsDestroyed()) {
+        return nullptr;
+    }
+    const RectFrame frame = FrameOf(object, parentFrame);
+    ApplyGroups(object, groups);
+    const std::vector<Object*>& children = object->Children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if (Graphic* hit = TopmostAt(*it, frame, groups, screen)) {
+            return hit;
+        }
+    }
+    if (!groups.blocks) {
+        return nullptr;
+    }
+    Graphic* hit = nullptr;
+    bool inside = false;
+    bool tested = false;
+    object->ForEachComponent<Graphic>([&](Graphic* g) {
+        if (!g->Enabled() || !g->raycastTarget) {
+            return;
+        }
+        if (!tested) {
+            tested = true;
+            inside = frame.ScreenRect().Contains(screen);
+        }
+        if (inside) {
+            hit = g;  // the last one on the object is drawn on top
+        }
+    });
+    return hit;
+}
+
 }  // namespace
 
 void CollectGraphics(std::vector<GraphicEntry>& out) {
     out.clear();
     for (Canvas* canvas : Canvas::RootCanvasesInDrawOrder()) {
         const Object* root = canvas->GetObject();
-        const RectTransform* parent =
-            root->Parent() ? root->Parent()->GetComponent<RectTransform>() : nullptr;
-        Walk(root, parent ? parent->Frame() : RectTransform::ScreenFrame(), GroupState{},
-             canvas->sortingOrder, out);
+        Walk(root, RootParentFrame(root), GroupState{}, canvas->sortingOrder, out);
     }
+}
+
+Graphic* RaycastGraphics(Vec2 screen) {
+    const std::vector<Canvas*> canvases = Canvas::RootCanvasesInDrawOrder();
+    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+        const Object* root = (*it)->GetObject();
+        if (Graphic* hit = TopmostAt(root, RootParentFrame(root), GroupState{}, screen)) {
+            return hit;
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace Lumo::UI

@@ -22,5 +22,8 @@ struct GraphicEntry {
 
 // Every enabled graphic on an active object under an active root canvas, back to front.
 void CollectGraphics(std::vector<GraphicEntry>& out);
+// The graphic that takes a touch at a screen point: the topmost of those CollectGraphics lists
+// that is a raycast target under groups that block raycasts; null when none.
+Graphic* RaycastGraphics(Vec2 screen);
 
 }  // namespace Lumo::UI

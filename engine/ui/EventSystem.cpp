@@ -15,15 +15,6 @@ EventSystem* gCurrent = nullptr;
 // found here, not by a walk of every object.
 std::vector<EventSystem*> gAll;
 
-const GraphicEntry* TopAt(const std::vector<GraphicEntry>& entries, Vec2 screen) {
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-        if (it->graphic->raycastTarget && it->blocksRaycasts && it->screenRect.Contains(screen)) {
-            return &*it;
-        }
-    }
-    return nullptr;
-}
-
 Selectable* SelectableAbove(const Graphic* graphic) {
     for (const Object* o = graphic->GetObject(); o; o = o->Parent()) {
         if (Selectable* s = o->GetComponent<Selectable>()) {
@@ -74,10 +65,7 @@ void EventSystem::OnDisable() {
 }
 
 Graphic* EventSystem::RaycastTop(Vec2 screen) {
-    std::vector<GraphicEntry> entries;
-    CollectGraphics(entries);
-    const GraphicEntry* top = TopAt(entries, screen);
-    return top ? top->graphic : nullptr;
+    return RaycastGraphics(screen);
 }
 
 Selectable* EventSystem::SelectableAt(Vec2 screen) {

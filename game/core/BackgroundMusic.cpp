@@ -6,7 +6,7 @@
 namespace Fondant::Core {
 
 BackgroundMusic* BackgroundMusic::EnsureExists() {
-    if (auto* live = Lumo::Object::FindObjectOfType<BackgroundMusic>(true)) {
+    if (live && !live->GetObject()->IsDestroyed()) {
         return live;
     }
     Lumo::Object* object = Lumo::Object::Create(ObjectName);
@@ -20,11 +20,20 @@ void BackgroundMusic::SetEnabled(bool enabled) {
     Lumo::Audio::SetMusicMuted(!enabled);
 }
 
+void BackgroundMusic::Awake() {
+    if (!live || live->GetObject()->IsDestroyed()) {
+        live = this;
+    }
+}
+
 void BackgroundMusic::Start() {
     Lumo::Audio::PlayMusic(Track);
 }
 
 void BackgroundMusic::OnDestroy() {
+    if (live == this) {
+        live = nullptr;
+    }
     Lumo::Audio::StopMusic();
 }
 

@@ -17,8 +17,13 @@ public:
     static void SetEnabled(bool enabled);
 
 protected:
+    void Awake() override;
     void Start() override;
     void OnDestroy() override;
+
+private:
+    // The live one, so that each screen's check costs nothing instead of a walk of every object.
+    static inline BackgroundMusic* live = nullptr;
 };
 
 }  // namespace Fondant::Core

@@ -161,8 +161,14 @@ bool KitWidgets::CloseTopmostPopup(Lumo::Object* canvas) {
     return false;
 }
 
+// The kit's sounds serve every screen: registered once, however many screens are built, so a
+// long session does not grow the clip list by three names per scene.
 void KitWidgets::RegisterSounds() {
-    Lumo::Audio::AddSounds({"Button", "BuyPopButton", "CoinsPopButton"});
+    for (const char* name : {"Button", "BuyPopButton", "CoinsPopButton"}) {
+        if (!Lumo::Audio::IsRegistered(name)) {
+            Lumo::Audio::AddSounds({name});
+        }
+    }
 }
 
 }  // namespace Fondant::Game::Scenes

@@ -34,3 +34,22 @@ TEST_F(KitFixture, MusicPlaysOnTheFirstScreenAndFollowsItsOwnSwitch) {
 }
 
 }  // namespace
+
+namespace {
+
+// Screens built over and over (a long session, a bot sweep) keep one registration of the kit's
+// sounds and one music object, not one per build.
+TEST_F(KitFixture, RebuiltScreensKeepOneCopyOfTheKitSoundsAndTheMusic) {
+    for (int i = 0; i < 3; ++i) {
+        Load(Navigation::HomeSceneName);
+        Load(Navigation::LevelMapSceneName);
+    }
+    EXPECT_EQ(Lumo::Object::FindObjectsOfType<Fondant::Core::BackgroundMusic>(true).size(), 1u);
+    for (const char* name : {"Button", "BuyPopButton", "CoinsPopButton"}) {
+        ASSERT_TRUE(Lumo::Audio::IsRegistered(name)) << name;
+        Lumo::Audio::RemoveSounds({name});
+        EXPECT_FALSE(Lumo::Audio::IsRegistered(name)) << name << " was registered more than once";
+    }
+}
+
+}  // namespace
