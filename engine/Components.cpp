@@ -1,4 +1,7 @@
 #include <algorithm>
+#include <deque>
+#include <string>
+#include <unordered_map>
 
 #include "Camera.h"
 #include "Engine_local.h"
@@ -136,35 +139,75 @@ Rect SpriteRenderer::Bounds() const {
 
 namespace {
 constexpr size_t MaxTriggerHistory = 64;
+
+// Trigger names are few and fixed, so each animator's history keeps small numbers for them: a
+// pool of a thousand tiles holds kilobytes of history, not megabytes of strings.
+struct TriggerNames {
+    std::deque<std::string> names;  // a deque: references to its strings stay valid
+    std::unordered_map<std::string, uint16_t> ids;
+};
+TriggerNames& Triggers() {
+    static TriggerNames table;
+    return table;
+}
+uint16_t TriggerId(const std::string& name) {
+    TriggerNames& t = Triggers();
+    if (auto it = t.ids.find(name); it != t.ids.end()) {
+        return it->second;
+    }
+    const auto id = static_cast<uint16_t>(t.names.size());
+    t.names.push_back(name);
+    t.ids.emplace(name, id);
+    return id;
+}
+constexpr uint16_t NoTrigger = UINT16_MAX;
+const std::string NoTriggerName;
+}  // namespace
+
+const std::string& Animator::LastTrigger() const {
+    return lastTrigger == NoTrigger ? NoTriggerName : Triggers().names[lastTrigger];
 }
 
 void Animator::SetTrigger(const std::string& trigger) {
-    lastTrigger = trigger;
+    lastTrigger = TriggerId(trigger);
     lastTriggerTime = Time::Now();
-    history.push_back(trigger);
+    history.push_back(lastTrigger);
     if (history.size() >= 2 * MaxTriggerHistory) {  // trimmed in halves: amortised constant time
         history.erase(history.begin(), history.begin() + MaxTriggerHistory);
     }
 }
 
 void Animator::ResetTrigger(const std::string& trigger) {
-    if (lastTrigger == trigger) {
-        lastTrigger.clear();
+    if (LastTrigger() == trigger) {
+        lastTrigger = NoTrigger;
     }
 }
 
 int Animator::Count(const std::string& trigger) const {
-    return static_cast<int>(std::count(history.begin(), history.end(), trigger));
+    const auto it = Triggers().ids.find(trigger);
+    if (it == Triggers().ids.end()) {
+        return 0;
+    }
+    return static_cast<int>(std::count(history.begin(), history.end(), it->second));
+}
+
+std::vector<std::string> Animator::History() const {
+    std::vector<std::string> out;
+    out.reserve(history.size());
+    for (uint16_t id : history) {
+        out.push_back(Triggers().names[id]);
+    }
+    return out;
 }
 
 void Animator::ClearHistory() {
     history.clear();
-    lastTrigger.clear();
+    lastTrigger = NoTrigger;
 }
 
 // A deactivated animator returns to its idle state, as a pooled object must.
 void Animator::OnDisable() {
-    lastTrigger.clear();
+    lastTrigger = NoTrigger;
 }
 
 void ParticleSystem::Play() {

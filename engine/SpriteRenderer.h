@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Component.h"
 #include "Math.h"
@@ -24,10 +26,10 @@ class Animator : public Component {
 public:
     void SetTrigger(const std::string& trigger);
     void ResetTrigger(const std::string& trigger);
-    const std::string& LastTrigger() const { return lastTrigger; }
+    const std::string& LastTrigger() const;  // empty when idle
     double LastTriggerTime() const { return lastTriggerTime; }
     // The most recent triggers, oldest first (bounded).
-    const std::vector<std::string>& History() const { return history; }
+    std::vector<std::string> History() const;
     int Count(const std::string& trigger) const;
     void ClearHistory();
 
@@ -35,9 +37,9 @@ protected:
     void OnDisable() override;
 
 private:
-    std::string lastTrigger;
+    uint16_t lastTrigger = UINT16_MAX;  // a name's number in the engine's table of trigger names
     double lastTriggerTime = 0;
-    std::vector<std::string> history;
+    std::vector<uint16_t> history;
 };
 
 class ParticleSystem : public Component {
