@@ -90,6 +90,15 @@ bool ParseSeed(std::string_view text, uint64_t& out) {
     return ec == std::errc() && ptr == end && !text.empty();
 }
 
+// Sign-in is answered by the device side's own threads in real time: while start-up waits for
+// it, a loop that does not wait for the display gives it that time rather than spinning through
+// its frames.
+void YieldToSignIn() {
+    if (const GameServices* services = GameServices::Instance();
+        services && !services->Ready() && !services->InitFailed())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 int RunHeadless(Lumo::Engine& engine, int frames) {
     bool home = false;
     for (int f = 0; f < frames && !engine.QuitRequested(); ++f) {
@@ -101,11 +110,7 @@ int RunHeadless(Lumo::Engine& engine, int frames) {
             std::printf("First frame of \"%s\" after %.1f ms (frame %d).\n", GameServices::HomeSceneName,
                         since.count(), f + 1);
         }
-        // Sign-in is answered by the device side's own threads in real time: while start-up waits
-        // for it, give it that time rather than spinning through the frames.
-        if (const GameServices* services = GameServices::Instance();
-            services && !services->Ready() && !services->InitFailed())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        YieldToSignIn();
     }
     std::printf("Ran %d frames of scene \"%s\" headless; %zu objects alive.\n", frames,
                 Lumo::SceneManager::ActiveScene().c_str(), engine.ObjectCount());
@@ -113,24 +118,28 @@ int RunHeadless(Lumo::Engine& engine, int frames) {
 }
 
 // One frame of the real-time loop: real time, but never a huge step after a stall (dragging the
-// window, a breakpoint), and without vsync (or when minimised) about 60 frames a second.
+// window, a breakpoint). Frames keep to the display's refresh: a presented frame has waited for
+// it already with vsync; a frame that drew nothing (a still screen), one without vsync or one
+// while minimised sleeps out the rest of the refresh.
 class PacedFrames {
 public:
-    explicit PacedFrames(Lumo::Engine& engine) : engine(engine), last(Clock::now()) {}
+    explicit PacedFrames(Lumo::Engine& engine, std::function<double()> refreshSeconds = {})
+        : engine(engine), refreshSeconds(std::move(refreshSeconds)), last(Clock::now()) {}
     void operator()() {
-        constexpr auto FrameBudget = std::chrono::microseconds(16667);
         const auto start = Clock::now();
         const float dt = std::min(0.1f, std::chrono::duration<float>(start - last).count());
         last = start;
         engine.Tick(dt);
+        const auto budget = std::chrono::duration<double>(refreshSeconds ? refreshSeconds() : 1.0 / 60);
         const auto spent = Clock::now() - start;
-        if (spent < FrameBudget)
-            std::this_thread::sleep_for(FrameBudget - spent);
+        if (spent < budget)
+            std::this_thread::sleep_for(budget - spent);
     }
 
 private:
     using Clock = std::chrono::steady_clock;
     Lumo::Engine& engine;
+    std::function<double()> refreshSeconds;
     Clock::time_point last;
 };
 
@@ -157,6 +166,8 @@ int RunWindow(Lumo::Engine& engine, Lumo::SdlBackend& window, const Args& args) 
             if (f == frames - 1)
                 window.RequestScreenshot(args.screenshot);
             engine.Tick(1.0f / 60.0f);
+            // A still frame costs next to nothing now, so sign-in is given its time explicitly.
+            YieldToSignIn();
         }
         if (!window.ScreenshotDone() || !window.ScreenshotError().empty()) {
             std::fprintf(stderr, "fondant: screenshot not written: %s\n",
@@ -166,7 +177,7 @@ int RunWindow(Lumo::Engine& engine, Lumo::SdlBackend& window, const Args& args) 
         std::printf("Saved %s after %d frames.\n", args.screenshot.c_str(), frames);
         return 0;
     }
-    PacedFrames frame(engine);
+    PacedFrames frame(engine, [&window] { return window.RefreshSeconds(); });
     for (int f = 0; (args.frames < 0 || f < args.frames) && !engine.QuitRequested(); ++f)
         frame();
     return 0;

@@ -1,5 +1,6 @@
 // One whole gameplay frame with the HUD layout, through the window backend on SDL's offscreen
-// driver: a phone of 1080 x 2400 with a notch and a bar, level 1 in play.
+// driver: a phone of 1080 x 2400 with a notch and a bar, level 1 in play. The CPU column counts
+// every thread of the process.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -49,13 +50,19 @@ void BM_GameplayFrame1080x2400(benchmark::State& state) {
     for (int i = 0; i < 30; ++i) {
         engine->Tick(1.0f / 60.0f);  // textures and text lines cached
     }
+    auto& window = static_cast<Lumo::SdlBackend&>(engine->GetBackend());
+    const int64_t drawnBefore = window.FramesDrawn();
     for (auto _ : state) {
         engine->Tick(1.0f / 60.0f);
     }
     state.counters["objects"] = static_cast<double>(engine->ObjectCount());
+    // A still frame is not drawn: the share of frames that were (the idle hint pulses here).
+    state.counters["drawn"] =
+        static_cast<double>(window.FramesDrawn() - drawnBefore) / static_cast<double>(state.iterations());
     engine.reset();
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_GameplayFrame1080x2400)->Unit(benchmark::kMillisecond);
+// The CPU column is the whole process's: the renderer's own threads draw most of a frame.
+BENCHMARK(BM_GameplayFrame1080x2400)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace

@@ -64,6 +64,14 @@ Lumo::Object* KitWidgets::Screen(const std::string& name) {
     return canvas->GetObject();
 }
 
+Lumo::Object* KitWidgets::StartupScreen() {
+    Lumo::Object* canvas = Screen("StartupCanvas");
+    Lumo::Object* content = Content(canvas);
+    Label(content, "Title", "Fondant", {0, 620}, {1000, 220}, 160);
+    Label(content, "Subtitle", "a candy puzzle", {0, 780}, {1000, 80}, 56);
+    return canvas;
+}
+
 Lumo::Object* KitWidgets::Content(Lumo::Object* canvas) {
     Lumo::Object* content = canvas ? canvas->FindChild("Content") : nullptr;
     return content ? content : canvas;

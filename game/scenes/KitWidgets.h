@@ -22,6 +22,9 @@ public:
     // A canvas with the background image over the whole screen and a "Content" block of the
     // design size (1080 x 1920) kept inside the safe area; a screen's widgets go in Content.
     static Lumo::Object* Screen(const std::string& name);
+    // What the window shows while the game signs in: the background and the game's name, drawn
+    // at once (only what the first frame can draw quickly; the host's screens come above it).
+    static Lumo::Object* StartupScreen();
     // The "Content" block of a screen's canvas.
     static Lumo::Object* Content(Lumo::Object* canvas);
     static constexpr float DesignWidth = 1080;

@@ -2,6 +2,7 @@
 
 #include "scenes/KitNavigation.h"
 #include "scenes/KitScenes.h"
+#include "scenes/KitWidgets.h"
 #include "services/GameServices.h"
 
 namespace Fondant::Game::Scenes {
@@ -12,7 +13,7 @@ std::string RegisterScenes(const LaunchOptions& options) {
     // "SdkStartup", which enters this first kit scene once the account's progress is bound.
     RegisterKitScenes(options.level);
     const std::string first = options.level > 0 ? KitNavigation::GameSceneName : KitNavigation::HomeSceneName;
-    GameServices::RegisterStartupScene();
+    GameServices::RegisterStartupScene([] { KitWidgets::StartupScreen(); });
     GameServices::SetEntryScene(first);
     return first;
 }

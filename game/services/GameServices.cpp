@@ -40,10 +40,13 @@ GameServices::GameServices()
 
 GameServices::~GameServices() = default;
 
-void GameServices::RegisterStartupScene() {
-    Lumo::SceneManager::Register(StartupSceneName, [] {
+void GameServices::RegisterStartupScene(std::function<void()> screen) {
+    Lumo::SceneManager::Register(StartupSceneName, [screen] {
         Lumo::Object* object = Lumo::Object::Create("GameServices");
         object->AddComponent<GameServices>();
+        if (screen) {
+            screen();
+        }
     });
 }
 

@@ -4,6 +4,7 @@
 #include <deque>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -58,8 +59,10 @@ public:
 
     // The live component, or none.
     static GameServices* Instance() { return instance; }
-    // Registers "SdkStartup": one object holding a fresh GameServices.
-    static void RegisterStartupScene();
+    // Registers "SdkStartup": one object holding a fresh GameServices. `screen` builds what the
+    // scene shows while the account signs in (none: an empty window), so that the window's
+    // first frame is the game's own.
+    static void RegisterStartupScene(std::function<void()> screen = {});
     // The scene EnterGame loads: "HomeScene" unless the command line asked for a level.
     static void SetEntryScene(std::string name);
 

@@ -2,6 +2,7 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string_view>
 
@@ -124,9 +125,9 @@ SdlBackend::SdlBackend(SdlOptions options) : impl(std::make_unique<Impl>()) {
     }
     IMG_Init(IMG_INIT_PNG);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-    impl->window =
-        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         std::max(1, options.width), std::max(1, options.height), SDL_WINDOW_RESIZABLE);
+    impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    std::max(1, options.width), std::max(1, options.height),
+                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (!impl->window) {
         const std::string error = SDL_GetError();
         TTF_Quit();
@@ -146,6 +147,9 @@ SdlBackend::SdlBackend(SdlOptions options) : impl(std::make_unique<Impl>()) {
         throw std::runtime_error("cannot create a renderer: " + error);
     }
     SDL_SetRenderDrawBlendMode(impl->renderer, SDL_BLENDMODE_BLEND);
+    if (SDL_RendererInfo info{}; SDL_GetRendererInfo(impl->renderer, &info) == 0) {
+        impl->framesSupported = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+    }
     if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::string_view(driver) == "offscreen") {
         SDL_RendererInfo info{};
         if (SDL_GetRendererInfo(impl->renderer, &info) == 0 && info.name &&
@@ -206,6 +210,8 @@ SdlBackend::~SdlBackend() {
     }
     if (impl->dot)
         SDL_DestroyTexture(impl->dot);
+    if (impl->frame)
+        SDL_DestroyTexture(impl->frame);
     SDL_StopTextInput();
     SDL_DestroyRenderer(impl->renderer);
     SDL_DestroyWindow(impl->window);
@@ -300,6 +306,7 @@ void SdlBackend::PollEvents(Engine& engine) {
                         }
                         break;
                     case SDL_WINDOWEVENT_RESTORED:
+                        impl->mustDraw = true;
                         if (impl->minimized) {
                             impl->minimized = false;
                             engine.NotifyPause(false);
@@ -307,6 +314,11 @@ void SdlBackend::PollEvents(Engine& engine) {
                         break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                         impl->UpdateScreenSize();
+                        impl->mustDraw = true;
+                        break;
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_EXPOSED:
+                        impl->mustDraw = true;  // what was on screen is gone
                         break;
                     default:
                         break;
@@ -329,6 +341,7 @@ void SdlBackend::ToggleFullscreen() {
         SDL_SetWindowSize(impl->window, impl->windowedWidth, impl->windowedHeight);
     }
     impl->UpdateScreenSize();
+    impl->mustDraw = true;
 }
 
 void SdlBackend::RequestScreenshot(std::string path) {
@@ -441,6 +454,7 @@ void SdlBackend::Impl::EvictTexts() {
     const int64_t now = Time::FrameCount();
     for (auto it = texts.begin(); it != texts.end();) {
         if (now - it->second.lastUsed > TextKeepFrames) {
+            frameValid = false;  // a new texture may come at its address: compare no commands
             SDL_DestroyTexture(it->second.texture);
             it = texts.erase(it);
         } else {
@@ -449,32 +463,198 @@ void SdlBackend::Impl::EvictTexts() {
     }
 }
 
+namespace {
+bool SameColor(SDL_Color a, SDL_Color b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+// Pixels an op may touch: a rotated copy anywhere within its circle, and a pixel of margin
+// for the edges a filtered copy blends.
+SDL_Rect OpBounds(const DrawOp& op) {
+    float x = op.rect.x, y = op.rect.y, w = op.rect.w, h = op.rect.h;
+    if (op.kind == DrawOp::Kind::CopyEx && op.angle != 0) {
+        const float r = std::sqrt(w * w + h * h) / 2;
+        x += w / 2 - r;
+        y += h / 2 - r;
+        w = h = 2 * r;
+    }
+    const int x0 = static_cast<int>(std::floor(x)) - 2, y0 = static_cast<int>(std::floor(y)) - 2;
+    const int x1 = static_cast<int>(std::ceil(x + w)) + 2, y1 = static_cast<int>(std::ceil(y + h)) + 2;
+    return SDL_Rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+void Unite(SDL_Rect& into, const SDL_Rect& more) {
+    if (more.w <= 0 || more.h <= 0) {
+        return;
+    }
+    if (into.w <= 0 || into.h <= 0) {
+        into = more;
+        return;
+    }
+    SDL_UnionRect(&into, &more, &into);
+}
+}  // namespace
+
+// The part of the screen that differs from the frame on screen; the whole screen when the
+// frames cannot be compared command by command.
+SDL_Rect SdlBackend::Impl::ChangedArea() const {
+    const SDL_Rect whole{0, 0, width, height};
+    if (!frameValid || frameWidth != width || frameHeight != height || !SameColor(clearColor, shownClear) ||
+        ops.size() != shownOps.size()) {
+        return whole;
+    }
+    SDL_Rect changed{0, 0, 0, 0};
+    for (size_t i = 0; i < ops.size(); ++i) {
+        if (ops[i] == shownOps[i]) {
+            continue;
+        }
+        if (ops[i].kind == DrawOp::Kind::Clip || shownOps[i].kind == DrawOp::Kind::Clip) {
+            return whole;
+        }
+        Unite(changed, OpBounds(ops[i]));
+        Unite(changed, OpBounds(shownOps[i]));
+    }
+    SDL_Rect clipped{0, 0, 0, 0};
+    SDL_IntersectRect(&changed, &whole, &clipped);
+    return clipped;
+}
+
+// Draws the commands over `area` only: each clip of the frame is narrowed to it.
+void SdlBackend::Impl::DrawArea(const SDL_Rect& area) {
+    const SDL_Rect whole{0, 0, width, height};
+    const bool everything = SDL_RectEquals(&area, &whole);
+    SDL_RenderSetClipRect(renderer, everything ? nullptr : &area);
+    SDL_SetRenderDrawColor(renderer, clearColor.r, clearColor.g, clearColor.b, 255);
+    if (everything) {
+        SDL_RenderClear(renderer);
+    } else {
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+        SDL_RenderFillRect(renderer, &area);
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    }
+    bool clippedAway = false;  // SDL takes an empty clip for none: such commands are skipped
+    for (const DrawOp& op : ops) {
+        if (op.kind == DrawOp::Kind::Clip) {
+            SDL_Rect clip = area;
+            clippedAway = false;
+            if (op.rect.w > 0) {
+                const SDL_Rect own{static_cast<int>(op.rect.x), static_cast<int>(op.rect.y),
+                                   static_cast<int>(op.rect.w), static_cast<int>(op.rect.h)};
+                clippedAway = !SDL_IntersectRect(&own, &area, &clip);
+            }
+            if (!clippedAway) {
+                SDL_RenderSetClipRect(renderer, everything && op.rect.w <= 0 ? nullptr : &clip);
+            }
+            continue;
+        }
+        if (clippedAway) {
+            continue;
+        }
+        if (!everything) {
+            const SDL_Rect bounds = OpBounds(op);
+            if (!SDL_HasIntersection(&bounds, &area)) {
+                continue;
+            }
+        }
+        Execute(op);
+    }
+    SDL_RenderSetClipRect(renderer, nullptr);
+}
+
+// The picture is kept in a texture of its own: a frame redraws only the area that changed
+// there (a pulsing hint, a ticking clock), then copies the picture to the window.
+void SdlBackend::Impl::DrawFrame() {
+    if (framesSupported && (!frame || frameWidth != width || frameHeight != height)) {
+        if (frame) {
+            SDL_DestroyTexture(frame);
+        }
+        frame =
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+        frameWidth = width;
+        frameHeight = height;
+        frameValid = false;
+        if (frame) {
+            SDL_SetTextureBlendMode(frame, SDL_BLENDMODE_NONE);
+        }
+    }
+    if (!framesSupported || !frame || SDL_SetRenderTarget(renderer, frame) != 0) {
+        if (framesSupported) {
+            Log::Warning("The renderer cannot draw into a texture; every frame is drawn whole");
+            framesSupported = false;
+        }
+        DrawArea(SDL_Rect{0, 0, width, height});
+        return;
+    }
+    const SDL_Rect changed = ChangedArea();
+    if (changed.w > 0 && changed.h > 0) {
+        DrawArea(changed);
+    }
+    frameValid = true;
+    SDL_SetRenderTarget(renderer, nullptr);
+    SDL_RenderCopy(renderer, frame, nullptr, nullptr);
+}
+
 void SdlBackend::Render(Engine& /*engine*/) {
     if (impl->minimized && impl->screenshotPath.empty()) {
         return;
     }
+    impl->ops.clear();
     impl->DrawSprites();
-    SDL_RenderSetClipRect(impl->renderer, nullptr);
+    impl->PushClip(nullptr);
     impl->DrawParticles();
     impl->DrawCanvases();
     impl->DrawGui();
+    if (Time::FrameCount() % 60 == 0) {
+        impl->EvictTexts();
+    }
+    // A frame the same as the one on screen is not drawn: a still screen costs the walk that
+    // wrote its commands down, not a redraw.
+    impl->drewLastFrame = impl->mustDraw || !impl->screenshotPath.empty() ||
+                          !SameColor(impl->clearColor, impl->shownClear) || impl->ops != impl->shownOps;
+    if (!impl->drewLastFrame) {
+        return;
+    }
+    impl->DrawFrame();
     if (!impl->screenshotPath.empty()) {
         impl->SaveScreenshot();
     }
     SDL_RenderPresent(impl->renderer);
+    ++impl->framesDrawn;
+    impl->mustDraw = false;
+    std::swap(impl->ops, impl->shownOps);
+    impl->shownClear = impl->clearColor;
     if (impl->flushFrame && impl->finishFrame) {
         // Handed over each frame so drawing overlaps the next frame's work; waited for every
         // few frames so that no more than those stay in flight.
         SDL_RenderFlush(impl->renderer);
-        if (Time::FrameCount() % FramesInFlight == 0) {
+        if (impl->framesDrawn % FramesInFlight == 0) {
             impl->finishFrame();
         } else {
             impl->flushFrame();
         }
     }
-    if (Time::FrameCount() % 60 == 0) {
-        impl->EvictTexts();
+    if (impl->framesDrawn == 1) {
+        // The window appears with its first picture in it, not black while start-up goes on.
+        SDL_ShowWindow(impl->window);
+        impl->mustDraw = true;
     }
+}
+
+bool SdlBackend::DrewLastFrame() const {
+    return impl->drewLastFrame;
+}
+
+int64_t SdlBackend::FramesDrawn() const {
+    return impl->framesDrawn;
+}
+
+double SdlBackend::RefreshSeconds() const {
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(impl->window);
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
+        return 1.0 / mode.refresh_rate;
+    }
+    return 1.0 / 60;
 }
 
 }  // namespace Lumo

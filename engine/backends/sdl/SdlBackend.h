@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -42,6 +43,13 @@ public:
     // A message in a small window of its own, with an OK button; waits until it is closed.
     // False when no window can be shown (no display).
     static bool ShowMessage(const std::string& title, const std::string& text);
+
+    // Whether the last Render drew and presented a picture; a frame the same as the one on
+    // screen is not drawn again.
+    bool DrewLastFrame() const;
+    int64_t FramesDrawn() const;
+    // Seconds between two refreshes of the window's display (1/60 when it cannot tell).
+    double RefreshSeconds() const;
 
     struct Impl;
 

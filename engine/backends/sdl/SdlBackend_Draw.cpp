@@ -28,9 +28,8 @@ float WorldRotation(const Object* o) {
     return degrees;
 }
 
-void Tint(SDL_Texture* texture, Color c) {
-    SDL_SetTextureColorMod(texture, ToByte(c.r), ToByte(c.g), ToByte(c.b));
-    SDL_SetTextureAlphaMod(texture, ToByte(c.a));
+SDL_Color ColorBytes(Color c) {
+    return SDL_Color{ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
 }
 
 Color Multiply(Color a, Color b) {
@@ -39,17 +38,84 @@ Color Multiply(Color a, Color b) {
 
 }  // namespace
 
+bool DrawOp::operator==(const DrawOp& o) const {
+    return kind == o.kind && flip == o.flip && color.r == o.color.r && color.g == o.color.g &&
+           color.b == o.color.b && color.a == o.color.a && texture == o.texture && rect.x == o.rect.x &&
+           rect.y == o.rect.y && rect.w == o.rect.w && rect.h == o.rect.h && angle == o.angle;
+}
+
 void SdlBackend::Impl::FillRect(const Rect& r, Color c) {
-    SDL_SetRenderDrawColor(renderer, ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a));
-    const SDL_FRect dst{r.x, ToSdlY(r.y + r.height), r.width, r.height};
-    SDL_RenderFillRectF(renderer, &dst);
+    DrawOp op;
+    op.kind = DrawOp::Kind::Fill;
+    op.color = SDL_Color{ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
+    op.rect = SDL_FRect{r.x, ToSdlY(r.y + r.height), r.width, r.height};
+    ops.push_back(op);
+}
+
+void SdlBackend::Impl::PushCopy(SDL_Texture* texture, const SDL_FRect& dst, SDL_Color color) {
+    DrawOp op;
+    op.kind = DrawOp::Kind::Copy;
+    op.texture = texture;
+    op.rect = dst;
+    op.color = color;
+    ops.push_back(op);
+}
+
+void SdlBackend::Impl::PushOutline(const SDL_FRect& rect, SDL_Color color) {
+    DrawOp op;
+    op.kind = DrawOp::Kind::Outline;
+    op.rect = rect;
+    op.color = color;
+    ops.push_back(op);
+}
+
+void SdlBackend::Impl::PushClip(const SDL_Rect* clip) {
+    DrawOp op;
+    op.kind = DrawOp::Kind::Clip;
+    if (clip) {
+        op.rect = SDL_FRect{static_cast<float>(clip->x), static_cast<float>(clip->y),
+                            static_cast<float>(clip->w), static_cast<float>(clip->h)};
+    }
+    ops.push_back(op);
+}
+
+void SdlBackend::Impl::Execute(const DrawOp& op) {
+    switch (op.kind) {
+        case DrawOp::Kind::Copy:
+        case DrawOp::Kind::CopyEx:
+            SDL_SetTextureColorMod(op.texture, op.color.r, op.color.g, op.color.b);
+            SDL_SetTextureAlphaMod(op.texture, op.color.a);
+            if (op.kind == DrawOp::Kind::Copy) {
+                SDL_RenderCopyF(renderer, op.texture, nullptr, &op.rect);
+            } else {
+                SDL_RenderCopyExF(renderer, op.texture, nullptr, &op.rect, op.angle, nullptr,
+                                  static_cast<SDL_RendererFlip>(op.flip));
+            }
+            break;
+        case DrawOp::Kind::Fill:
+            SDL_SetRenderDrawColor(renderer, op.color.r, op.color.g, op.color.b, op.color.a);
+            SDL_RenderFillRectF(renderer, &op.rect);
+            break;
+        case DrawOp::Kind::Outline:
+            SDL_SetRenderDrawColor(renderer, op.color.r, op.color.g, op.color.b, op.color.a);
+            SDL_RenderDrawRectF(renderer, &op.rect);
+            break;
+        case DrawOp::Kind::Clip:
+            if (op.rect.w > 0) {
+                const SDL_Rect clip{static_cast<int>(op.rect.x), static_cast<int>(op.rect.y),
+                                    static_cast<int>(op.rect.w), static_cast<int>(op.rect.h)};
+                SDL_RenderSetClipRect(renderer, &clip);
+            } else {
+                SDL_RenderSetClipRect(renderer, nullptr);
+            }
+            break;
+    }
 }
 
 void SdlBackend::Impl::DrawSprites() {
     Camera* camera = Camera::Main();
     const Color bg = camera ? camera->backgroundColor : Color{0.13f, 0.10f, 0.18f, 1};
-    SDL_SetRenderDrawColor(renderer, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
-    SDL_RenderClear(renderer);
+    clearColor = SDL_Color{ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255};
     if (!camera) {
         return;
     }
@@ -57,7 +123,7 @@ void SdlBackend::Impl::DrawSprites() {
         const Rect& c = camera->clipRect;
         const SDL_Rect clip{static_cast<int>(std::floor(c.x)), static_cast<int>(std::floor(ToSdlY(c.YMax()))),
                             static_cast<int>(std::ceil(c.width)), static_cast<int>(std::ceil(c.height))};
-        SDL_RenderSetClipRect(renderer, &clip);
+        PushClip(&clip);
     }
     std::vector<SpriteRenderer*> list = Object::FindObjectsOfType<SpriteRenderer>();
     std::erase_if(list, [](const SpriteRenderer* s) { return !s->Enabled() || s->color.a <= 0; });
@@ -93,10 +159,15 @@ void SdlBackend::Impl::DrawSprites() {
             FillRect(Rect{dst.x, ToSdlY(dst.y + h), w, h}, c);
             continue;
         }
-        Tint(texture->texture, c);
         const int flip = (scale.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (scale.y < 0 ? SDL_FLIP_VERTICAL : 0);
-        SDL_RenderCopyExF(renderer, texture->texture, nullptr, &dst, -WorldRotation(o), nullptr,
-                          static_cast<SDL_RendererFlip>(flip));
+        DrawOp op;
+        op.kind = DrawOp::Kind::CopyEx;
+        op.texture = texture->texture;
+        op.rect = dst;
+        op.color = ColorBytes(c);
+        op.angle = -WorldRotation(o);
+        op.flip = static_cast<uint8_t>(flip);
+        ops.push_back(op);
     }
 }
 
@@ -118,7 +189,7 @@ void SdlBackend::Impl::DrawParticles() {
         const float eased = 1 - (1 - t) * (1 - t);
         const Vec3 centre = p->GetObject()->Position();
         const float turn = static_cast<float>(p->GetObject()->Serial() % 360) * 0.01745f;
-        Tint(dot, Color{p->color.r, p->color.g, p->color.b, p->color.a * (1 - t)});
+        const SDL_Color tint = ColorBytes(Color{p->color.r, p->color.g, p->color.b, p->color.a * (1 - t)});
         for (int i = 0; i < Count; ++i) {
             const float angle = turn + 6.2831853f * static_cast<float>(i) / Count;
             const float reach = Reach * eased * (i % 2 == 0 ? 1.0f : 0.7f);
@@ -127,7 +198,7 @@ void SdlBackend::Impl::DrawParticles() {
             const Vec3 screen = camera->WorldToScreenPoint(world);
             const float size = DotWorld * (1 - 0.6f * t) * pixelsPerUnit;
             const SDL_FRect dst{screen.x - size / 2, ToSdlY(screen.y) - size / 2, size, size};
-            SDL_RenderCopyF(renderer, dot, nullptr, &dst);
+            PushCopy(dot, dst, tint);
         }
     }
 }
@@ -138,11 +209,9 @@ void SdlBackend::Impl::DrawTextAt(const std::string& text, int pixelSize, float 
     if (!line) {
         return;
     }
-    SDL_SetTextureColorMod(line->texture, color.r, color.g, color.b);
-    SDL_SetTextureAlphaMod(line->texture, color.a);
     const SDL_FRect dst{std::round(left), std::round(top), static_cast<float>(line->width),
                         static_cast<float>(line->height)};
-    SDL_RenderCopyF(renderer, line->texture, nullptr, &dst);
+    PushCopy(line->texture, dst, color);
 }
 
 void SdlBackend::Impl::DrawCanvases() {
@@ -165,9 +234,8 @@ void SdlBackend::Impl::DrawCanvases() {
                 const float w = std::min(r.width, r.height * aspect), h = w / aspect;
                 r = Rect{r.x + (r.width - w) / 2, r.y + (r.height - h) / 2, w, h};
             }
-            Tint(texture->texture, c);
             const SDL_FRect dst{r.x, ToSdlY(r.y + r.height), r.width, r.height};
-            SDL_RenderCopyF(renderer, texture->texture, nullptr, &dst);
+            PushCopy(texture->texture, dst, ColorBytes(c));
         } else if (const auto* text = dynamic_cast<const UI::Text*>(e.graphic)) {
             const float scale = std::abs(e.frame.scale.y);
             const int pixelSize = static_cast<int>(std::lround(static_cast<float>(text->fontSize) * scale));
@@ -218,9 +286,7 @@ void SdlBackend::Impl::DrawGui() {
         switch (cmd.kind) {
             case UI::Gui::Command::Kind::Box: {
                 FillRect(UI::Gui::GuiToScreen(a), Color{0.08f, 0.08f, 0.1f, 0.88f});
-                SDL_SetRenderDrawColor(renderer, 120, 120, 130, 255);
-                const SDL_FRect border{a.x, a.y, a.width, a.height};
-                SDL_RenderDrawRectF(renderer, &border);
+                PushOutline(SDL_FRect{a.x, a.y, a.width, a.height}, SDL_Color{120, 120, 130, 255});
                 if (!cmd.text.empty()) {
                     DrawTextAt(cmd.text, pixelSize, a.x + (a.width - textWidth) / 2, a.y + 4, white);
                 }
@@ -232,9 +298,7 @@ void SdlBackend::Impl::DrawGui() {
             case UI::Gui::Command::Kind::Button: {
                 const float shade = cmd.pressed ? 0.22f : 0.34f;
                 FillRect(UI::Gui::GuiToScreen(a), Color{shade, shade, shade + 0.04f, 1});
-                SDL_SetRenderDrawColor(renderer, 150, 150, 160, 255);
-                const SDL_FRect border{a.x, a.y, a.width, a.height};
-                SDL_RenderDrawRectF(renderer, &border);
+                PushOutline(SDL_FRect{a.x, a.y, a.width, a.height}, SDL_Color{150, 150, 160, 255});
                 DrawTextAt(cmd.text, pixelSize, a.x + (a.width - textWidth) / 2,
                            a.y + (a.height - lineHeight) / 2, white);
                 break;

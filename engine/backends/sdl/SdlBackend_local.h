@@ -24,6 +24,20 @@ struct SdlTexture {
     int64_t lastUsed = 0;
 };
 
+// One drawing command of a frame. A frame is first written down as a list of these, so that a
+// frame the same as the one on screen is not drawn at all, and one that differs in a few
+// commands is redrawn only where they draw.
+struct DrawOp {
+    enum class Kind : uint8_t { Copy, CopyEx, Fill, Outline, Clip };
+    Kind kind = Kind::Fill;
+    uint8_t flip = 0;
+    SDL_Color color{255, 255, 255, 255};
+    SDL_Texture* texture = nullptr;
+    SDL_FRect rect{};  // the destination; for Clip the clip rectangle, none when empty
+    float angle = 0;
+    bool operator==(const DrawOp& other) const;
+};
+
 struct SdlBackend::Impl {
     SdlOptions options;
     SDL_Window* window = nullptr;
@@ -47,6 +61,21 @@ struct SdlBackend::Impl {
     bool screenshotDone = false;
 
     std::vector<UI::GraphicEntry> graphics;  // reused each frame
+
+    std::vector<DrawOp> ops;       // this frame's, being written
+    SDL_Color clearColor{};        // this frame's background
+    std::vector<DrawOp> shownOps;  // the frame on screen
+    SDL_Color shownClear{};
+    bool mustDraw = true;  // the window's contents were lost or changed size
+    bool drewLastFrame = false;
+    int64_t framesDrawn = 0;
+
+    // The picture as last drawn, kept in a texture: the next frame redraws what changed.
+    SDL_Texture* frame = nullptr;
+    int frameWidth = 0;
+    int frameHeight = 0;
+    bool frameValid = false;
+    bool framesSupported = false;
     // On a window that is never shown (SDL's offscreen driver) a GL swap hands nothing to the
     // driver, so each frame's commands would pile up; these hand them over and wait for them.
     void (*flushFrame)() = nullptr;
@@ -66,6 +95,14 @@ struct SdlBackend::Impl {
     void DrawGui();
     void DrawTextAt(const std::string& text, int pixelSize, float left, float top, SDL_Color color);
     void FillRect(const Rect& screenRect, Color color);
+    void PushCopy(SDL_Texture* texture, const SDL_FRect& dst, SDL_Color color);
+    void PushOutline(const SDL_FRect& rect, SDL_Color color);
+    void PushClip(const SDL_Rect* clip);
+    void Execute(const DrawOp& op);
+    // SdlBackend.cpp
+    void DrawFrame();
+    SDL_Rect ChangedArea() const;
+    void DrawArea(const SDL_Rect& area);
     float ToSdlY(float y) const { return static_cast<float>(height) - y; }
 };
 
