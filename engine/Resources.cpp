@@ -4,7 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 
 #include "Log.h"
 #include "Paths.h"
@@ -13,18 +13,32 @@
 namespace Lumo {
 
 namespace {
+// One read into a string of the file's size: levels are read at every play.
 std::optional<std::string> ReadFile(const std::filesystem::path& file) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) {
         return std::nullopt;
     }
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in) {
         return std::nullopt;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    const std::streamoff size = in.tellg();
+    if (size < 0) {
+        return std::nullopt;
+    }
+    std::string text(static_cast<size_t>(size), '\0');
+    in.seekg(0);
+    in.read(text.data(), size);
+    if (in.bad()) {
+        return std::nullopt;
+    }
+    // A file that changed size meanwhile is read as it is now.
+    text.resize(static_cast<size_t>(in.gcount()));
+    if (in) {
+        text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return text;
 }
 
 // Keeps resource paths inside the resources folder.
@@ -64,7 +78,9 @@ std::optional<std::string> Resources::LoadText(std::string_view path) {
     return text;
 }
 
-bool Resources::Exists(std::string_view path) { return ResolveResource(path).has_value(); }
+bool Resources::Exists(std::string_view path) {
+    return ResolveResource(path).has_value();
+}
 
 std::vector<std::string> Resources::List(std::string_view folder) {
     std::vector<std::string> names;
@@ -72,7 +88,8 @@ std::vector<std::string> Resources::List(std::string_view folder) {
         return names;
     }
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(Paths::ResourcesPath() / std::string(folder), ec)) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(Paths::ResourcesPath() / std::string(folder), ec)) {
         if (entry.is_regular_file()) {
             names.push_back(entry.path().stem().string());
         }
@@ -133,12 +150,20 @@ bool WebRequest::IsDone() const {
     return state->finished;
 }
 
-bool WebRequest::Succeeded() const { return IsDone() && state->ok; }
+bool WebRequest::Succeeded() const {
+    return IsDone() && state->ok;
+}
 
-std::string WebRequest::Text() const { return state->text; }
+std::string WebRequest::Text() const {
+    return state->text;
+}
 
-std::string WebRequest::Error() const { return state->error; }
+std::string WebRequest::Error() const {
+    return state->error;
+}
 
-void WebRequest::SetArtificialDelay(float seconds) { gArtificialDelay = seconds; }
+void WebRequest::SetArtificialDelay(float seconds) {
+    gArtificialDelay = seconds;
+}
 
 }  // namespace Lumo

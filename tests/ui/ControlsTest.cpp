@@ -130,6 +130,14 @@ TEST_F(ControlsTest, PressGoesToTheTopmostControlThatTakesTouches) {
     Tap({210, 200}, {210, 200});
     EXPECT_EQ(clicks, (std::vector<std::string>{"Over"}));
 
+    // ... except under a group of its own that ignores theirs.
+    Button* inner = MakeButton("Inner", {210, 200}, popup->GetObject());
+    inner->GetObject()->AddComponent<CanvasGroup>()->ignoreParentGroups = true;
+    clicks.clear();
+    Tap({210, 200}, {210, 200});
+    EXPECT_EQ(clicks, (std::vector<std::string>{"Inner"}));
+    inner->GetObject()->SetActive(false);
+
     // Inactive objects take no touches.
     popup->GetObject()->SetActive(false);
     EXPECT_NE(EventSystem::SelectableAt({210, 200}), nullptr);

@@ -1,0 +1,179 @@
+// A still picture is not drawn again; anything that moves is, and a picture redrawn only where
+// it changed is the picture drawn whole.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/Camera.h"
+#include "engine/Engine.h"
+#include "engine/Object.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/Tween.h"
+#include "engine/backends/sdl/SdlBackend.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+using namespace Lumo;
+
+namespace {
+
+class RedrawTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        dir = std::filesystem::temp_directory_path() / ("lumo-redraw-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        SdlOptions options;
+        options.vsync = false;
+        options.audio = false;
+        auto backend = std::make_unique<SdlBackend>(options);
+        sdl = backend.get();
+        engine = std::make_unique<Engine>(std::move(backend));
+    }
+    void TearDown() override {
+        engine.reset();
+        std::filesystem::remove_all(dir);
+    }
+
+    // A board of sprites, one of them turned, under a canvas with a panel and a text.
+    struct Scene {
+        Object* mover = nullptr;
+        Object* turned = nullptr;
+        UI::Text* label = nullptr;
+    };
+    static Scene Build() {
+        Scene scene;
+        Object* cam = Object::Create("Main Camera");
+        cam->SetTag("MainCamera");
+        cam->AddComponent<Camera>()->orthographicSize = 4.8f;
+        for (int x = -2; x <= 2; ++x) {
+            for (int y = -2; y <= 2; ++y) {
+                Object* cell = Object::Create("Cell");
+                cell->SetLocalPosition({static_cast<float>(x), static_cast<float>(y), 0});
+                auto* s = cell->AddComponent<SpriteRenderer>();
+                s->color = Color{0.2f + 0.1f * static_cast<float>(x + 2), 0.5f, 0.3f, 0.8f};
+            }
+        }
+        scene.mover = Object::Create("Mover");
+        auto* s = scene.mover->AddComponent<SpriteRenderer>();
+        s->sprite = "BlueCandy";
+        s->sortingOrder = 2;
+        scene.turned = Object::Create("Turned");
+        scene.turned->SetLocalPosition({1, 1, 0});
+        auto* t = scene.turned->AddComponent<SpriteRenderer>();
+        t->sprite = "RedCandy";
+        t->sortingOrder = 3;
+        UI::Canvas* canvas = UI::Controls::CreateCanvas("Canvas", 0);
+        UI::Image* panel = UI::Controls::CreateImage("Panel", canvas->GetObject(), {}, Color{1, 1, 1, 0.5f});
+        panel->GetRectTransform()->sizeDelta = {300, 120};
+        scene.label = UI::Controls::CreateText("Label", canvas->GetObject(), "Moves 20", 40);
+        scene.label->GetRectTransform()->sizeDelta = {400, 80};
+        return scene;
+    }
+
+    bool DrawsNext() {
+        engine->Tick(1.0f / 60.0f);
+        return sdl->DrewLastFrame();
+    }
+
+    std::string Shot(const std::string& name) {
+        const std::string path = (dir / name).string();
+        sdl->RequestScreenshot(path);
+        engine->Tick(1.0f / 60.0f);
+        EXPECT_EQ(sdl->ScreenshotError(), "");
+        return path;
+    }
+
+    std::filesystem::path dir;
+    SdlBackend* sdl = nullptr;
+    std::unique_ptr<Engine> engine;
+};
+
+TEST_F(RedrawTest, AStillPictureRestsAndWhateverMovesWakesIt) {
+    Scene scene = Build();
+    DrawsNext();
+    DrawsNext();
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_FALSE(DrawsNext()) << "nothing moved, frame " << i;
+    }
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"a moved sprite",
+         [&] {
+             scene.mover->SetLocalPosition({0.5f, 0, 0});
+         }},
+        {"a new text", [&] { scene.label->text = "Moves 19"; }},
+        {"an animator trigger", [&] { scene.mover->AddComponent<Animator>()->SetTrigger("Pressed"); }},
+        {"a turned sprite", [&] { scene.turned->SetLocalRotation(30); }},
+    };
+    for (const auto& c : changes) {
+        c.change();
+        EXPECT_TRUE(DrawsNext()) << c.what;
+    }
+    // A tween draws every frame while it runs, and the picture rests once it is over.
+    Tween::Move(scene.mover, {2, 0, 0}, 0.25f);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_TRUE(DrawsNext()) << "tween frame " << i;
+    }
+    for (int i = 0; i < 20; ++i) {
+        DrawsNext();
+    }
+    EXPECT_FALSE(DrawsNext());
+    // A screenshot always draws.
+    const int64_t before = sdl->FramesDrawn();
+    Shot("still.png");
+    EXPECT_EQ(sdl->FramesDrawn(), before + 1);
+}
+
+TEST_F(RedrawTest, APictureRedrawnWhereItChangedIsThePictureDrawnWhole) {
+    Scene scene = Build();
+    for (int i = 0; i < 12; ++i) {
+        scene.mover->SetLocalPosition(
+            {-2.0f + 0.37f * static_cast<float>(i), 0.2f * static_cast<float>(i % 3), 0});
+        scene.turned->SetLocalRotation(13.0f * static_cast<float>(i));
+        scene.label->text = "Moves " + std::to_string(20 - i);
+        engine->Tick(1.0f / 60.0f);
+    }
+    SDL_Surface* a = IMG_Load(Shot("partly.png").c_str());
+    ASSERT_NE(a, nullptr);
+    // The same picture in a new window, drawn in one go.
+    const Vec3 at = scene.mover->LocalPosition();
+    const float turn = scene.turned->LocalRotation();
+    const std::string text = scene.label->text;
+    TearDown();
+    SetUp();
+    Scene fresh = Build();
+    fresh.mover->SetLocalPosition(at);
+    fresh.turned->SetLocalRotation(turn);
+    fresh.label->text = text;
+    SDL_Surface* b = IMG_Load(Shot("whole.png").c_str());
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(a->h, b->h);
+    ASSERT_EQ(a->pitch, b->pitch);
+    int differing = 0;
+    for (int y = 0; y < a->h; ++y) {
+        const auto* ra = static_cast<const Uint8*>(a->pixels) + y * a->pitch;
+        const auto* rb = static_cast<const Uint8*>(b->pixels) + y * b->pitch;
+        differing += std::memcmp(ra, rb, static_cast<size_t>(a->pitch)) != 0 ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0) << "rows that differ";
+    SDL_FreeSurface(a);
+    SDL_FreeSurface(b);
+}
+
+}  // namespace
