@@ -16,7 +16,9 @@
 #include "popups/BuyLivesPopup.h"
 #include "popups/PopupWidgets.h"
 #include "popups/SettingsPopup.h"
+#include "engine/Tween.h"
 #include "scenes/GameScene.h"
+#include "scenes/HomeScene.h"
 #include "scenes/LevelMapScene.h"
 #include "services/GameToast.h"
 
@@ -54,6 +56,29 @@ TEST_F(KitFixture, HomeShowsTheStoredLivesCountdownAndCoinsAndFollowsThem) {
     EXPECT_EQ(Active(), Navigation::LevelMapSceneName);
     ASSERT_NE(Map(), nullptr);
     EXPECT_EQ(TextAt("LevelMapCanvas/Counters/Coins"), "7");
+}
+
+// The home screen's candies bob a while, then rest so an idle screen stays still, and a touch
+// wakes them again.
+TEST_F(KitFixture, HomeCandiesBobThenRestUntilTouched) {
+    Load(Navigation::HomeSceneName);
+    auto* home = Lumo::Object::FindObjectOfType<Scenes::HomeScene>();
+    ASSERT_NE(home, nullptr);
+    ASSERT_FALSE(home->Floaters().empty());
+    EXPECT_NE(At("HomeCanvas/Logo"), nullptr);
+    EXPECT_TRUE(home->IsBobbing());
+    const Lumo::Vec2 rest = home->FloaterRest()[0];
+    host->RunFor(0.5);
+    EXPECT_NE(home->Floaters()[0]->anchoredPosition, rest) << "moving";
+    host->RunFor(30);
+    EXPECT_FALSE(home->IsBobbing());
+    EXPECT_EQ(home->Floaters()[0]->anchoredPosition, rest) << "back at rest";
+    EXPECT_EQ(Lumo::Tween::RunningCount(), 0u) << "nothing left to redraw for";
+    host->PointerDown({5, 5});
+    host->Step();
+    host->PointerUp({5, 5});
+    host->Step();
+    EXPECT_TRUE(home->IsBobbing());
 }
 
 TEST_F(KitFixture, HomeShowsCountersStoredBeforeItOpened) {
