@@ -18,8 +18,8 @@ class InGameSettingsPopup : public Popup {
 public:
     static constexpr const char* Name = "Popups/InGameSettingsPopup";
     // Left edge of the button column, from the menu's own left edge.
-    // Room at either side for the focused button, which grows from its lower-left corner.
-    static constexpr float ColumnInset = 76;
+    // Room at either side for the focused button, which grows about its centre, and the border.
+    static constexpr float ColumnInset = 44;
     static constexpr float ButtonWidth = 440;
     static constexpr float ButtonHeight = 112;
     static constexpr float ButtonGap = 22;

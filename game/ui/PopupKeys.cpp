@@ -50,15 +50,36 @@ void PopupKeys::Update() {
     }
     Lumo::UI::Button* focused = buttons[static_cast<size_t>(focus)];
     if (shown != focused->GetObject()) {
-        if (shown && !shown->IsDestroyed()) {
-            shown->SetLocalScale({1, 1, 1});
-        }
-        shown = focused->GetObject();
-        shown->SetLocalScale({FocusScale, FocusScale, 1});
+        Restore();
+        Enlarge(focused->GetObject());
     }
     if (Input::GetKeyDown(Key::Space) || Input::GetKeyDown(Key::Return)) {
         focused->onClick.Invoke();
     }
+}
+
+// A button grows about its own centre, whatever its pivot, so it stays on its panel.
+void PopupKeys::Enlarge(Lumo::Object* button) {
+    shown = button;
+    shift = {};
+    if (auto* rect = button->GetComponent<Lumo::UI::RectTransform>()) {
+        const Lumo::Vec2 size = rect->Size();
+        shift = {(0.5f - rect->pivot.x) * size.x * (1 - FocusScale), (0.5f - rect->pivot.y) * size.y * (1 - FocusScale)};
+        rect->anchoredPosition = rect->anchoredPosition + shift;
+    }
+    button->SetLocalScale({FocusScale, FocusScale, 1});
+}
+
+void PopupKeys::Restore() {
+    if (!shown || shown->IsDestroyed()) {
+        shown = nullptr;
+        return;
+    }
+    if (auto* rect = shown->GetComponent<Lumo::UI::RectTransform>()) {
+        rect->anchoredPosition = rect->anchoredPosition - shift;
+    }
+    shown->SetLocalScale({1, 1, 1});
+    shown = nullptr;
 }
 
 }  // namespace Fondant::Game::UI

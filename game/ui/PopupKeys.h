@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Component.h"
+#include "engine/Math.h"
 
 namespace Lumo {
 class Object;
@@ -26,7 +27,11 @@ protected:
     void Update() override;
 
 private:
+    void Enlarge(Lumo::Object* button);
+    void Restore();
+
     Lumo::Object* shown = nullptr;  // the button drawn enlarged
+    Lumo::Vec2 shift;               // how far it moved to grow about its centre
 };
 
 }  // namespace Fondant::Game::UI
