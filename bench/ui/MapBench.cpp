@@ -1,6 +1,6 @@
-// The level map with 500 levels through the window backend at 540 × 960 on SDL's offscreen
-// driver: one whole frame while the view scrolls up and down the path, nodes coming and going
-// from their pool.
+// The level map with 500 levels: one whole frame while the view scrolls up and down the path,
+// nodes coming and going from their pool. Through the window backend at 540 × 960 on SDL's
+// offscreen driver (drawing included), and headless (the map's own work alone).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Backend.h"
 #include "engine/Engine.h"
 #include "engine/Paths.h"
 #include "engine/backends/sdl/SdlBackend.h"
@@ -20,7 +21,7 @@ namespace {
 
 using Fondant::Game::Scenes::LevelMapScene;
 
-void BM_MapScrollFrame(benchmark::State& state) {
+void MapScroll(benchmark::State& state, bool window) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     const std::filesystem::path data =
@@ -30,7 +31,8 @@ void BM_MapScrollFrame(benchmark::State& state) {
         Lumo::SdlOptions options;
         options.vsync = false;
         options.audio = false;
-        Lumo::Engine engine(std::make_unique<Lumo::SdlBackend>(options));
+        Lumo::Engine engine(window ? std::unique_ptr<Lumo::Backend>(std::make_unique<Lumo::SdlBackend>(options))
+                                   : nullptr);
         Lumo::Paths::SetPersistentDataPath(data);
         const int count = static_cast<int>(state.range(0));
         std::vector<LevelMapScene::LevelInfo> levels;
@@ -56,6 +58,14 @@ void BM_MapScrollFrame(benchmark::State& state) {
     }
     std::filesystem::remove_all(data);
 }
+void BM_MapScrollFrame(benchmark::State& state) {
+    MapScroll(state, true);
+}
 BENCHMARK(BM_MapScrollFrame)->Arg(500)->Unit(benchmark::kMillisecond);
+
+void BM_MapScrollHeadless(benchmark::State& state) {
+    MapScroll(state, false);
+}
+BENCHMARK(BM_MapScrollHeadless)->Arg(500)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -40,6 +40,7 @@
 #include "scenes/KitNavigation.h"
 #include "scenes/KitScenes.h"
 #include "services/GameToast.h"
+#include "services/PlayerProgress.h"
 #include "ui/GameHudLayout.h"
 #include "ui/GameUi.h"
 
@@ -173,6 +174,12 @@ protected:
             engine->Tick(1.0f / 60.0f);
         }
     }
+    // Game time in a few long frames: drawing each one is what costs.
+    void Advance(float seconds) {
+        for (float t = 0; t < seconds; t += 0.1f) {
+            engine->Tick(0.1f);
+        }
+    }
 
     // Draws the screen, saves it, and checks what the player can reach on it.
     void Check(const std::string& screen, bool hasControls = true, bool save = true) {
@@ -273,7 +280,8 @@ protected:
             EXPECT_FALSE(Overlap(box, ScreenRectOf(control->GetObject())))
                 << "the toast covers " << control->GetObject()->Name();
         }
-        Frames(130);  // the toast goes
+        Lumo::Object::Destroy(root);
+        Frames(1);
     }
 
     Lumo::Object* Canvas(const char* name) { return Lumo::Object::Find(name); }
@@ -313,6 +321,19 @@ TEST_F(ScreensTest, EveryKitScreenFitsEveryShape) {
             ASSERT_TRUE(Lumo::SceneManager::LoadSceneNow(Scenes::KitNavigation::LevelMapSceneName));
             Frames(2);
             Check("level-map");
+
+            // The unlock after a win, as a strip of frames: on the level won, on the way, opened.
+            PlayerProgress::SetInt("next_level", 2);
+            Common::PuzzleMatchManager::instance->lastSelectedLevel = 1;
+            Common::PuzzleMatchManager::instance->unlockedNextLevel = true;
+            ASSERT_TRUE(Lumo::SceneManager::LoadSceneNow(Scenes::KitNavigation::LevelMapSceneName));
+            for (const int step : {1, 2, 3, 4}) {
+                Advance(step == 1 ? 0.1f : 0.4f);
+                Check("map-unlock-" + std::to_string(step), true, true);
+            }
+            Advance(1);
+            Check("map-unlocked");
+            PlayerProgress::SetInt("next_level", 1);
 
             // Level 7 has four goals and a clock.
             Common::PuzzleMatchManager::instance->lastSelectedLevel = 7;
