@@ -31,9 +31,10 @@ constexpr float GoalRowHeight = 70;
 // Wide enough for "3000/3000" between a goal's picture and its tick.
 constexpr float GoalsWidth = 420;
 constexpr float LimitWidth = 240;
-constexpr float BarWidth = 320;
-// The middle column's centre, from the header's centre: between the limit and the goals.
-constexpr float BarCentre = -95;
+constexpr float BarWidth = 300;
+// The middle column's centre, from the header's centre: between the limit and the goals, with
+// room after the bar's end for the half of the last star that stands beyond it.
+constexpr float BarCentre = -105;
 
 Lumo::UI::Text* MakeText(const char* name, Lumo::Object* parent, int size, Lumo::UI::TextAnchor anchor,
                          Lumo::Color color) {
@@ -145,8 +146,7 @@ void GameUi::InitializeProgressBar(int score1, int score2, int score3) {
     const int top = std::max(score3, 1);
     for (size_t i = 0; i < starImages.size() && i < 3; ++i) {
         const float at = std::clamp(static_cast<float>(thresholds[i]) / static_cast<float>(top), 0.0f, 1.0f);
-        // The last star ends with the bar, clear of the goals beside it.
-        starImages[i]->GetRectTransform()->anchoredPosition = {std::min(BarWidth * at - 32, BarWidth - 64), 0};
+        starImages[i]->GetRectTransform()->anchoredPosition = {BarWidth * at - 32, 0};
     }
     SetProgressBar(0);
 }
