@@ -132,13 +132,14 @@ std::vector<ScriptRunner::PressableButton> ScriptRunner::PressableButtons() {
                 label += (label.empty() ? "" : " ") + OneLine(text->text);
             }
         }
-        found.push_back({{label.empty() ? button->GetObject()->Name() : label, *point}, entry.screenRect});
+        found.push_back(
+            {{label.empty() ? button->GetObject()->Name() : label, *point, button}, entry.screenRect});
     }
     // The immediate-mode pass draws above every canvas.
     for (const UI::Gui::Command& command : UI::Gui::Commands()) {
         if (command.kind == UI::Gui::Command::Kind::Button) {
             const Lumo::Rect rect = UI::Gui::GuiToScreen(command.area);
-            found.push_back({{OneLine(command.text), rect.Center()}, rect});
+            found.push_back({{OneLine(command.text), rect.Center(), nullptr}, rect});
         }
     }
     std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
@@ -200,6 +201,19 @@ void ScriptRunner::Quit() {
     }
 }
 
+bool ScriptRunner::PressOnce(const PressableButton& button) {
+    const bool canvasButton = button.control.Get() != nullptr;
+    Lumo::Input::QueuePointerMove(button.point);
+    Lumo::Input::QueuePointerDown(button.point);
+    frame();
+    const UI::EventSystem* events = UI::EventSystem::Current();
+    const bool reached =
+        !canvasButton || (events && button.control.Get() && events->Pressed() == button.control.Get());
+    Lumo::Input::QueuePointerUp(button.point);
+    frame();
+    return reached;
+}
+
 bool ScriptRunner::Run(const ScriptCommand& command) {
     using Kind = ScriptCommand::Kind;
     const auto quitFirst = [this, &command] {
@@ -229,27 +243,31 @@ bool ScriptRunner::Run(const ScriptCommand& command) {
             }
             break;
         case Kind::Press: {
-            std::optional<Lumo::Vec2> point;
-            const auto find = [&command, &point] {
-                int matching = 0;
-                for (const PressableButton& button : PressableButtons()) {
-                    if (ContainsIgnoringCase(button.label, command.text) && ++matching == command.index) {
-                        point = button.point;
-                        return true;
+            // A press that a rebuilt button lost is pressed again, as a player taps again.
+            bool pressed = false;
+            for (int attempt = 0; attempt < 3 && !pressed; ++attempt) {
+                std::optional<PressableButton> target;
+                const auto find = [&command, &target] {
+                    int matching = 0;
+                    for (PressableButton& button : PressableButtons()) {
+                        if (ContainsIgnoringCase(button.label, command.text) && ++matching == command.index) {
+                            target = std::move(button);
+                            return true;
+                        }
                     }
+                    return false;
+                };
+                if (!WaitFor(find, appearSeconds)) {
+                    return engine.QuitRequested()
+                               ? quitFirst()
+                               : Fail(command, "no button " + std::to_string(command.index) +
+                                                   " of that label to press");
                 }
-                return false;
-            };
-            if (!WaitFor(find, appearSeconds)) {
-                return engine.QuitRequested() ? quitFirst()
-                                              : Fail(command, "no button " + std::to_string(command.index) +
-                                                                  " of that label to press");
+                pressed = PressOnce(*target);
             }
-            Lumo::Input::QueuePointerMove(*point);
-            Lumo::Input::QueuePointerDown(*point);
-            frame();
-            Lumo::Input::QueuePointerUp(*point);
-            frame();
+            if (!pressed) {
+                return Fail(command, "the button changed under every press");
+            }
             break;
         }
         case Kind::Type:

@@ -7,9 +7,13 @@
 
 #include "ScriptCommand.h"
 #include "engine/Math.h"
+#include "engine/Object.h"
 
 namespace Lumo {
 class Engine;
+}
+namespace Lumo::UI {
+class Selectable;
 }
 
 namespace Fondant::App {
@@ -47,7 +51,8 @@ public:
 
     struct PressableButton {
         std::string label;
-        Lumo::Vec2 point;  // screen pixels where a press reaches this button
+        Lumo::Vec2 point;                          // screen pixels where a press reaches this button
+        Lumo::Weak<Lumo::UI::Selectable> control;  // none for a button of the immediate-mode pass
     };
     // Every visible, enabled button (or text field) a press can reach, top to bottom, then left
     // to right. Its label is its texts; one without text goes by its object's name.
@@ -58,6 +63,9 @@ private:
     // on the wall clock both (the host answers from its own threads, in real time).
     bool WaitFor(const std::function<bool()>& done, double seconds);
     bool Fail(const ScriptCommand& command, const std::string& message);
+    // Down and up on the button, a frame each; false when the press did not reach it (the
+    // button was rebuilt under it, as a shop row is when the catalog arrives).
+    bool PressOnce(const PressableButton& button);
     void Reply(const std::string& line);
     void PrintScreen();
     void PrintTexts();

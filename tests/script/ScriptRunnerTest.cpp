@@ -4,10 +4,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "ScriptRunner.h"
 #include "ScriptSource.h"
+#include "engine/Input.h"
 #include "engine/Object.h"
 #include "engine/Testing.h"
 #include "engine/Time.h"
@@ -37,6 +40,20 @@ protected:
     void OnApplicationQuit() override { ++quits; }
 };
 
+// Rebuilds the first row once, in the frame a press goes down, as the shop rebuilds its rows
+// when the catalog arrives.
+class Rebuilder : public Lumo::Component {
+public:
+    std::function<void()> rebuild;
+
+protected:
+    void Update() override {
+        if (rebuild && Lumo::Input::GetMouseButtonDown(0)) {
+            std::exchange(rebuild, nullptr)();
+        }
+    }
+};
+
 // Three "Buy" rows top to bottom (the middle one disabled), a field, a label, and on demand a
 // shade over everything and an immediate-mode "Retry" box.
 class ScriptRunnerTest : public ::testing::Test {
@@ -45,12 +62,9 @@ protected:
         Lumo::Screen::SetSize(540, 960);
         UI::EventSystem::Ensure();
         UI::Canvas* canvas = UI::Controls::CreateCanvas("Shop", 10);
+        shop = canvas->GetObject();
         for (int row = 0; row < 3; ++row) {
-            UI::Button* button = UI::Controls::CreateButton("Row" + std::to_string(row), canvas->GetObject(),
-                                                            "Buy " + std::to_string(100 * (row + 1)));
-            Place(button->GetObject(), 0.8f - 0.2f * static_cast<float>(row));
-            button->onClick.AddListener([this, row] { clicks += std::to_string(row); });
-            rows[row] = button;
+            MakeRow(row);
         }
         rows[1]->interactable = false;
         field = UI::Controls::CreateInputField("Code", canvas->GetObject(), "Gift code");
@@ -77,6 +91,13 @@ protected:
         std::fclose(output);
         std::free(buffer);
     }
+    void MakeRow(int row) {
+        UI::Button* button = UI::Controls::CreateButton("Row" + std::to_string(row), shop,
+                                                        "Buy " + std::to_string(100 * (row + 1)));
+        Place(button->GetObject(), 0.8f - 0.2f * static_cast<float>(row));
+        button->onClick.AddListener([this, row] { clicks += std::to_string(row); });
+        rows[row] = button;
+    }
     static void Place(Lumo::Object* object, float y) {
         UI::RectTransform* rect = object->GetComponent<UI::RectTransform>();
         rect->anchorMin = {0.1f, y};
@@ -100,6 +121,7 @@ protected:
     }
 
     Lumo::HeadlessEngine host;
+    Lumo::Object* shop = nullptr;
     UI::Button* rows[3] = {};
     UI::InputField* field = nullptr;
     QuitWatcher* watcher = nullptr;
@@ -117,6 +139,16 @@ TEST_F(ScriptRunnerTest, PressCountsOnlyEnabledButtonsTopToBottom) {
     EXPECT_TRUE(Run("press BUY 2"));       // the disabled middle row is not counted
     EXPECT_FALSE(Run("press \"Buy 2\""));  // only "Buy 200" has it, and it is disabled
     EXPECT_EQ(clicks, "02");
+}
+
+TEST_F(ScriptRunnerTest, APressLostToARebuiltButtonIsPressedAgainOnce) {
+    Rebuilder* rebuilder = Lumo::Object::Create("Rebuilder")->AddComponent<Rebuilder>();
+    rebuilder->rebuild = [this] {
+        Lumo::Object::Destroy(rows[0]->GetObject());
+        MakeRow(0);
+    };
+    EXPECT_TRUE(Run("press \"Buy 100\"")) << Output();
+    EXPECT_EQ(clicks, "0");
 }
 
 TEST_F(ScriptRunnerTest, AButtonUnderAShadeIsNotPressedAndTheScreenIsPrinted) {
