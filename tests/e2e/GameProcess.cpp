@@ -228,6 +228,12 @@ void GameProcess::Kill() {
     status = 128 + SIGKILL;
 }
 
+void GameProcess::Stop(bool stopped) {
+    if (!reaped) {
+        ::kill(pid, stopped ? SIGSTOP : SIGCONT);
+    }
+}
+
 std::string GameProcess::Errors() const {
     std::ifstream in(errorLog);
     std::ostringstream text;

@@ -38,6 +38,8 @@ public:
     int Finish(double seconds = 30);
     // kill -9 now, and reap it.
     void Kill();
+    // SIGSTOP and SIGCONT: a stopped game holds what it holds (its lock) and writes nothing.
+    void Stop(bool stopped);
     // The exit status once it has ended by itself within `seconds`, else -1 (still running).
     int WaitExit(double seconds);
 

@@ -42,28 +42,31 @@ protected:
     std::filesystem::path Device(const std::string& name) const { return root / name; }
 
     // The game on `device`, its standard input the script. `hostConfig` goes to
-    // OSTREL_HOST_CONFIG (e.g. faults); `env` adds or replaces variables.
+    // OSTREL_HOST_CONFIG (e.g. faults); `env` adds or replaces variables; `args` go on its
+    // command line.
     std::unique_ptr<GameProcess> StartGame(const std::filesystem::path& device,
                                            const std::string& hostConfig = "",
                                            std::map<std::string, std::string> env = {},
-                                           const std::string& player = Player) {
+                                           const std::string& player = Player,
+                                           const std::vector<std::string>& args = {}) {
         env.emplace("OSTREL_HOST_ACCEPT_TERMS", termsVersion);
         env.emplace("OSTREL_HOST_PAYMENT", "buy");
         if (!hostConfig.empty()) {
             env.emplace("OSTREL_HOST_CONFIG", hostConfig);
         }
         const std::filesystem::path log = root / (device.filename().string() + ".log");
-        return std::make_unique<GameProcess>(
-            FONDANT_GAME_BIN,
-            std::vector<std::string>{"--headless", "--script", "-", "--data-dir", device.string(),
-                                     "--server-dir", server.string(), "--player", player},
-            env, log);
+        std::vector<std::string> line{"--headless",    "--script",      "-",
+                                      "--data-dir",    device.string(), "--server-dir",
+                                      server.string(), "--player",      player};
+        line.insert(line.end(), args.begin(), args.end());
+        return std::make_unique<GameProcess>(FONDANT_GAME_BIN, line, env, log);
     }
 
     // A clean start on `device` that lets the host deliver what it still owes, then quits as
     // closing the window does: after it, the device's books are settled.
-    void Settle(const std::filesystem::path& device, const std::string& hostConfig = "") {
-        auto game = StartGame(device, hostConfig);
+    void Settle(const std::filesystem::path& device, const std::string& hostConfig = "",
+                const std::string& player = Player) {
+        auto game = StartGame(device, hostConfig, {}, player);
         ASSERT_EQ(game->Run("wait-scene HomeScene"), "ok wait-scene HomeScene") << Transcript(*game);
         ASSERT_EQ(game->Run("frames 120"), "ok frames 120") << Transcript(*game);
         ASSERT_EQ(game->Finish(), 0) << Transcript(*game);
@@ -71,9 +74,9 @@ protected:
 
     std::string Account(const std::string& player = Player) const { return AccountNamed(server, player); }
 
-    ::testing::AssertionResult Books(const std::filesystem::path& device,
-                                     const Expected& expected = {}) const {
-        return BooksAgree(server, device, Account(), expected);
+    ::testing::AssertionResult Books(const std::filesystem::path& device, const Expected& expected = {},
+                                     const std::string& player = Player) const {
+        return BooksAgree(server, device, Account(player), expected);
     }
 
     ToolResult Server(std::vector<std::string> args) const {
