@@ -51,6 +51,12 @@ bool Seen(const UI::GraphicEntry& entry) {
     return entry.alpha * entry.graphic->color.a > 0.01f && OnScreen(entry.screenRect);
 }
 
+// A button's own graphic may be a clear hit area over what the player sees (the counters): it
+// counts while its canvas groups show it.
+bool Shown(const UI::GraphicEntry& entry) {
+    return entry.alpha > 0.01f && OnScreen(entry.screenRect);
+}
+
 // Where on the button a press lands on the button itself: its middle, else the first point of a
 // grid over it that nothing covers.
 std::optional<Lumo::Vec2> ReachablePoint(const UI::Selectable* button, const Lumo::Rect& r) {
@@ -118,7 +124,7 @@ std::vector<ScriptRunner::PressableButton> ScriptRunner::PressableButtons() {
     const bool delivered = events && events->IsActiveAndEnabled();
     for (const UI::GraphicEntry& entry : entries) {
         UI::Selectable* button = delivered ? entry.graphic->GetComponent<UI::Selectable>() : nullptr;
-        if (!button || !seen.insert(button).second || !Seen(entry) || !entry.interactable ||
+        if (!button || !seen.insert(button).second || !Shown(entry) || !entry.interactable ||
             !button->IsInteractable()) {
             continue;
         }

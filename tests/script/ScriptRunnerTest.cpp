@@ -16,6 +16,7 @@
 #include "engine/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Gui.h"
@@ -164,6 +165,23 @@ TEST_F(ScriptRunnerTest, AButtonUnderAShadeIsNotPressedAndTheScreenIsPrinted) {
     EXPECT_NE(out.find("error line 1: press Buy: no button 1 of that label to press\n"), std::string::npos)
         << out;
     EXPECT_EQ(out.rfind("error line 1:"), out.rfind('\n', out.size() - 2) + 1) << out;
+}
+
+TEST_F(ScriptRunnerTest, AClearHitAreaIsPressedByItsNameAndAFadedOutButtonIsNot) {
+    UI::Canvas* counters = UI::Controls::CreateCanvas("Counters", 20);
+    UI::Image* area =
+        UI::Controls::CreateImage("LivesButton", counters->GetObject(), {}, Lumo::Color{1, 1, 1, 0});
+    Place(area->GetObject(), 0.9f);
+    area->GetObject()->AddComponent<UI::Button>()->onClick.AddListener([this] { clicks += "L"; });
+    UI::Canvas* faded = UI::Controls::CreateCanvas("Faded", 30);
+    faded->GetObject()->AddComponent<UI::CanvasGroup>()->alpha = 0;
+    UI::Button* gone = UI::Controls::CreateButton("Gone", faded->GetObject(), "Sell");
+    Place(gone->GetObject(), 0.7f);
+    gone->onClick.AddListener([this] { clicks += "S"; });
+    host.Step();
+    EXPECT_FALSE(Run("press Sell"));
+    EXPECT_TRUE(Run("press livesbutton"));
+    EXPECT_EQ(clicks, "L");
 }
 
 TEST_F(ScriptRunnerTest, TheImmediateModeScreenIsReadAndPressed) {
