@@ -101,11 +101,21 @@ std::string AccountNamed(const std::filesystem::path& serverDir, const std::stri
         }
         credited += g.coins;
     }
+    std::ostringstream missing;
+    int lost = 0;  // finished by the game yet never credited
+    int owed = 0;  // still delivered again
     for (const auto& [key, g] : grants) {
         if (g.state != "refunded" && !progress.ledger.count(key)) {
-            faults << "\n  " << g.source << " grant " << key << " (" << g.coins << " coins, " << g.state
-                   << ", delivered " << g.deliveries << " times) is in no ledger: "
-                   << (g.source == "redeem" ? "a code spent without its coins" : "a paid purchase lost");
+            (g.state == "finished" ? lost : owed) += 1;
+            missing << "\n  " << g.source << " grant " << key << " (" << g.coins << " coins, " << g.state
+                    << ", delivered " << g.deliveries << " times) is in no ledger: "
+                    << (g.source == "redeem" ? "a code spent without its coins" : "a paid purchase lost");
+        }
+    }
+    if (lost > 0 || owed != expected.owed) {
+        faults << missing.str();
+        if (owed != expected.owed) {
+            faults << "\n  " << owed << " grants still owed, " << expected.owed << " expected";
         }
     }
     const std::int64_t balance = expected.startCoins + credited - expected.spent;

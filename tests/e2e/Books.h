@@ -17,6 +17,9 @@ struct Expected {
     std::int64_t spent = 0;
     int level = 1;
     std::map<int, int> stars;  // level -> stars
+    // Grants the server still owes and delivers again (one the balance could not hold); any other
+    // grant missing from the ledger is a fault.
+    int owed = 0;
 };
 
 // One device's progress as it is on disk.
@@ -35,7 +38,7 @@ std::filesystem::path ProgressFile(const std::filesystem::path& dataDir, const s
 std::string AccountNamed(const std::filesystem::path& serverDir, const std::string& player);
 
 // The books agree: every grant the server made to the account (a paid purchase, a spent gift code)
-// is in the device's ledger and no refunded grant is; every ledger key is a grant of this account;
+// is in the device's ledger, but for the owed ones, and no refunded grant is; every ledger key is a grant of this account;
 // the balance is the start plus the ledger's coins less what was spent; every use of a gift code
 // has its grant; no level or star is lower than before. Run after every process has ended.
 ::testing::AssertionResult BooksAgree(const std::filesystem::path& serverDir,
