@@ -12,6 +12,10 @@ namespace Fondant::Bot {
 
 namespace {
 
+// Points as the game's configuration gives them: 20 a candy, and a special made now is worth the
+// row or square it clears later.
+int PointsOf(const Gains& gains) { return gains.cleared * 20 + gains.specialsMade * 200; }
+
 // Each open goal counts what a move brings towards it, as a share of what it still needs.
 double Share(int got, int need) { return need > 0 ? std::min(got, need) / static_cast<double>(need) : 0; }
 
@@ -33,7 +37,7 @@ GoalNeeds After(const GoalNeeds& needs, const Gains& gains) {
         need -= used;
         given -= used;
     }
-    left.score = std::max(0, left.score - gains.cleared * 60);
+    left.score = std::max(0, left.score - PointsOf(gains));
     return left;
 }
 
@@ -66,7 +70,7 @@ double SearchStrategy::Progress(const GoalNeeds& needs, const Gains& gains) {
     const int fruitNeed = needs.collectables[0] + needs.collectables[1];
     value += 2 * Share(gains.collectables[0] + gains.collectables[1], fruitNeed);
     open += fruitNeed > 0;
-    value += Share(gains.cleared * 60, needs.score);
+    value += Share(PointsOf(gains), needs.score);
     open += needs.score > 0;
     // A special made now is goals cleared later.
     value += 0.04 * gains.specialsMade + 0.002 * gains.cleared;

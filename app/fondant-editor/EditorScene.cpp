@@ -301,7 +301,7 @@ void EditorScreen::Build() {
     Place(lower->GetRectTransform(), BoardLeft, 606, BoardSide, 186);
     difficulty = Label(root, "Difficulty", "", BoardLeft + 8, 610, BoardSide - 16, 178, 13, UI::TextAnchor::UpperLeft);
 
-    comparePanel = UI::Controls::CreateImage("Compare Panel", root, {}, Color{0.13f, 0.08f, 0.2f, 0.97f})->GetObject();
+    comparePanel = UI::Controls::CreateImage("Compare Panel", root, {}, Color{0.13f, 0.08f, 0.2f, 1})->GetObject();
     Place(comparePanel->GetComponent<UI::RectTransform>(), BoardLeft, BoardTop, 1000, 734);
     compareText = Label(comparePanel, "Compare Text", "", 14, 10, 970, 670, 14, UI::TextAnchor::UpperLeft);
     Button(comparePanel, "Button Close Compare", "Close", 880, 690, 100, 34, [this] { S().CloseCompare(); });
@@ -822,7 +822,12 @@ void EditorScreen::Update() {
     if (s.compare.Running()) {
         std::vector<std::string> lines;
         const bool ended = s.compare.Poll(lines);
+        const std::string shown = s.ComparedFile().string();
         for (std::string& line : lines) {
+            // The level on screen goes to the tool as a scratch file; the designer knows it as this.
+            if (const size_t at = line.find(shown); at != std::string::npos) {
+                line.replace(at, shown.size(), "the level on screen");
+            }
             s.compareLines.push_back(std::move(line));
         }
         if (ended) {

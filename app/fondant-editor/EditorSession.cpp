@@ -41,7 +41,7 @@ void EditorSession::OpenCompare() {
         compareLines = {"Nothing saved yet to compare with: save once, edit, then compare."};
         return;
     }
-    const std::filesystem::path current = options.scratch / "compared-level.json";
+    const std::filesystem::path current = ComparedFile();
     try {
         std::filesystem::create_directories(options.scratch);
         Core::FileUtils::WriteTextFile(current, model.Text());

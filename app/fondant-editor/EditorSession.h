@@ -47,8 +47,10 @@ public:
     uint64_t measuredRevision = ~0ull;
 
     bool Save();
-    // Starts `fondant-levels diff` of the saved file against the level on screen.
+    // Starts `fondant-levels diff` of the saved file against the level on screen, which goes to
+    // the tool as this scratch file.
     void OpenCompare();
+    std::filesystem::path ComparedFile() const { return options.scratch / "compared-level.json"; }
     void CloseCompare();
 };
 
