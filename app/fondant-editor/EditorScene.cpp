@@ -285,7 +285,7 @@ private:
 void EditorScreen::Build() {
     UI::Canvas* canvas = UI::Controls::CreateCanvas("Editor Canvas", 0, {LayoutWidth, LayoutHeight});
     // The whole layout always fits: larger windows get larger controls, never clipped ones.
-    canvas->GetObject()->GetComponent<UI::CanvasScaler>()->screenMatchMode = UI::ScreenMatchMode::Shrink;
+    canvas->GetObject()->GetComponent<UI::CanvasScaler>()->screenMatchMode = UI::ScreenMatchMode::Expand;
     UI::Image* back = UI::Controls::CreateImage("Editor", canvas->GetObject(), {}, Backdrop);
     back->raycastTarget = false;
     back->GetRectTransform()->sizeDelta = {LayoutWidth, LayoutHeight};
