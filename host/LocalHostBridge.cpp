@@ -145,6 +145,9 @@ bool LocalHostBridge::Core::Drain(const std::string& uploadReason, int64_t timeo
     if (!worker) {
         return true;
     }
+    if (worker->IsHostThread() || cloud->IsHostThread()) {
+        return false;  // a host thread cannot wait for itself; what it leaves comes again
+    }
     // Only the game's main thread answers snapshot calls; another caller drains without them.
     const bool onMainThread = OstrelSDK::LumoMainThreadDispatcher::IsMainThread();
     {
@@ -302,6 +305,22 @@ void LocalHostBridge::Core::SwitchTo(const ServerStore::Account& chosen) {
     const std::optional<ServerStore::Account> current = SignedInAccount();
     if (current && current->id == chosen.id) {
         return;  // already playing as this account
+    }
+    if (current) {
+        // The leaving account's last copy goes up first, while it is still the one signed in.
+        cloud->Post(0, [self = shared_from_this(), chosen] {
+            self->Upload("switch");
+            self->worker->Post(0, [self, chosen] { self->SwitchNow(chosen); });
+        });
+        return;
+    }
+    SwitchNow(chosen);
+}
+
+void LocalHostBridge::Core::SwitchNow(const ServerStore::Account& chosen) {
+    const std::optional<ServerStore::Account> current = SignedInAccount();
+    if (current && current->id == chosen.id) {
+        return;
     }
     if (current && options.restartApplication) {
         // The game has the old account bound: it starts afresh as the new one.

@@ -88,6 +88,7 @@ struct LocalHostBridge::Core : std::enable_shared_from_this<Core> {
     void SignInTo(const ServerStore::Account& account);
     // From the chooser: signs in, or, while another account plays, restarts the app into this one.
     void SwitchTo(const ServerStore::Account& account);
+    void SwitchNow(const ServerStore::Account& account);
     ServerStore::Account CreateFurtherAccount();
 
     // ---- payments (worker) ----

@@ -139,12 +139,16 @@ TEST_F(HostTest, RestartGoesThroughTheAppSHook) {
     EXPECT_TRUE(OstrelSdkLumo::RestartApplication());
     EXPECT_EQ(restarts, 1);
 
-    // Another account from the chooser while one plays: the app restarts into it.
+    // Another account from the chooser while one plays: the leaving account's last copy goes up,
+    // then the app restarts into the new one.
     OstrelSdkLumo::LoginInteractive();
     ASSERT_TRUE(PumpUntil([&] { return Host()->Screens()->Current() == "chooser"; }));
+    provider->state = R"({"played":true,"coins":77})";
     ASSERT_TRUE(Host()->Screens()->Press("New account"));
     ASSERT_TRUE(PumpUntil([&] { return restarts == 2; }));
     EXPECT_FALSE(OstrelSdkLumo::IsSignedIn());
+    ASSERT_TRUE(Host()->Store()->LatestSnapshot(id));
+    EXPECT_EQ(Host()->Store()->LatestSnapshot(id)->snapshot, provider->state);
     ColdRestart();
     StartReady();
     EXPECT_NE(OstrelSdkLumo::GetUserId(), id);
