@@ -1,7 +1,9 @@
+#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -145,6 +147,83 @@ Document ParseObject(std::string_view json) {
     }
     return document;
 }
+template <class Number>
+void AppendNumber(std::string& out, Number number) {
+    char digits[24];
+    const auto written = std::to_chars(digits, digits + sizeof digits, number);
+    out.append(digits, written.ptr);
+}
+
+// Text with nothing to escape or check is written as it is; anything else (quotes, control
+// characters, any byte beyond ASCII) goes through the library, which escapes it and refuses
+// text that is not UTF-8.
+void AppendText(std::string& out, std::string_view text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7F || c == '"' || c == '\\') {
+            out += Document(std::string(text)).dump();
+            return;
+        }
+    }
+    out += '"';
+    out.append(text);
+    out += '"';
+}
+
+// Compact text of a value, byte for byte what the library's dump() writes, with the common cases
+// (integers, booleans, text that needs no escaping) written directly: a commit writes the whole
+// document each time, and the library's general writer is most of that cost.
+void AppendCompact(std::string& out, const Document& value) {
+    switch (value.type()) {
+        case Document::value_t::object: {
+            out += '{';
+            bool first = true;
+            for (auto it = value.begin(); it != value.end(); ++it) {
+                if (!first) {
+                    out += ',';
+                }
+                first = false;
+                AppendText(out, it.key());
+                out += ':';
+                AppendCompact(out, *it);
+            }
+            out += '}';
+            return;
+        }
+        case Document::value_t::array: {
+            out += '[';
+            bool first = true;
+            for (const Document& element : value) {
+                if (!first) {
+                    out += ',';
+                }
+                first = false;
+                AppendCompact(out, element);
+            }
+            out += ']';
+            return;
+        }
+        case Document::value_t::string:
+            AppendText(out, value.get_ref<const std::string&>());
+            return;
+        case Document::value_t::boolean:
+            out += value.get<bool>() ? "true" : "false";
+            return;
+        case Document::value_t::null:
+            out += "null";
+            return;
+        case Document::value_t::number_integer:
+            AppendNumber(out, value.get<std::int64_t>());
+            return;
+        case Document::value_t::number_unsigned:
+            AppendNumber(out, value.get<std::uint64_t>());
+            return;
+        default:
+            out += value.dump();  // floats, binary: the library's own form
+            return;
+    }
+}
+
 }  // namespace
 
 Document EmptyWith(const ProgressDefaults& defaults) {
@@ -207,11 +286,13 @@ Document ParseWith(std::string_view json, const ProgressDefaults& defaults) {
 }
 
 std::string Dump(const Document& document) {
+    std::string text;
     try {
-        return document.dump();
+        AppendCompact(text, document);
     } catch (const Document::exception& e) {
         throw Fondant::Core::JsonError(e.what());
     }
+    return text;
 }
 
 }  // namespace ProgressDetail

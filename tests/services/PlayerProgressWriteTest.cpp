@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ProgressFixture.h"
@@ -138,6 +141,32 @@ TEST_F(WriteTest, ACreditIsWrittenWholeOrUndoneWhole) {
     PlayerProgress::CommitCredit("grant-3", "order-3", 1);
     EXPECT_EQ(ReadFile(file), PlayerProgress::State()->dump());
     EXPECT_EQ(PlayerProgress::State()->at("processed").size(), 2u);
+}
+
+// The file is the library's own compact text of the document, whatever its members hold.
+TEST_F(WriteTest, TheFileIsTheCompactTextOfTheDocumentByteForByte) {
+    const std::vector<std::pair<std::string, Document>> members = {
+        {"plain", "text"},
+        {"quote\"d", "a \"b\" c\\d"},
+        {"controls", std::string("tab\tline\n\x01\x1f\x7f", 13)},
+        {"caf\xc3\xa9", "\xe6\x97\xa5\xe6\x9c\xac / slash"},
+        {"numbers", Document::array({0, -1, INT64_MIN, INT64_MAX, UINT64_MAX, 1.5, -0.25, 1e300})},
+        {"empty", Document::object({{"o", Document::object()}, {"a", Document::array()}, {"", ""}})},
+        {"flags", Document::array({true, false, nullptr})},
+    };
+    for (const auto& [name, value] : members) {
+        Document next = NewDocument();
+        next[name] = value;
+        PlayerProgress::Commit(next);
+        EXPECT_EQ(ReadFile(file), next.dump()) << name;
+        EXPECT_EQ(PlayerProgress::Text(), next.dump()) << name;
+    }
+    // Text that is not UTF-8 is refused before anything is written.
+    const std::string before = ReadFile(file);
+    Document broken = NewDocument();
+    broken["bad"] = std::string("\xff\xfe");
+    EXPECT_THROW(PlayerProgress::Commit(broken), Fondant::Core::JsonError);
+    EXPECT_EQ(ReadFile(file), before);
 }
 
 struct CrashCase {
