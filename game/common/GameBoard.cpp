@@ -170,24 +170,28 @@ GameBoard::TileKind GameBoard::LearnKind(const Lumo::Object* tile) {
 }
 
 const uint8_t* GameBoard::CellSlots() {
-    const size_t cells = tiles.size();
-    if (slotTiles.size() != cells) {
+    const int width = std::max(level.width, 0);
+    const int height = std::max(level.height, 0);
+    const size_t cells = std::min(tiles.size(), static_cast<size_t>(width) * static_cast<size_t>(height));
+    const size_t stride = static_cast<size_t>(width) + 2;
+    const size_t bytes = stride * static_cast<size_t>(height) + 32;
+    if (slotTiles.size() != cells || slots.size() != bytes) {
         // A new layout: every cell is read afresh (null reads as no tile, which is right).
         slotTiles.assign(cells, nullptr);
-        slots.assign(cells + 16, NoTileSlot);
+        slots.assign(bytes, NoTileSlot);
     }
     Lumo::Object* const* now = tiles.data();
     Lumo::Object** seen = slotTiles.data();
-    uint8_t* slot = slots.data();
     for (size_t i = 0; i < cells; ++i) {
         Lumo::Object* tile = now[i];
         if (tile != seen[i]) {
             seen[i] = tile;
             const int color = tile ? KindOf(tile).color : -1;
-            slot[i] = !tile ? NoTileSlot : color < 0 ? NoCandySlot : static_cast<uint8_t>(color);
+            const size_t y = i / static_cast<size_t>(width);
+            slots[i + 2 * y] = !tile ? NoTileSlot : color < 0 ? NoCandySlot : static_cast<uint8_t>(color);
         }
     }
-    return slot;
+    return slots.data();
 }
 
 bool GameBoard::AnyChocolateLeft() {

@@ -297,9 +297,10 @@ public:
     bool AnyChocolateLeft();
 
     // What every cell holds, as the searches over the whole board read it: 0-5 the candy colour,
-    // 6 a tile object that is no candy, 7 no tile; one byte per cell in cell order, followed by
-    // 16 spare bytes. Only the cells whose tile object changed since the last call are looked
-    // at again (pooled tiles keep their kind for life); valid until the next call.
+    // 6 a tile object that is no candy, 7 no tile. One byte per cell, row after row, each row
+    // followed by two bytes of "no tile" (the byte of cell (x, y) is x + y * (width + 2)), and
+    // then at least 16 more. Only the cells whose tile object changed since the last call are
+    // looked at again (pooled tiles keep their kind for life); valid until the next call.
     static constexpr uint8_t NoCandySlot = 6, NoTileSlot = 7;
     const uint8_t* CellSlots();
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -53,7 +54,7 @@ public:
     BoardBits Later(int k) const {
         BoardBits r;
         if constexpr (Words == 2) {
-            r.Put(k < Capacity ? Wide() >> k : 0);
+            r.Put(Wide() >> k);
         } else {
             const int skip = k >> 6;
             const int shift = k & 63;
@@ -68,7 +69,7 @@ public:
     BoardBits Earlier(int k) const {
         BoardBits r;
         if constexpr (Words == 2) {
-            r.Put(k < Capacity ? Wide() << k : 0);
+            r.Put(Wide() << k);
         } else {
             const int skip = k >> 6;
             const int shift = k & 63;
@@ -80,20 +81,6 @@ public:
         }
         return r;
     }
-    // The bits of a row (bit x for column x) put in at `bit`.
-    void PutRow(uint64_t row, int bit) {
-        if constexpr (Words == 2) {
-            Put(Wide() | (static_cast<unsigned __int128>(row) << bit));
-            return;
-        }
-        const int w = bit >> 6;
-        const int shift = bit & 63;
-        words[w] |= row << shift;
-        if (shift != 0 && w + 1 < Words) {
-            words[w + 1] |= row >> (64 - shift);
-        }
-    }
-
     // Calls visit(bit) for every set bit, lowest first: cells in row order.
     template <class Visit>
     void ForEach(Visit&& visit) const {
@@ -103,6 +90,9 @@ public:
             }
         }
     }
+
+    // Sixteen bits put in at `bit`, a multiple of 16.
+    void PutChunk(uint32_t bits16, int bit) { words[bit >> 6] |= static_cast<uint64_t>(bits16) << (bit & 63); }
 
     friend BoardBits operator&(BoardBits a, const BoardBits& b) {
         for (int w = 0; w < Words; ++w) {
@@ -137,35 +127,6 @@ private:
     uint64_t words[Words] = {};
 };
 
-// Bit x of rows[c] for every cell x of a row (at most 62) holding colour c, and of
-// rows[ColourCount] for the cells without a tile. The slots are GameBoard::CellSlots'; 16 bytes
-// past the row may be read.
-inline void RowMasks(const uint8_t* slots, int width, uint64_t* rows) {
-#if defined(__SSE2__)
-    for (int start = 0; start < width; start += 16) {
-        const __m128i cells = _mm_loadu_si128(reinterpret_cast<const __m128i*>(slots + start));
-        const uint64_t keep = width - start >= 16 ? 0xFFFF : (uint64_t{1} << (width - start)) - 1;
-        for (int c = 0; c < ColourCount; ++c) {
-            const auto hits = static_cast<uint32_t>(
-                _mm_movemask_epi8(_mm_cmpeq_epi8(cells, _mm_set1_epi8(static_cast<char>(c)))));
-            rows[c] |= (hits & keep) << start;
-        }
-        const auto empty = static_cast<uint32_t>(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(cells, _mm_set1_epi8(static_cast<char>(GameBoard::NoTileSlot)))));
-        rows[ColourCount] |= (empty & keep) << start;
-    }
-#else
-    for (int x = 0; x < width; ++x) {
-        const int slot = slots[x];
-        if (slot < ColourCount) {
-            rows[slot] |= uint64_t{1} << x;
-        } else if (slot == GameBoard::NoTileSlot) {
-            rows[ColourCount] |= uint64_t{1} << x;
-        }
-    }
-#endif
-}
-
 // The board read into bit sets: one per candy colour (plain, striped and wrapped candies by
 // their colour) and one of the cells that hold any tile object.
 template <int Words>
@@ -178,9 +139,10 @@ struct BoardMasks {
     Bits colour[ColourCount];
     Bits present;
 
+    // Every search looks at most three rows away, so that distance must stay inside the set.
     static bool Fits(int width, int height) {
-        return width > 0 && height > 0 && width <= 62 &&
-               (static_cast<int64_t>(width) + 2) * height <= Bits::Capacity;
+        const int64_t stride = static_cast<int64_t>(width) + 2;
+        return width > 0 && height > 0 && stride * height <= Bits::Capacity && 3 * stride + 3 < Bits::Capacity;
     }
 
     // The board must fit (Fits) and hold a full cell list.
@@ -188,16 +150,32 @@ struct BoardMasks {
         : width(board.Width()), height(board.Height()), stride(board.Width() + 2) {
         // p / stride for every bit of the set, without a division.
         rowMagic = (uint64_t{1} << 32) / static_cast<uint64_t>(stride) + 1;
+        // The board's bytes are laid out as the bits are: a byte per bit.
         const uint8_t* slots = board.CellSlots();
-        for (int y = 0; y < height; ++y) {
-            uint64_t rows[ColourCount + 1] = {};  // the colours, then the empty cells
-            RowMasks(slots + y * width, width, rows);
-            const int start = y * stride;
-            present.PutRow(~rows[ColourCount] & ((uint64_t{1} << width) - 1), start);
+        const int bits = stride * height;
+#if defined(__SSE2__)
+        for (int at = 0; at < bits; at += 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(slots + at));
             for (int c = 0; c < ColourCount; ++c) {
-                colour[c].PutRow(rows[c], start);
+                colour[c].PutChunk(static_cast<uint32_t>(_mm_movemask_epi8(
+                                       _mm_cmpeq_epi8(chunk, _mm_set1_epi8(static_cast<char>(c))))),
+                                   at);
+            }
+            const auto empty = static_cast<uint32_t>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(static_cast<char>(GameBoard::NoTileSlot)))));
+            present.PutChunk(~empty & 0xFFFFu, at);
+        }
+#else
+        for (int at = 0; at < bits; ++at) {
+            const int slot = slots[at];
+            if (slot < ColourCount) {
+                colour[slot].Set(at);
+            }
+            if (slot != GameBoard::NoTileSlot) {
+                present.Set(at);
             }
         }
+#endif
     }
 
     int RowOf(int bit) const { return static_cast<int>((static_cast<uint64_t>(bit) * rowMagic) >> 32); }
@@ -461,18 +439,20 @@ std::vector<Match> LinesFromMasks(const BoardMasks<Words>& board, Lumo::Object* 
     if (!starts.Any()) {
         return result;
     }
-    // Rows come in bit order; columns are taken from the left, each from the top.
-    std::vector<int> order;
-    starts.ForEach([&](int bit) { order.push_back(bit); });
+    // Rows come in bit order; columns are taken from the left, each from the top. A run takes
+    // three bits at least, so the starts fit a third of the set.
+    int order[Bits::Capacity / 3 + 1];
+    int count = 0;
+    starts.ForEach([&](int bit) { order[count++] = bit; });
     if (!alongRows) {
         const auto key = [&board](int bit) {
             const int y = board.RowOf(bit);
             return (bit - y * board.stride) * board.height + y;
         };
-        std::sort(order.begin(), order.end(), [&](int a, int b) { return key(a) < key(b); });
+        std::sort(order, order + count, [&](int a, int b) { return key(a) < key(b); });
     }
-    result.reserve(order.size());
-    for (const int bit : order) {
+    result.reserve(static_cast<size_t>(count));
+    for (const int bit : std::span<const int>(order, static_cast<size_t>(count))) {
         const Bits& m = board.colour[board.ColourAt(bit)];
         size_t length = 0;
         while (m.Test(bit + static_cast<int>(length) * step)) {
