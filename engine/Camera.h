@@ -13,6 +13,8 @@ public:
     Color backgroundColor{0.13f, 0.10f, 0.18f, 1};
     // Screen pixels outside which nothing of this camera is drawn; empty: no clipping.
     Rect clipRect;
+    // Pixels the drawn picture is moved by (a shake); pointer picking ignores it.
+    Vec2 drawOffset;
 
     Rect PixelRect() const;
     float UnitsPerPixel() const;

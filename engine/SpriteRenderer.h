@@ -42,10 +42,17 @@ private:
     std::vector<uint16_t> history;
 };
 
+// A burst of pieces thrown out from the object's centre. `sprite` empty: soft round dots.
 class ParticleSystem : public Component {
 public:
     float duration = 0.6f;
     Color color = Color::White();
+    std::string sprite;
+    int count = 12;
+    float reach = 0.9f;       // world units a piece travels
+    float pieceSize = 0.22f;  // world units
+    float gravity = 0;        // world units a piece drops by the end, on top of its flight
+    float spin = 0;           // turns a piece makes over the burst
     void Play();
     void Stop();
     bool IsPlaying() const;

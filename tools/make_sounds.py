@@ -142,6 +142,11 @@ def main():
     write("Win", arpeggio([523, 659, 784, 1047], 0.12, 0.45))
     write("Lose", arpeggio([392, 349, 311, 262], 0.16, 0.4, "triangle"))
     write("Star", tone(0.25, 1760, 2093, "sine", 0.3))
+    # The win's stars, one rising step each.
+    for i, (f0, f1) in enumerate(((1047, 1319), (1319, 1568), (1568, 2093)), start=1):
+        write(f"Star{i}", mix(tone(0.22, f0, f1, "sine", 0.3), tone(0.18, f1 * 2, f1 * 2, "sine", 0.08), offsets=[0, 0.04]))
+    write("CoinsArrive", mix(arpeggio([1319, 1568, 2093], 0.045, 0.12), tone(0.3, 2637, 2637, "sine", 0.12),
+                             offsets=[0, 0.12]))
     write("Music", *music())
 
 

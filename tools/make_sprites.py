@@ -207,6 +207,12 @@ def main():
                       '<stop offset="0" stop-color="#ffffff" stop-opacity="0.9"/>'
                       '<stop offset="1" stop-color="#ffffff" stop-opacity="0"/></radialGradient>'))
 
+    # A piece of a burst candy (tinted by the game) and a wrapped candy's ring.
+    write("Shard", svg('<path d="M50,10 Q64,12 82,44 Q88,62 70,80 Q52,90 32,80 Q12,64 22,40 Q34,12 50,10 Z" fill="#ffffff"/>'))
+    write("Shockwave", svg('<circle cx="50" cy="50" r="44" fill="none" stroke="#ffffff" stroke-width="6"/>'
+                           '<circle cx="50" cy="50" r="38" fill="none" stroke="#ffffff" stroke-opacity="0.45" stroke-width="8"/>'
+                           '<circle cx="50" cy="50" r="30" fill="#ffffff" fill-opacity="0.12"/>'))
+
     # Interface pieces.
     write("Panel", svg(
         '<rect x="4" y="4" width="392" height="292" rx="36" fill="#5b2a86"/>'

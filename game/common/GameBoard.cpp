@@ -46,7 +46,8 @@ void GameBoard::OnDestroy() {
     // The pools may outlive the scene; nothing of this board stays out, running or showing.
     ReturnPooledObjects();
     if (fxPool && !fxPool->GetObject()->IsDestroyed()) {
-        fxPool->complimentTextPool = nullptr;  // it went with the scene
+        fxPool->complimentTextPool = nullptr;  // these went with the scene
+        fxPool->scorePopupPool = nullptr;
     }
 }
 

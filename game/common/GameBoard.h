@@ -44,6 +44,7 @@ namespace Fondant::Game::Common {
 
 class Tile;
 class LevelTile;
+class BoardEffects;
 namespace MatchesLocal {
 class BoardSnapshot;
 }
@@ -71,6 +72,7 @@ public:
     UI::BoosterBar* boosterBar = nullptr;
     Core::TilePool* tilePool = nullptr;
     Core::FxPool* fxPool = nullptr;
+    BoardEffects* effects = nullptr;                   // optional: what the player sees of a move
     Lumo::Object* boardCenter = nullptr;               // its world y is the board's vertical centre
     Lumo::UI::RectTransform* boardViewport = nullptr;  // optional: the screen region to fill
     std::vector<std::string> gameSounds;               // registered while the board exists

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/BoardEffects.h"
 #include "common/GameBoard.h"
 #include "core/FxPool.h"
 #include "core/ObjectPool.h"
@@ -74,7 +75,11 @@ void RemoveExploded(GameBoard& board, const std::vector<Lumo::Object*>& exploded
             if (countGoals) {
                 component->UpdateGameState(board.gameState);
             }
-            score += board.gameConfig.GetTileScore(*component);
+            const int tileScore = board.gameConfig.GetTileScore(*component);
+            score += tileScore;
+            if (board.effects != nullptr) {
+                board.effects->TileCleared(*component, entry->Position(), tileScore);
+            }
             board.DestroyElements(entry);
             board.DestroySpecialBlocks(entry, didAnySpecialCandyExplode);
             GameBoard::ReturnToPool(entry);
@@ -83,6 +88,9 @@ void RemoveExploded(GameBoard& board, const std::vector<Lumo::Object*>& exploded
         Lumo::Audio::PlaySound("CandyMatch");
     }
     board.UpdateScore(score);
+    if (board.effects != nullptr) {
+        board.effects->GroupCleared();
+    }
     if (board.gameUi != nullptr) {
         board.gameUi->UpdateGoals(board.gameState);
     }
@@ -121,7 +129,12 @@ void GameBoard::ExplodeTileNonRecursive(Lumo::Object* tile) {
         component->ShowExplosionFx(*fxPool);
     }
     component->UpdateGameState(gameState);
-    UpdateScore(gameConfig.GetTileScore(*component));
+    const int tileScore = gameConfig.GetTileScore(*component);
+    UpdateScore(tileScore);
+    // Single clears of one frame (a booster's, a combination's) show their points together.
+    if (effects != nullptr) {
+        effects->TileCleared(*component, tile->Position(), tileScore);
+    }
     DestroyElements(tile);
     ReturnToPool(tile);
     tiles[static_cast<size_t>(index)] = nullptr;

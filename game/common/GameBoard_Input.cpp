@@ -5,6 +5,7 @@
 
 #include "combos/Combo.h"
 #include "combos/ComboDetector.h"
+#include "common/BoardEffects.h"
 #include "common/GameBoard.h"
 #include "core/FxPool.h"
 #include "engine/Audio.h"
@@ -147,13 +148,20 @@ bool GameBoard::TrySwap(Lumo::Object* selected, Lumo::Object* target) {
         currentlySwapping = true;
         const Lumo::Vec3 selectedPosition = selected->Position();
         const Lumo::Vec3 targetPosition = target->Position();
-        Lumo::Tween::Move(selected, targetPosition, SwapSeconds).OnComplete([this, selected, combo] {
-            currentlySwapping = false;
-            SetSortingOrder(selected, 0);
-            if (fxPool) {
-                combo->Resolve(*this, tiles, *fxPool);
-            }
-        });
+        Lumo::Tween::Move(selected, targetPosition, SwapSeconds)
+            .OnComplete([this, selected, combo, b, width] {
+                currentlySwapping = false;
+                SetSortingOrder(selected, 0);
+                if (fxPool) {
+                    if (effects) {
+                        effects->ComboStarted(*combo, b % width, b / width);
+                    }
+                    combo->Resolve(*this, tiles, *fxPool);
+                    if (effects) {
+                        effects->ComboEnded();
+                    }
+                }
+            });
         Lumo::Tween::Move(target, selectedPosition, SwapSeconds);
         ExchangeTiles(selected, target);
         lastSelectedTile = selected;

@@ -38,7 +38,12 @@ std::vector<ObjectPool*> FxPool::AllPools() const {
             marshmallowExplosionPool,
             chocolateExplosionPool,
             collectableExplosionPool,
-            complimentTextPool};
+            complimentTextPool,
+            sweepPool,
+            blastPool,
+            rayPool,
+            glowPool,
+            scorePopupPool};
 }
 
 ObjectPool* FxPool::GetCandyExplosionPool(Game::Common::CandyColor color) const {

@@ -9,8 +9,9 @@ namespace Fondant::Core {
 
 class ObjectPool;
 
-// The pools of effect objects: explosions, the spawn effect and the compliment texts.
-// Effects play when taken and hand themselves back when done.
+// The pools of effect objects: explosions, the spawn effect, the compliment texts, and the
+// board's feedback (sweeps, blasts, rays, glows, score pop-ups). Effects play when taken and
+// hand themselves back when done; the glows stay until the board lets them go.
 class FxPool : public Lumo::Component {
 public:
     ObjectPool* spawnParticlesPool = nullptr;
@@ -30,7 +31,17 @@ public:
     ObjectPool* marshmallowExplosionPool = nullptr;
     ObjectPool* chocolateExplosionPool = nullptr;
     ObjectPool* collectableExplosionPool = nullptr;
-    ObjectPool* complimentTextPool = nullptr;
+    ObjectPool* complimentTextPool = nullptr;  // on the scene's canvas: goes with the scene
+    ObjectPool* sweepPool = nullptr;           // a striped candy's line
+    ObjectPool* blastPool = nullptr;           // a wrapped candy's ring
+    ObjectPool* rayPool = nullptr;             // a colour bomb's beam to one target
+    ObjectPool* glowPool = nullptr;            // under the hint and the picked candy
+    ObjectPool* scorePopupPool = nullptr;      // on the scene's canvas: goes with the scene
+
+    // The pools that live on the scene's canvas rather than among the kept ones.
+    bool OnSceneCanvas(const ObjectPool* pool) const {
+        return pool != nullptr && (pool == complimentTextPool || pool == scorePopupPool);
+    }
 
     // Lookup lists in enumeration order, built by BuildLookupLists once the pools are set.
     std::vector<ObjectPool*> candyExplosionPools;         // by CandyColor

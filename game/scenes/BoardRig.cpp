@@ -4,7 +4,9 @@
 #include <cmath>
 #include <string>
 
+#include "common/BoardEffects.h"
 #include "common/GameBoard.h"
+#include "core/FxMotion.h"
 #include "core/FxPool.h"
 #include "core/ObjectPool.h"
 #include "core/TilePool.h"
@@ -83,17 +85,69 @@ Lumo::PrefabBuilder EffectTemplate(const char* sprite, Lumo::Color tint, float l
     };
 }
 
+// A candy's burst: its ring, and pieces of its colour thrown out and falling.
+Lumo::PrefabBuilder BurstTemplate(Lumo::Color tint, float lifetime) {
+    return [tint, lifetime](Lumo::Object& object) {
+        EffectTemplate(SpriteNames::ExplosionRing, tint, lifetime)(object);
+        auto* pieces = object.GetComponent<Lumo::ParticleSystem>();
+        pieces->sprite = SpriteNames::Shard;
+        pieces->count = 9;
+        pieces->reach = 0.95f;
+        pieces->pieceSize = 0.3f;
+        pieces->gravity = 0.7f;
+        pieces->spin = 0.8f;
+    };
+}
+
+// A sprite that moves, grows and fades by its FxMotion, drawn over the candies.
+Lumo::PrefabBuilder MotionTemplate(const char* sprite, Lumo::Color tint, int sortingOrder = EffectOrder) {
+    return [sprite, tint, sortingOrder](Lumo::Object& object) {
+        AddLook(object, sprite, sortingOrder);
+        object.GetComponent<Lumo::SpriteRenderer>()->color = tint;
+        object.AddComponent<Core::FxMotion>();
+    };
+}
+
+// A text over the board: the object's own text is its dark shadow, the child "Face" the
+// bright letters a little up and to the left, so it reads on any candy.
+Lumo::UI::Text* ShadowedText(Lumo::Object& object, int fontSize) {
+    auto* shadow = object.AddComponent<Lumo::UI::Text>();
+    shadow->fontSize = fontSize;
+    shadow->alignment = Lumo::UI::TextAnchor::MiddleCenter;
+    shadow->horizontalOverflow = Lumo::UI::HorizontalWrapMode::Overflow;
+    shadow->raycastTarget = false;
+    shadow->color = UI::ComplimentText::ShadowColor;
+    Lumo::Object* faceObject = Lumo::Object::Create("Face", &object);
+    auto* faceRect = faceObject->AddComponent<Lumo::UI::RectTransform>();
+    faceRect->StretchToParent();
+    faceRect->anchoredPosition = {-0.04f * static_cast<float>(fontSize),
+                                  0.04f * static_cast<float>(fontSize)};
+    auto* face = faceObject->AddComponent<Lumo::UI::Text>();
+    face->fontSize = fontSize;
+    face->alignment = Lumo::UI::TextAnchor::MiddleCenter;
+    face->horizontalOverflow = Lumo::UI::HorizontalWrapMode::Overflow;
+    face->raycastTarget = false;
+    return face;
+}
+
+// The points of one clear, on the scene's canvas.
+Lumo::PrefabBuilder ScorePopupTemplate() {
+    return [](Lumo::Object& object) {
+        auto* rect = object.AddComponent<Lumo::UI::RectTransform>();
+        rect->anchorMin = {0, 0};
+        rect->anchorMax = {0, 0};
+        rect->sizeDelta = {300, 100};
+        ShadowedText(object, 48);
+        object.AddComponent<Core::FxMotion>();
+    };
+}
+
 Lumo::PrefabBuilder ComplimentTemplate() {
     return [](Lumo::Object& object) {
         auto* rect = object.AddComponent<Lumo::UI::RectTransform>();
         rect->sizeDelta = {600, 160};
         rect->anchoredPosition = {0, 120};
-        auto* text = object.AddComponent<Lumo::UI::Text>();
-        text->fontSize = 96;
-        text->alignment = Lumo::UI::TextAnchor::MiddleCenter;
-        text->horizontalOverflow = Lumo::UI::HorizontalWrapMode::Overflow;
-        text->color = {1.0f, 0.85f, 0.3f, 1};
-        text->raycastTarget = false;
+        ShadowedText(object, 96)->color = {1.0f, 0.85f, 0.3f, 1};
         object.AddComponent<UI::ComplimentText>();
     };
 }
@@ -230,7 +284,7 @@ BoardPools* BuildBoardPools(int cells, bool keep) {
                                         &fx->redCandyExplosionPool,    &fx->yellowCandyExplosionPool};
     for (int c = 0; c < 6; ++c) {
         *explosions[c] = MakePool(fxRoot, std::string(ColorNames[c]) + "CandyExplosion",
-                                  EffectTemplate(SpriteNames::ExplosionRing, CandyTints[c], 0.5f), perColor);
+                                  BurstTemplate(CandyTints[c], 0.5f), perColor);
     }
     fx->horizontalStripedExplosionPool =
         MakePool(fxRoot, "HorizontalStripedExplosion",
@@ -259,6 +313,16 @@ BoardPools* BuildBoardPools(int cells, bool keep) {
                  EffectTemplate(SpriteNames::ExplosionRing, {0.5f, 0.3f, 0.2f, 1}, 0.5f), perEffect);
     fx->collectableExplosionPool = MakePool(
         fxRoot, "CollectableExplosion", EffectTemplate(SpriteNames::Sparkle, {1, 0.4f, 0.5f, 1}, 0.6f), 8);
+    // One sweep per striped candy and one blast per wrapped one that can go off in a frame
+    // (a colour bomb's combination makes a colour's worth), a ray per cell for a colour bomb.
+    fx->sweepPool =
+        MakePool(fxRoot, "Sweep", MotionTemplate(SpriteNames::StripeBeam, {1, 1, 0.85f, 1}), perSpecial + 6);
+    fx->blastPool =
+        MakePool(fxRoot, "Blast", MotionTemplate(SpriteNames::Shockwave, {1, 0.9f, 0.6f, 1}), perSpecial + 2);
+    fx->rayPool =
+        MakePool(fxRoot, "Ray", MotionTemplate(SpriteNames::StripeBeam, {1, 0.8f, 1, 1}), cells + 2);
+    // The hint shows at most a line of five and its mover; one more for the picked candy.
+    fx->glowPool = MakePool(fxRoot, "Glow", SpriteTemplate(SpriteNames::Glow, -1), 8);
     fx->BuildLookupLists();
     kept->fxPool = fx;
 
@@ -302,10 +366,10 @@ BoardPools* KeptBoardPools(int cells) {
 }  // namespace
 
 void BoardPools::Restock() {
-    // The compliment texts' pool is the scene's own and went with it.
+    // The texts' pools are the scene's own and went with it.
     for (const auto& pools : {tilePool->AllPools(), fxPool->AllPools()}) {
         for (Core::ObjectPool* pool : pools) {
-            if (pool && pool != fxPool->complimentTextPool) {
+            if (pool && !fxPool->OnSceneCanvas(pool)) {
                 pool->Restock();
             }
         }
@@ -327,8 +391,12 @@ BoardRig BuildBoardRig(int poolCells) {
 
     // Compliment texts stand on the scene's canvas while they show, so they go with the scene.
     Lumo::Object* complimentRoot = Lumo::Object::Create("ComplimentTextPool", rig.root);
-    rig.fxPool->complimentTextPool = MakePool(complimentRoot, "ComplimentText", ComplimentTemplate(), 4);
+    rig.fxPool->complimentTextPool = MakePool(complimentRoot, "ComplimentText", ComplimentTemplate(), 6);
     rig.fxPool->complimentTextPool->Initialize();
+    // A cascade shows a few clears a second, each for under a second.
+    Lumo::Object* popupRoot = Lumo::Object::Create("ScorePopupPool", rig.root);
+    rig.fxPool->scorePopupPool = MakePool(popupRoot, "ScorePopup", ScorePopupTemplate(), 24);
+    rig.fxPool->scorePopupPool->Initialize();
 
     Lumo::Object* boardObject = Lumo::Object::Create("GameBoard", rig.root);
     rig.board = boardObject->AddComponent<Common::GameBoard>();
@@ -336,6 +404,8 @@ BoardRig BuildBoardRig(int poolCells) {
     rig.board->fxPool = rig.fxPool;
     kept->user = rig.board;
     rig.board->boardCenter = rig.boardCenter;
+    rig.board->effects = boardObject->AddComponent<Common::BoardEffects>();
+    rig.board->effects->board = rig.board;
     // Shown once a key is used.
     Lumo::Object* cursor = Lumo::Object::Create("KeyboardCursor", rig.root);
     AddLook(*cursor, SpriteNames::Cursor);

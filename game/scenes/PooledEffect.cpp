@@ -1,5 +1,6 @@
 #include "scenes/PooledEffect.h"
 
+#include "core/Motion.h"
 #include "core/ObjectPool.h"
 #include "core/PooledObject.h"
 #include "engine/Object.h"
@@ -10,14 +11,17 @@ namespace Fondant::Game::Scenes {
 
 void PooledEffect::OnEnable() {
     age = 0;
+    // Reduced motion: the same burst, over sooner.
+    playFor = Core::Motion::Scaled(lifetime);
     for (Lumo::ParticleSystem* particles : GetObject()->GetComponentsInChildren<Lumo::ParticleSystem>()) {
+        particles->duration = playFor;
         particles->Play();
     }
 }
 
 void PooledEffect::Update() {
     age += Lumo::Time::DeltaTime();
-    if (age < lifetime) {
+    if (age < playFor) {
         return;
     }
     Core::PooledObject::Release(GetObject());

@@ -15,6 +15,7 @@ protected:
 
 private:
     float age = 0;
+    float playFor = 0.6f;  // this play's lifetime
 };
 
 }  // namespace Fondant::Game::Scenes

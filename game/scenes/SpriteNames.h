@@ -39,7 +39,9 @@ inline constexpr const char* ExplosionRing = "ExplosionRing";
 inline constexpr const char* StripeBeam = "StripeBeam";
 inline constexpr const char* Sparkle = "Sparkle";
 inline constexpr const char* Glow = "Glow";
-inline constexpr const char* Cursor = "Cursor";  // the keyboard's cell frame
+inline constexpr const char* Shard = "Shard";          // a piece of a burst candy
+inline constexpr const char* Shockwave = "Shockwave";  // a wrapped candy's ring
+inline constexpr const char* Cursor = "Cursor";        // the keyboard's cell frame
 
 // Interface.
 inline constexpr const char* Panel = "Panel";

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "BoardFixture.h"
+#include "common/BoardEffects.h"
 #include "common/Goal.h"
 #include "common/PuzzleMatchManager.h"
 #include "core/ObjectPool.h"
@@ -270,6 +271,40 @@ TEST_F(GameSceneTest, ComplimentsShowUnlessTheGameHasFinished) {
     scene->gameFinished = true;
     scene->ShowComplimentText(UI::ComplimentType::Good);
     EXPECT_EQ(Lumo::Object::FindObjectOfType<UI::ComplimentText>(), nullptr);
+}
+
+// Two hundred moves over the first levels with every effect on (score pop-ups, callouts,
+// sweeps, blasts, rays, glows): once the first level is loaded, play takes no new object.
+TEST_F(GameSceneTest, TwoHundredMovesWithEffectsTakeNoNewObjectAfterTheFirstLoad) {
+    int level = 1;
+    Open(level);
+    const int64_t missesAfterLoad = Fondant::Core::ObjectPool::TotalMisses();
+    BoardEffects::Counts shown;
+    const auto add = [&shown](const BoardEffects::Counts& c) {
+        shown.scorePopups += c.scorePopups;
+        shown.sweeps += c.sweeps;
+        shown.blasts += c.blasts;
+        shown.rays += c.rays;
+    };
+    Tap();
+    for (int moves = 0; moves < 200;) {
+        if (scene->gameFinished || !DragAPossibleSwap()) {
+            add(board->effects->Shown());
+            level = level % 12 + 1;
+            Lumo::SceneManager::ClearRegistry();
+            Open(level);
+            Tap();
+            continue;
+        }
+        ++moves;
+        ASSERT_TRUE(host->FastForwardUntil(
+            [&] { return scene->gameFinished || (!board->inputLocked && !board->currentlySwapping); }, 120))
+            << "level " << level << " move " << moves;
+    }
+    add(board->effects->Shown());
+    EXPECT_EQ(Fondant::Core::ObjectPool::TotalMisses(), missesAfterLoad);
+    EXPECT_GT(shown.scorePopups, 200);
+    EXPECT_GT(shown.sweeps + shown.blasts, 0);
 }
 
 TEST_F(GameSceneTest, AMoveThroughThePointerResolvesAndRefillsTheBoard) {

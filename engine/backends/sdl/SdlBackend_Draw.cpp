@@ -148,7 +148,8 @@ void SdlBackend::Impl::DrawSprites() {
         Vec3 centre = o->Position();
         centre.y += look.offsetY * s->size.y * std::abs(scale.y);
         const Vec3 screen = camera->WorldToScreenPoint(centre);
-        const SDL_FRect dst{screen.x - w / 2, ToSdlY(screen.y) - h / 2, w, h};
+        const SDL_FRect dst{screen.x + camera->drawOffset.x - w / 2,
+                            ToSdlY(screen.y + camera->drawOffset.y) - h / 2, w, h};
         if (dst.x > static_cast<float>(width) || dst.y > static_cast<float>(height) || dst.x + w < 0 ||
             dst.y + h < 0) {
             continue;
@@ -176,9 +177,6 @@ void SdlBackend::Impl::DrawParticles() {
     if (!camera || !dot) {
         return;
     }
-    constexpr int Count = 12;
-    constexpr float Reach = 0.9f;  // world units at the end of the burst
-    constexpr float DotWorld = 0.22f;
     const float pixelsPerUnit = 1.0f / std::max(1e-6f, camera->UnitsPerPixel());
     for (const ParticleSystem* p : Object::FindObjectsOfType<ParticleSystem>()) {
         if (!p->Enabled() || !p->IsPlaying()) {
@@ -188,17 +186,34 @@ void SdlBackend::Impl::DrawParticles() {
             static_cast<float>((Time::Now() - p->StartTime()) / std::max(0.01f, p->duration)), 0.0f, 1.0f);
         const float eased = 1 - (1 - t) * (1 - t);
         const Vec3 centre = p->GetObject()->Position();
-        const float turn = static_cast<float>(p->GetObject()->Serial() % 360) * 0.01745f;
-        const SDL_Color tint = ColorBytes(Color{p->color.r, p->color.g, p->color.b, p->color.a * (1 - t)});
-        for (int i = 0; i < Count; ++i) {
-            const float angle = turn + 6.2831853f * static_cast<float>(i) / Count;
-            const float reach = Reach * eased * (i % 2 == 0 ? 1.0f : 0.7f);
-            const Vec3 world{centre.x + std::cos(angle) * reach, centre.y + std::sin(angle) * reach,
-                             centre.z};
+        // Each burst turns by its object's serial, so neighbouring bursts do not look stamped.
+        const uint64_t serial = p->GetObject()->Serial();
+        const float turn = static_cast<float>(serial % 360) * 0.01745f;
+        SDL_Texture* piece = dot;
+        if (!p->sprite.empty()) {
+            if (SdlTexture* texture = Sprite(p->sprite)) {
+                piece = texture->texture;
+            }
+        }
+        const SDL_Color tint = ColorBytes(Color{p->color.r, p->color.g, p->color.b, p->color.a * (1 - t * t)});
+        const int count = std::max(1, p->count);
+        for (int i = 0; i < count; ++i) {
+            const float angle = turn + 6.2831853f * static_cast<float>(i) / static_cast<float>(count);
+            // Pieces fly unevenly far: a fixed pattern by index, the same every frame.
+            const float spread = 0.65f + 0.35f * static_cast<float>((i * 7 + serial) % 5) / 4.0f;
+            const float reach = p->reach * eased * spread;
+            const Vec3 world{centre.x + std::cos(angle) * reach,
+                             centre.y + std::sin(angle) * reach - p->gravity * t * t, centre.z};
             const Vec3 screen = camera->WorldToScreenPoint(world);
-            const float size = DotWorld * (1 - 0.6f * t) * pixelsPerUnit;
-            const SDL_FRect dst{screen.x - size / 2, ToSdlY(screen.y) - size / 2, size, size};
-            PushCopy(dot, dst, tint);
+            const float size = p->pieceSize * (1 - 0.6f * t) * pixelsPerUnit;
+            DrawOp op;
+            op.kind = DrawOp::Kind::CopyEx;
+            op.texture = piece;
+            op.color = tint;
+            op.rect = SDL_FRect{screen.x + camera->drawOffset.x - size / 2,
+                                ToSdlY(screen.y + camera->drawOffset.y) - size / 2, size, size};
+            op.angle = angle * 57.29578f + 360.0f * p->spin * t * (i % 2 == 0 ? 1.0f : -1.0f);
+            ops.push_back(op);
         }
     }
 }
