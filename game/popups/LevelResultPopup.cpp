@@ -1,5 +1,6 @@
 #include "popups/LevelResultPopup.h"
 
+#include "common/NumberText.h"
 #include "engine/Object.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -28,6 +29,14 @@ Lumo::Object* LevelResultPopup::BuildFrame(Lumo::Object& object, const std::stri
     return panel;
 }
 
+Lumo::UI::Text* LevelResultPopup::ScoreLine() const {
+    return TextNamed(GetObject(), "Score");
+}
+
+Lumo::UI::Text* LevelResultPopup::GoalsLine() const {
+    return TextNamed(GetObject(), "Goals");
+}
+
 void LevelResultPopup::SetLevel(int levelNumber) {
     level = levelNumber;
     if (Lumo::UI::Text* text = TextNamed(GetObject(), "Level")) {
@@ -38,7 +47,7 @@ void LevelResultPopup::SetLevel(int levelNumber) {
 void LevelResultPopup::SetScore(int value) {
     score = value;
     if (Lumo::UI::Text* text = TextNamed(GetObject(), "Score")) {
-        text->text = "Score " + std::to_string(value);
+        text->text = "Score " + Common::NumberText::Grouped(value);
     }
 }
 

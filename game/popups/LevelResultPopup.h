@@ -7,7 +7,10 @@
 
 namespace Lumo {
 class Object;
+namespace UI {
+class Text;
 }
+}  // namespace Lumo
 
 namespace Fondant::Game::Popups {
 
@@ -30,6 +33,8 @@ public:
 protected:
     // The shared part of the look; `title` heads the panel.
     static Lumo::Object* BuildFrame(Lumo::Object& object, const std::string& title);
+    Lumo::UI::Text* ScoreLine() const;
+    Lumo::UI::Text* GoalsLine() const;
 
 private:
     int level = 0;

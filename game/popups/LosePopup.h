@@ -4,12 +4,19 @@
 
 namespace Fondant::Game::Popups {
 
-// The level is lost: score and goals, and a replay.
+// The level is lost: score and goals, what was missing and by how much, and a replay.
 class LosePopup : public LevelResultPopup {
 public:
     static constexpr const char* Name = "Popups/LosePopup";
 
+    // One line per unfinished goal ("Red candies: 8 more"), shown in place of the goal list.
+    void SetMissing(const std::vector<std::string>& lines);
+    const std::vector<std::string>& MissingLines() const { return missing; }
+
     static void Build(Lumo::Object& object);
+
+private:
+    std::vector<std::string> missing;
 };
 
 }  // namespace Fondant::Game::Popups

@@ -152,7 +152,10 @@ GameSceneParts BuildGameScene(int levelNumber) {
     board->gameUi = parts.gameUi;
     board->boosterBar = boosterBar;
     board->boardViewport = viewport;
-    board->gameSounds.push_back("Star");
+    // The goal ticks, and the win's stars one step higher each.
+    for (const char* sound : {"Star", "Star1", "Star2", "Star3"}) {
+        board->gameSounds.emplace_back(sound);
+    }
 
     if (!managerError.empty()) {
         // Without the game manager there is no configuration and no level to select; the

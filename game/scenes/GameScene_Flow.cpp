@@ -3,6 +3,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "common/BoosterPurchase.h"
 #include "common/GameBoard.h"
@@ -173,13 +174,22 @@ void GameScene::OpenLosePopup() {
     const int id = level ? level->id : 0;
     const int score = gameBoard ? gameBoard->gameState.score : 0;
     Lumo::Object* goals = gameUi ? gameUi->goalGroup : nullptr;
+    std::vector<std::string> missing;
+    if (level && gameBoard) {
+        for (const auto& goal : level->goals) {
+            if (std::string line = UI::GameUi::MissingText(*goal, gameBoard->gameState); !line.empty()) {
+                missing.push_back(std::move(line));
+            }
+        }
+    }
     OpenPopup(
         Popups::LosePopup::Name,
-        [id, score, goals](Lumo::Object* popup) {
+        [id, score, goals, missing](Lumo::Object* popup) {
             if (auto* lose = popup->GetComponent<Popups::LosePopup>()) {
                 lose->SetLevel(id);
                 lose->SetScore(score);
                 lose->SetGoals(goals);
+                lose->SetMissing(missing);
             }
         },
         true);

@@ -11,6 +11,7 @@
 #include "engine/Audio.h"
 #include "engine/Object.h"
 #include "engine/ui/Controls.h"
+#include "engine/ui/FontMetrics.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -51,6 +52,17 @@ void Place(Lumo::UI::RectTransform* rect, Lumo::Vec2 anchor, Lumo::Vec2 position
     rect->pivot = anchor;
     rect->anchoredPosition = position;
     rect->sizeDelta = size;
+}
+
+// A goal's count keeps clear of its picture and of the tick: a long count ("3000/3000")
+// gets a smaller size instead of running under the tick.
+void FitLabel(Lumo::UI::Text* label) {
+    constexpr int LabelSize = GoalFontSize;
+    const float room = label->GetRectTransform()->Size().x;
+    const float width = Lumo::UI::FontMetrics::Width(label->text, static_cast<float>(LabelSize));
+    label->fontSize = width > room && width > 0
+                          ? std::max(14, static_cast<int>(static_cast<float>(LabelSize) * room / width))
+                          : LabelSize;
 }
 
 }  // namespace
@@ -196,6 +208,7 @@ void GameUi::SetGoals(const std::vector<std::unique_ptr<Common::Goal>>& goals, b
                                {0.35f, 0.15f, 0.1f, 1});
         entry.label->text = ProgressText(*goal, nothingYet);
         entry.label->GetRectTransform()->StretchToParent(70, 0, 58, 0);
+        FitLabel(entry.label);
         entry.tick = Lumo::UI::Controls::CreateImage("Tick", entry.row, Scenes::SpriteNames::Star);
         entry.tick->raycastTarget = false;
         Place(entry.tick->GetRectTransform(), {1, 0.5f}, {0, 0}, {52, 52});
@@ -213,6 +226,7 @@ void GameUi::UpdateGoals(const Common::GameState& state) {
         const bool complete = entry.goal->IsComplete(state);
         if (entry.label) {
             entry.label->text = ProgressText(*entry.goal, state);
+            FitLabel(entry.label);
         }
         if (complete != entry.completed) {
             entry.completed = complete;
@@ -238,24 +252,98 @@ std::string OutOf(int done, int target) {
 
 }  // namespace
 
-std::string GameUi::ProgressText(const Common::Goal& goal, const Common::GameState& state) {
+namespace {
+
+// How far a counted goal is: what is done and what it asks for; false for the chocolate goal.
+bool Counted(const Common::Goal& goal, const Common::GameState& state, int& done, int& target) {
     using namespace Common;
     if (const auto* g = dynamic_cast<const ReachScoreGoal*>(&goal)) {
-        return OutOf(state.score, g->score);
+        done = state.score;
+        target = g->score;
+    } else if (const auto* g = dynamic_cast<const CollectCandyGoal*>(&goal)) {
+        done = CountIn(state.collectedCandies, g->candyType);
+        target = g->amount;
+    } else if (const auto* g = dynamic_cast<const CollectElementGoal*>(&goal)) {
+        done = CountIn(state.collectedElements, g->elementType);
+        target = g->amount;
+    } else if (const auto* g = dynamic_cast<const CollectSpecialBlockGoal*>(&goal)) {
+        done = CountIn(state.collectedSpecialBlocks, g->specialBlockType);
+        target = g->amount;
+    } else if (const auto* g = dynamic_cast<const CollectCollectableGoal*>(&goal)) {
+        done = CountIn(state.collectedCollectables, g->collectableType);
+        target = g->amount;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// What a goal asks for, in the player's words.
+std::string GoalWords(const Common::Goal& goal) {
+    using namespace Common;
+    static constexpr const char* Candies[6] = {"Blue candies",   "Green candies", "Orange candies",
+                                               "Purple candies", "Red candies",   "Yellow candies"};
+    if (dynamic_cast<const ReachScoreGoal*>(&goal) != nullptr) {
+        return "Score";
     }
     if (const auto* g = dynamic_cast<const CollectCandyGoal*>(&goal)) {
-        return OutOf(CountIn(state.collectedCandies, g->candyType), g->amount);
+        return Candies[static_cast<size_t>(g->candyType) % 6];
     }
     if (const auto* g = dynamic_cast<const CollectElementGoal*>(&goal)) {
-        return OutOf(CountIn(state.collectedElements, g->elementType), g->amount);
+        switch (g->elementType) {
+            case ElementType::Honey:
+                return "Honey";
+            case ElementType::Ice:
+                return "Ice";
+            case ElementType::Syrup1:
+                return "Syrup";
+            case ElementType::Syrup2:
+                return "Thick syrup";
+            case ElementType::None:
+                break;
+        }
+        return "Layers";
     }
     if (const auto* g = dynamic_cast<const CollectSpecialBlockGoal*>(&goal)) {
-        return OutOf(CountIn(state.collectedSpecialBlocks, g->specialBlockType), g->amount);
+        switch (g->specialBlockType) {
+            case SpecialBlockType::Marshmallow:
+                return "Marshmallows";
+            case SpecialBlockType::Chocolate:
+                return "Chocolate";
+            case SpecialBlockType::Unbreakable:
+                return "Blocks";
+        }
+        return "Blocks";
     }
     if (const auto* g = dynamic_cast<const CollectCollectableGoal*>(&goal)) {
-        return OutOf(CountIn(state.collectedCollectables, g->collectableType), g->amount);
+        return g->collectableType == CollectableType::Cherry ? "Cherries" : "Watermelons";
+    }
+    return "Chocolate";
+}
+
+}  // namespace
+
+std::string GameUi::ProgressText(const Common::Goal& goal, const Common::GameState& state) {
+    int done = 0;
+    int target = 0;
+    if (Counted(goal, state, done, target)) {
+        return OutOf(done, target);
     }
     return goal.IsComplete(state) ? "Cleared" : "Clear all";
+}
+
+std::string GameUi::MissingText(const Common::Goal& goal, const Common::GameState& state) {
+    if (const auto* chocolate = dynamic_cast<const Common::DestroyAllChocolateGoal*>(&goal)) {
+        return chocolate->completed || state.destroyedAllChocolates ? "" : "Chocolate: some was left";
+    }
+    int done = 0;
+    int target = 0;
+    if (!Counted(goal, state, done, target) || done >= target) {
+        return "";
+    }
+    const int left = target - std::max(done, 0);
+    const bool score = dynamic_cast<const Common::ReachScoreGoal*>(&goal) != nullptr;
+    return GoalWords(goal) + ": " + Common::NumberText::Grouped(left) + (score ? " more points" : " more");
 }
 
 const char* GameUi::PictureOf(const Common::Goal& goal) {

@@ -75,6 +75,9 @@ public:
     // What a goal's row shows: its count so far against its target ("12/30"), or "Clear all"
     // for a goal without a count.
     static std::string ProgressText(const Common::Goal& goal, const Common::GameState& state);
+    // What an unfinished goal still lacks, in the player's words ("Red candies: 8 more");
+    // empty once the goal is complete.
+    static std::string MissingText(const Common::Goal& goal, const Common::GameState& state);
     static const char* PictureOf(const Common::Goal& goal);
     // A goal in the player's words ("Collect 12 red candies", "Clear 8 double syrup"): never a
     // name from the level files.

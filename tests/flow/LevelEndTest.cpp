@@ -11,9 +11,11 @@
 #include "common/GameServicesHook.h"
 #include "common/GameplayConstants.h"
 #include "common/Goal.h"
+#include "core/Motion.h"
 #include "engine/Audio.h"
 #include "engine/Time.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "popups/LosePopup.h"
 #include "popups/NoMovesOrTimePopup.h"
 #include "popups/SpecialCandiesAwardPopup.h"
@@ -595,4 +597,74 @@ TEST_F(QuitAtEndTest, ALostLevelCostsExactlyOneLifeWhenQuitOnItsLosePopup) {
     Frames();
     host->GetEngine().NotifyQuit();
     EXPECT_EQ(Lives(), maxLives - 2);
+}
+
+// The win opens with every star empty; the earned ones fill one by one, each with a higher note,
+// while the score counts up to what was made. Reduced motion keeps the sequence but nothing flies.
+TEST_F(FlowFixture, TheWinFillsTheEarnedStarsOneByOneAndCountsTheScoreUp) {
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        Fondant::Core::Motion::SetReduced(reduced);
+        Common::Level level = BoardTesting::LevelFromRows(QuietBoard);  // 1000 / 2000 / 3000
+        Open(std::move(level));
+        Play();
+        board->gameState.score = 2500;
+        scene->EndGame();
+        Lumo::Audio::ClearHistory();
+        scene->OpenWinPopup();
+        auto* win = Find<Popups::WinPopup>();
+        ASSERT_NE(win, nullptr);
+        Frames();
+        EXPECT_EQ(win->Stars(), 2);
+        EXPECT_EQ(win->StarsShown(), 0);
+        auto* star = win->GetObject()->FindChild("Panel")->FindChild("Star1");
+        host->RunFor(Popups::WinPopup::FirstStarDelay + 0.02);
+        EXPECT_EQ(win->StarsShown(), 1);
+        EXPECT_EQ(Lumo::Audio::PlayCount("Star1"), 1);
+        EXPECT_EQ(star->LocalScale().x == 1.0f, reduced)
+            << "the first star flies in unless motion is reduced";
+        host->RunFor(Popups::WinPopup::StarSeconds);
+        EXPECT_EQ(win->StarsShown(), 2);
+        EXPECT_EQ(Lumo::Audio::PlayCount("Star2"), 1);
+        host->RunFor(2);
+        EXPECT_TRUE(win->Celebrated());
+        EXPECT_EQ(win->StarsShown(), 2);
+        EXPECT_EQ(Lumo::Audio::PlayCount("Star3"), 0);
+        EXPECT_EQ(star->LocalScale().x, 1.0f);
+        const auto* score = win->GetObject()->FindChild("Panel")->FindChild("Score");
+        EXPECT_EQ(score->GetComponent<Lumo::UI::Text>()->text, "Score 2,500");
+        win->Close();
+        Frames();
+    }
+    Fondant::Core::Motion::SetReduced(false);
+}
+
+// The loss says which goals were missing and by how much, in the player's words.
+TEST_F(FlowFixture, TheLossNamesEachMissingGoalAndHowMuchWasLeft) {
+    Common::Level level = BoardTesting::LevelFromRows(QuietBoard);
+    auto score = std::make_unique<Common::ReachScoreGoal>();
+    score->score = 3000;
+    auto red = std::make_unique<Common::CollectCandyGoal>();
+    red->candyType = Common::CandyColor::Red;
+    red->amount = 30;
+    auto honey = std::make_unique<Common::CollectElementGoal>();
+    honey->elementType = Common::ElementType::Honey;
+    honey->amount = 4;
+    level.goals.push_back(std::move(score));
+    level.goals.push_back(std::move(red));
+    level.goals.push_back(std::move(honey));
+    Open(std::move(level));
+    Play();
+    board->gameState.score = 1750;
+    board->gameState.collectedCandies[Common::CandyColor::Red] = 22;
+    board->gameState.collectedElements[Common::ElementType::Honey] = 4;  // this one is done
+    scene->EndGame();
+    scene->OpenLosePopup();
+    auto* lose = Find<Popups::LosePopup>();
+    ASSERT_NE(lose, nullptr);
+    EXPECT_EQ(lose->MissingLines(),
+              (std::vector<std::string>{"Score: 1,250 more points", "Red candies: 8 more"}));
+    const auto* goals = lose->GetObject()->FindChild("Panel")->FindChild("Goals");
+    EXPECT_EQ(goals->GetComponent<Lumo::UI::Text>()->text,
+              "Still to do:\nScore: 1,250 more points\nRed candies: 8 more");
 }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "board/BoardFixture.h"
+#include "common/GameBoard.h"
 #include "common/PuzzleMatchManager.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
@@ -389,3 +391,62 @@ TEST_F(ScreensTest, FullScreenAndBackKeepsTheHomeScreenInside) {
 }
 
 }  // namespace
+
+// The board in the middle of its biggest combination (a colour bomb with a striped candy: rays,
+// callout, shake, then every new striped candy's sweep), the win's sequence as a strip of
+// frames, and the loss screen with what was missing, at every shape.
+TEST_F(ScreensTest, TheBoardMidCombinationTheWinAndTheLossAtEveryShape) {
+    const std::vector<std::string> rows = {"G B G O Y B G O Y", "Y O B Y G O B Y G",  "B G Y B O G Y B O",
+                                           "O Y G O B Y G O B", "G B O G @ G- O G Y", "Y O B Y G O B Y G",
+                                           "B G Y B O G Y B O", "O Y G O B Y G O B",  "G B O G Y B O G Y"};
+    for (const Shape& s : Shapes) {
+        AtShape(s, [&] {
+            ASSERT_TRUE(Lumo::SceneManager::LoadSceneNow(Scenes::KitNavigation::HomeSceneName));
+            Frames(2);
+            Common::PuzzleMatchManager::instance->lastSelectedLevel = 1;
+            ASSERT_TRUE(Lumo::SceneManager::LoadSceneNow(Scenes::KitNavigation::GameSceneName));
+            Frames(2);
+            auto* scene = Lumo::Object::FindObjectOfType<Scenes::GameScene>();
+            ASSERT_NE(scene, nullptr);
+            scene->TopmostPopup()->Close();
+            Frames(2);
+            Common::GameBoard* board = scene->gameBoard;
+            // The level's own goals stay, so the header keeps showing them.
+            Common::Level level = BoardTesting::LevelFromRows(rows, "BGOY");
+            level.id = board->level.id;
+            level.goals = std::move(board->level.goals);
+            board->ResetLevelData(std::move(level));
+            Frames(2);
+            ASSERT_TRUE(board->TrySwap(board->GetTile(5, 4), board->GetTile(4, 4)));
+            Frames(24);  // the swap, then the bomb's rays
+            Check("combo-rays");
+            Frames(80);  // the new striped candies go off
+            Check("combo-sweeps");
+            while (board->inputLocked || board->currentlySwapping) {
+                Frames(10);
+            }
+
+            scene->EndGame();
+            board->gameState.score = board->level.score3 + 120;
+            scene->OpenWinPopup();
+            auto* win = Lumo::Object::FindObjectOfType<Popups::WinPopup>();
+            ASSERT_NE(win, nullptr);
+            for (int frame = 1; frame <= 5; ++frame) {
+                Frames(frame == 1 ? 6 : 24);
+                Check("win-" + std::to_string(frame));
+            }
+            Frames(60);
+            EXPECT_TRUE(win->Celebrated());
+            EXPECT_EQ(win->StarsShown(), 3);
+            win->Close();
+            Frames(2);
+
+            board->gameState.score = 100;
+            scene->OpenLosePopup();
+            Check("loss");
+            auto* lose = Lumo::Object::FindObjectOfType<Popups::LosePopup>();
+            ASSERT_NE(lose, nullptr);
+            EXPECT_FALSE(lose->MissingLines().empty());
+        });
+    }
+}
