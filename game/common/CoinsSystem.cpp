@@ -10,6 +10,7 @@
 #include "core/Errors.h"
 #include "services/GameToast.h"
 #include "services/PlayerProgress.h"
+#include "ui/CoinsArrival.h"
 
 namespace Fondant::Game::Common {
 
@@ -48,7 +49,7 @@ void CoinsSystem::BuyCoins(std::int32_t amount) {
     PlayerProgress::SetInt(PuzzleMatchManager::CoinsKey, coins);
     GameServicesHook::FlushProgress(true);
     if (amount > 0) {
-        GameToast::Show("coin +" + NumberText::Grouped(amount));
+        UI::CoinsArrival::Celebrate(amount);
     }
     Notify(coins);
 }

@@ -4,25 +4,13 @@
 
 namespace Fondant::Core {
 
-namespace {
-bool systemPrefersReduced = false;
-}
-
 bool Motion::Reduced() {
-    return Lumo::Settings::GetInt(ReducedMotionKey, systemPrefersReduced ? 1 : 0) != 0;
+    return Lumo::Settings::GetInt(ReducedMotionKey, 0) != 0;
 }
 
 void Motion::SetReduced(bool reduced) {
     Lumo::Settings::SetInt(ReducedMotionKey, reduced ? 1 : 0);
     Lumo::Settings::Save();
-}
-
-void Motion::SetSystemPrefersReduced(bool reduced) {
-    systemPrefersReduced = reduced;
-}
-
-bool Motion::SystemPrefersReduced() {
-    return systemPrefersReduced;
 }
 
 }  // namespace Fondant::Core

@@ -8,13 +8,10 @@ class Motion {
 public:
     static constexpr const char* ReducedMotionKey = "reduced_motion";
 
-    // The stored switch; until the player sets one, the desktop's preference where the
-    // window system tells it (SystemPrefersReduced).
+    // The stored switch, off until the player sets it. (SDL 2 tells nothing of the desktop's
+    // own animation setting, so there is none to start from.)
     static bool Reduced();
     static void SetReduced(bool reduced);
-    // What the desktop asks for, as told by the backend at start; false when it does not say.
-    static void SetSystemPrefersReduced(bool reduced);
-    static bool SystemPrefersReduced();
     // Seconds an effect of `seconds` lasts under the switch.
     static float Scaled(float seconds) { return Reduced() ? seconds * ShortenedShare : seconds; }
     static constexpr float ShortenedShare = 0.5f;

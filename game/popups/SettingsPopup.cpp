@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/Motion.h"
 #include "engine/Audio.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -19,13 +20,15 @@ namespace Sprites = Scenes::KitSpriteNames;
 }  // namespace
 
 void SettingsPopup::Build(Lumo::Object& object) {
-    Lumo::Object* panel = PopupWidgets::Frame(object, {760, 760});
+    Lumo::Object* panel = PopupWidgets::Frame(object, {760, 940});
     auto* popup = object.AddComponent<SettingsPopup>();
     PopupWidgets::Line(panel, "Title", "Settings", 60, 72);
-    popup->soundButton = PopupWidgets::ActionButton(panel, "Sound", "", Sprites::ButtonYellow, {0, 480},
+    popup->soundButton = PopupWidgets::ActionButton(panel, "Sound", "", Sprites::ButtonYellow, {0, 620},
                                                     [popup] { popup->ToggleSound(); });
-    popup->musicButton = PopupWidgets::ActionButton(panel, "Music", "", Sprites::ButtonYellow, {0, 340},
+    popup->musicButton = PopupWidgets::ActionButton(panel, "Music", "", Sprites::ButtonYellow, {0, 480},
                                                     [popup] { popup->ToggleMusic(); });
+    popup->motionButton = PopupWidgets::ActionButton(panel, "Motion", "", Sprites::ButtonYellow, {0, 340},
+                                                     [popup] { popup->ToggleMotion(); });
     popup->signOutButton = PopupWidgets::ActionButton(panel, "SignOut", "Sign out", Sprites::ButtonYellow,
                                                       {0, 200}, [popup] { popup->SignOut(); });
     PopupWidgets::ActionButton(panel, "Close", "Close", Sprites::ButtonBlue, {0, 40},
@@ -45,6 +48,12 @@ void SettingsPopup::ToggleMusic() {
     ShowSwitches();
 }
 
+void SettingsPopup::ToggleMotion() {
+    Core::Motion::SetReduced(!Core::Motion::Reduced());
+    Lumo::Audio::PlaySound("Button");
+    ShowSwitches();
+}
+
 void SettingsPopup::SignOut() {
     Lumo::Audio::PlaySound("Button");
     if (GameServices* services = GameServices::Instance()) {
@@ -56,6 +65,9 @@ void SettingsPopup::SignOut() {
 
 void SettingsPopup::ShowSwitches() {
     PopupWidgets::ShowSoundSwitches(soundButton, musicButton);
+    if (Lumo::UI::Text* text = PopupWidgets::LabelOf(motionButton)) {
+        text->text = Core::Motion::Reduced() ? "Motion: Reduced" : "Motion: Full";
+    }
 }
 
 }  // namespace Fondant::Game::Popups

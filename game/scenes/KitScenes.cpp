@@ -93,8 +93,9 @@ void BuildLosePopup(Lumo::Object& object) {
     Popups::LosePopup::Build(object);
     auto* lose = object.GetComponent<Popups::LosePopup>();
     Lumo::UI::Button* replay = PanelButton(object, "Replay");
-    AddMapButton(object, lose, {-190, 60}, 340);
-    Place(replay, {190, 60}, 340);
+    // Clear of the panel's border, as on the win.
+    AddMapButton(object, lose, {-170, 60}, 300);
+    Place(replay, {170, 60}, 300);
     if (replay) {
         replay->onClick.RemoveAllListeners();
         replay->onClick.AddListener(

@@ -184,6 +184,13 @@ void GameServices::ShowAfterEntry(const std::string& message) {
 }
 
 void GameServices::LateUpdate() {
+    // Two frames on, the scene the restore loaded is in, whether it was applied inside a frame
+    // or between two.
+    if (restoredInFrame >= 0 && ready && Lumo::Time::FrameCount() > restoredInFrame + 1 &&
+        Lumo::SceneManager::ActiveScene() != StartupSceneName) {
+        restoredInFrame = -1;
+        GameToast::Show(CloudRestored);
+    }
     if (ready && !afterEntry.empty() && Lumo::SceneManager::ActiveScene() != StartupSceneName) {
         for (const std::string& message : afterEntry) {
             GameToast::Show(message);

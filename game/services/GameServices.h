@@ -53,6 +53,8 @@ public:
     static constexpr const char* DamagedTitle = "Your saved progress is damaged";
     static constexpr const char* UnreadableTitle = "Your saved progress cannot be opened";
     static constexpr const char* StartOverLabel = "Start over";
+    // Shown once a cloud copy has replaced the progress on this device.
+    static constexpr const char* CloudRestored = "Progress restored from your cloud save";
 
     GameServices();
     ~GameServices() override;
@@ -203,6 +205,9 @@ private:
     std::deque<std::string> afterEntry;
     // Grants held for a full balance this run: their refusals are expected, not worth a warning.
     std::set<std::string> heldKeys;
+    // The frame a cloud copy was applied in; its notice waits for the scene the restore
+    // opens (a scene load takes its toasts with it). -1: none waiting.
+    std::int64_t restoredInFrame = -1;
     bool waitingForRestore = false;
     std::int64_t sessionStartedAt = 0;
     bool closing = false;

@@ -22,6 +22,7 @@
 #include "sdk/SdkEvents.h"
 #include "sdk/json/JsonNode.h"
 #include "services/GameToast.h"
+#include "ui/CoinsArrival.h"
 
 using OstrelSDK::OstrelSdkLumo;
 using ServicesDetail::IsBlank;
@@ -30,10 +31,6 @@ using ServicesDetail::StringMember;
 namespace {
 constexpr const char* RedeemCorrelation = "redeem";
 constexpr std::size_t MaxCodeLength = 128;
-
-std::string CoinToast(std::int64_t coins) {
-    return "coin +" + Fondant::Game::Common::NumberText::Grouped(coins);
-}
 
 bool IsSpace(char32_t c) {
     return c == ' ' || (c >= '\t' && c <= '\r') || c == 0x85 || c == 0xA0 || c == 0x1680 ||
@@ -244,7 +241,7 @@ void GameServices::DeliverPurchase(const Document& result) {
     }
     if (ours && granted > 0) {
         GameToast::Show("Payment successful");
-        GameToast::Show(CoinToast(granted));
+        Fondant::Game::UI::CoinsArrival::Celebrate(granted);
     }
 }
 
@@ -352,7 +349,7 @@ void GameServices::CompleteGift(const Document& result) {
     if (timedOut) {
         // The player was told the claim failed: the coins did arrive after all.
         if (granted > 0) {
-            GameToast::Show(GiftArrivalText(granted));
+            Fondant::Game::UI::CoinsArrival::Celebrate(granted, GiftArrivalText(granted));
         } else if (message == BalanceFull) {
             GameToast::Show(message);
         }
@@ -361,7 +358,7 @@ void GameServices::CompleteGift(const Document& result) {
     GameToast::Show(message);
     GiftCompleted.Invoke(granted > 0);
     if (granted > 0) {
-        GameToast::Show(CoinToast(granted));
+        Fondant::Game::UI::CoinsArrival::Celebrate(granted);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "common/PuzzleMatchManager.h"
 #include "core/Errors.h"
 #include "engine/Scene.h"
+#include "engine/Time.h"
 #include "sdk/OstrelSdkLumo.h"
 #include "sdk/json/JsonNode.h"
 
@@ -54,6 +55,7 @@ void GameServices::Snapshot::ApplySnapshot(const std::string& dataJson) {
         throw Fondant::Core::DataError("No usable account backup");
     }
     PlayerProgress::Commit(std::move(document));
+    session->restoredInFrame = Lumo::Time::FrameCount();
     auto* manager = Fondant::Game::Common::PuzzleMatchManager::instance;
     if (session->ready && manager) {
         if (manager->livesSystem) {

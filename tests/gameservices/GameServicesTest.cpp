@@ -12,6 +12,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "popups/SettingsPopup.h"
+#include "services/GameToast.h"
 
 namespace {
 
@@ -393,6 +394,10 @@ TEST_F(ServicesTest, SnapshotSpeaksOnlyForTheLiveComponentAndItsFirstAccount) {
     world->Frame();
     EXPECT_EQ(StoredProgress(), backup);
     EXPECT_EQ(world->homeLoads, 2);
+    // The player hears of it on the home screen the restore opened.
+    world->Frame(2);
+    ASSERT_NE(GameToast::Active(), nullptr);
+    EXPECT_EQ(GameToast::Active()->Messages().back(), GameServices::CloudRestored);
     backup["played"] = false;
     snapshot.ApplySnapshot(backup.dump());
     EXPECT_EQ(StoredProgress(), backup) << "an unplayed backup may replace a usable file";

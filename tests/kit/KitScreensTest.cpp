@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <string>
 
 #include "KitFixture.h"
 #include "common/Level.h"
+#include "core/Motion.h"
 #include "engine/Audio.h"
 #include "engine/Input.h"
 #include "engine/Paths.h"
@@ -21,6 +23,7 @@
 #include "scenes/HomeScene.h"
 #include "scenes/LevelMapScene.h"
 #include "services/GameToast.h"
+#include "ui/CoinsArrival.h"
 
 using namespace Fondant::Game;
 
@@ -124,10 +127,12 @@ TEST_F(KitFixture, LevelMapLocksPastTheNextLevelAndShowsStars) {
         EXPECT_EQ(node->button->interactable, c.unlocked) << c.level;
         EXPECT_EQ(node->lock->GetObject()->ActiveSelf(), !c.unlocked) << c.level;
         EXPECT_EQ(node->number->GetObject()->ActiveSelf(), c.unlocked) << c.level;
-        EXPECT_EQ(node->halo->GetObject()->ActiveSelf(), c.level == 3) << c.level << ": only the next is marked";
+        EXPECT_EQ(node->halo->GetObject()->ActiveSelf(), c.level == 3)
+            << c.level << ": only the next is marked";
         if (c.unlocked) {
             for (int s = 0; s < 3; ++s) {
-                EXPECT_EQ(node->stars[s]->sprite, s < c.stars ? "Star" : "StarEmpty") << c.level << " star " << s;
+                EXPECT_EQ(node->stars[s]->sprite, s < c.stars ? "Star" : "StarEmpty")
+                    << c.level << " star " << s;
             }
         }
     }
@@ -196,7 +201,8 @@ TEST_F(KitFixture, LevelMapScrollsALongPathWithPooledNodes) {
     EXPECT_NEAR(map->Scroll(), atWheel + 2 * Scenes::LevelMapScene::WheelStep, 1);
     Lumo::Input::QueueKey(Lumo::Key::Down);
     host->RunFor(0.5);
-    EXPECT_NEAR(map->Scroll(), atWheel + 2 * Scenes::LevelMapScene::WheelStep - Scenes::LevelMapScene::KeyStep, 1);
+    EXPECT_NEAR(map->Scroll(),
+                atWheel + 2 * Scenes::LevelMapScene::WheelStep - Scenes::LevelMapScene::KeyStep, 1);
     Lumo::Input::QueueKey(Lumo::Key::Home);
     host->RunFor(0.5);
     EXPECT_EQ(map->Scroll(), 0);
@@ -336,17 +342,22 @@ TEST_F(KitFixture, SettingsSwitchesMuteTheSoundAndPersist) {
     auto* settings = Popup(Popups::SettingsPopup::Name)->GetComponent<Popups::SettingsPopup>();
     EXPECT_EQ(Popups::PopupWidgets::LabelOf(settings->soundButton)->text, "Sound: On");
 
+    EXPECT_EQ(Popups::PopupWidgets::LabelOf(settings->motionButton)->text, "Motion: Full");
+
     TapInPopup(Popups::SettingsPopup::Name, "Sound");
     TapInPopup(Popups::SettingsPopup::Name, "Music");
+    TapInPopup(Popups::SettingsPopup::Name, "Motion");
     EXPECT_TRUE(Lumo::Audio::Muted());
     EXPECT_EQ(Popups::PopupWidgets::LabelOf(settings->soundButton)->text, "Sound: Off");
     EXPECT_EQ(Popups::PopupWidgets::LabelOf(settings->musicButton)->text, "Music: Off");
+    EXPECT_EQ(Popups::PopupWidgets::LabelOf(settings->motionButton)->text, "Motion: Reduced");
 
     // What was switched is on disk: a fresh read of the store, as at the next start, keeps it
     // and the next screen stays muted.
     Lumo::Settings::Reload();
     EXPECT_EQ(Lumo::Settings::GetInt("sound_enabled", 1), 0);
     EXPECT_EQ(Lumo::Settings::GetInt("music_enabled", 1), 0);
+    EXPECT_TRUE(Fondant::Core::Motion::Reduced());
     Lumo::Audio::SetMuted(false);
     Load(Navigation::LevelMapSceneName);
     EXPECT_TRUE(Lumo::Audio::Muted());
@@ -388,4 +399,27 @@ TEST_F(KitFixture, WithoutTheConfigurationTheScreensStillOpenAndALevelDoesNotSta
     EXPECT_EQ(Map()->levels.size(), 1u);
     Tap("LevelMapCanvas/Level1");
     EXPECT_EQ(Active(), Navigation::LevelMapSceneName);
+}
+
+// Coins that arrive say so, ring, and fly into the coins counter; with reduced motion the toast
+// and the sound stay and nothing flies.
+TEST_F(KitFixture, ArrivingCoinsToastRingAndFlyIntoTheCounter) {
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        Fondant::Core::Motion::SetReduced(reduced);
+        Load(Navigation::HomeSceneName);
+        Lumo::Audio::ClearHistory();
+        UI::CoinsArrival::Celebrate(1200);
+        UI::CoinsArrival::Celebrate(300, "300 coins from your gift code");
+        ASSERT_NE(GameToast::Active(), nullptr);
+        EXPECT_EQ(GameToast::Active()->Messages(),
+                  (std::deque<std::string>{"coin +1,200", "300 coins from your gift code"}));
+        EXPECT_EQ(Lumo::Audio::PlayCount(UI::CoinsArrival::Sound), 2);
+        EXPECT_EQ(UI::CoinsArrival::InFlight(), reduced ? 0 : 2 * UI::CoinsArrival::FlyingCoins);
+        host->RunFor(2);
+        EXPECT_EQ(UI::CoinsArrival::InFlight(), 0) << "every coin lands and goes";
+        UI::CoinsArrival::Celebrate(0);
+        EXPECT_EQ(Lumo::Audio::PlayCount(UI::CoinsArrival::Sound), 2) << "nothing arrived, nothing rings";
+    }
+    Fondant::Core::Motion::SetReduced(false);
 }
