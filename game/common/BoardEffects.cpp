@@ -94,6 +94,7 @@ void BoardEffects::TileCleared(const Tile& tile, Lumo::Vec3 position, int score)
     }
     into.score += score;
     into.sum = into.sum + position;
+    into.cells.push_back(position);
     ++into.count;
 
     if (inCombo) {
@@ -113,9 +114,31 @@ void BoardEffects::TileCleared(const Tile& tile, Lumo::Vec3 position, int score)
     }
 }
 
+bool BoardEffects::Touch(const Pending& a, const Pending& b) const {
+    const float reach = 1.1f * std::max(board->tileW, board->tileH);
+    for (const Lumo::Vec3& p : a.cells) {
+        for (const Lumo::Vec3& q : b.cells) {
+            if (std::abs(p.x - q.x) <= reach && std::abs(p.y - q.y) <= reach) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 void BoardEffects::GroupCleared() {
     if (group.count > 0 && group.score > 0) {
-        frameGroups.push_back(group);
+        // The board explodes a line tile by tile; touching clears of one frame show one sum.
+        auto joined = std::find_if(frameGroups.begin(), frameGroups.end(),
+                                   [this](const Pending& other) { return Touch(other, group); });
+        if (joined != frameGroups.end()) {
+            joined->score += group.score;
+            joined->count += group.count;
+            joined->sum = joined->sum + group.sum;
+            joined->cells.insert(joined->cells.end(), group.cells.begin(), group.cells.end());
+        } else {
+            frameGroups.push_back(group);
+        }
     }
     group = {};
 }
@@ -135,6 +158,7 @@ void BoardEffects::ShowFrameGroups() {
             all.sum = all.sum + pending.sum;
             all.count += pending.count;
         }
+        all.cells.clear();
         ScorePopup(all);
     }
     frameGroups.clear();

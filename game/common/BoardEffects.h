@@ -70,7 +70,10 @@ private:
         int count = 0;
         Lumo::Vec3 sum;
         Lumo::Color color = Lumo::Color::White();
+        std::vector<Lumo::Vec3> cells;  // where its tiles stood
     };
+    // Whether two clears of one frame touch (a line exploded tile by tile is one clear).
+    bool Touch(const Pending& a, const Pending& b) const;
     void Sweep(Lumo::Vec3 position, bool horizontal, float thickness,
                Lumo::Color tint = Lumo::Color::White());
     void Blast(Lumo::Vec3 position, float cells);

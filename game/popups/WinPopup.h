@@ -15,8 +15,8 @@ public:
     static constexpr float StarSeconds = 0.45f;     // from one star to the next
     static constexpr float CountSeconds = 1.2f;     // the score's count
     // The buttons' row: the panel is 860 wide with a border of about 40 on each side.
-    static constexpr float ButtonWidth = 230;
-    static constexpr float ButtonSpacing = 250;
+    static constexpr float ButtonWidth = 240;
+    static constexpr float ButtonSpacing = 255;
 
     // Three earned stars unless told fewer (0, 1 or 2); the others show the empty star.
     void SetStars(int stars);
