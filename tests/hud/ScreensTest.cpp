@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -418,12 +419,12 @@ TEST_F(ScreensTest, TheBoardMidCombinationTheWinAndTheLossAtEveryShape) {
             board->ResetLevelData(std::move(level));
             Frames(2);
             ASSERT_TRUE(board->TrySwap(board->GetTile(5, 4), board->GetTile(4, 4)));
-            Frames(24);  // the swap, then the bomb's rays
+            Advance(0.4f);  // the swap, then the bomb's rays
             Check("combo-rays");
-            Frames(80);  // the new striped candies go off
+            Advance(1.45f);  // the new striped candies go off
             Check("combo-sweeps");
             while (board->inputLocked || board->currentlySwapping) {
-                Frames(10);
+                Advance(0.5f);
             }
 
             scene->EndGame();
@@ -431,11 +432,12 @@ TEST_F(ScreensTest, TheBoardMidCombinationTheWinAndTheLossAtEveryShape) {
             scene->OpenWinPopup();
             auto* win = Lumo::Object::FindObjectOfType<Popups::WinPopup>();
             ASSERT_NE(win, nullptr);
+            const float strip[5] = {0.1f, 0.4f, 0.4f, 0.4f, 0.7f};  // seconds to each frame
             for (int frame = 1; frame <= 5; ++frame) {
-                Frames(frame == 1 ? 6 : 24);
+                Advance(strip[frame - 1]);
                 Check("win-" + std::to_string(frame));
             }
-            Frames(60);
+            Advance(1);
             EXPECT_TRUE(win->Celebrated());
             EXPECT_EQ(win->StarsShown(), 3);
             win->Close();
