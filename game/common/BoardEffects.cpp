@@ -515,29 +515,6 @@ void BoardEffects::ClipToBoardFrame() {
     clipWritten = frame;
 }
 
-void BoardEffects::ReturnAll() {
-    for (Lumo::Object* glow : hintGlows) {
-        Core::PooledObject::Release(glow);
-    }
-    hintGlows.clear();
-    hintTiles.clear();
-    if (selectionGlow != nullptr) {
-        Core::PooledObject::Release(selectionGlow);
-    }
-    selectionGlow = nullptr;
-    selectedTile = nullptr;
-    shakeLeft = 0;
-    if (board != nullptr && board->gameCamera != nullptr) {
-        board->gameCamera->drawOffset = {};
-    }
-    group = {};
-    comboGroup = {};
-    frameGroups.clear();
-    popupsShown.clear();
-    inCombo = false;
-    comboRays = false;
-}
-
 void BoardEffects::OnDisable() {
     // The board hands every pooled copy back as it goes; only what points at them is dropped.
     hintGlows.clear();

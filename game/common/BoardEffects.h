@@ -54,8 +54,6 @@ public:
     bool Shaking() const { return shakeLeft > 0; }
     const std::vector<Lumo::Object*>& HintGlows() const { return hintGlows; }
     const Lumo::Object* SelectionGlow() const { return selectionGlow; }
-    // Every pooled object this component holds goes back (a replay, the scene's end).
-    void ReturnAll();
 
     // Callout words for a combination, ours; the bigger the combination, the louder.
     static const char* ComboWords(const Combo& combo);
