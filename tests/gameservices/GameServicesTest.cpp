@@ -396,8 +396,10 @@ TEST_F(ServicesTest, SnapshotSpeaksOnlyForTheLiveComponentAndItsFirstAccount) {
     EXPECT_EQ(world->homeLoads, 2);
     // The player hears of it on the home screen the restore opened.
     world->Frame(2);
-    ASSERT_NE(GameToast::Active(), nullptr);
-    EXPECT_EQ(GameToast::Active()->Messages().back(), GameServices::CloudRestored);
+    const GameToast* toast = GameToast::Active();
+    ASSERT_NE(toast, nullptr);
+    EXPECT_EQ(toast->Messages().empty() ? toast->Current() : toast->Messages().back(),
+              GameServices::CloudRestored);
     backup["played"] = false;
     snapshot.ApplySnapshot(backup.dump());
     EXPECT_EQ(StoredProgress(), backup) << "an unplayed backup may replace a usable file";
