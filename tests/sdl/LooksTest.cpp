@@ -25,7 +25,7 @@ TEST(SpriteLookTest, TriggersAnimateAndSettle) {
         float scale, alpha;
     };
     const Case cases[] = {
-        {"Pressed", 0.0, 1.0f, 1},    {"Pressed", 0.1 + 1.0 / 3, 1.15f, 1}, {"Unpressed", 0.05, 1.075f, 1},
+        {"Pressed", 0.0, 1.0f, 1},    {"Pressed", 0.5, 1.15f, 1}, {"Unpressed", 0.05, 1.075f, 1},
         {"Unpressed", 0.5, 1.0f, 1},  {"Kill", 0.125, 0.5f, 0.5f}, {"Kill", 1.0, 0.0f, 0},
         {"Falling", 1.0, 1.0f, 1},    {"Reset", 0.3, 1.0f, 1},
     };
@@ -35,10 +35,6 @@ TEST(SpriteLookTest, TriggersAnimateAndSettle) {
         EXPECT_NEAR(look.scaleY, c.scale, 1e-4f) << c.trigger << " after " << c.after;
         EXPECT_NEAR(look.alpha, c.alpha, 1e-4f) << c.trigger << " after " << c.after;
     }
-    // A picked candy keeps breathing around its raised size.
-    animator->SetTrigger("Pressed");
-    EXPECT_GT(LookOf(*animator, Time::Now() + 0.1 + 1.0 / 6).scaleX, 1.18f);
-    EXPECT_LT(LookOf(*animator, Time::Now() + 0.1 + 0.5).scaleX, 1.12f);
     // Falling squashes on the way: wider and lower than it stands.
     animator->SetTrigger("Falling");
     const SpriteLook squash = LookOf(*animator, Time::Now() + 0.1);

@@ -28,10 +28,8 @@ SpriteLook LookOf(const Animator& animator, double now) {
     }
     const float t = static_cast<float>(std::max(0.0, now - animator.LastTriggerTime()));
     if (trigger == "Pressed") {
-        // Grows, then keeps breathing while it stays picked.
-        const float grown = 1 + (PressedScale - 1) * Clamp01(t / PressSeconds);
-        const float breath = t > PressSeconds ? 0.05f * std::sin(2 * Pi * 1.5f * (t - PressSeconds)) : 0.0f;
-        look.scaleX = look.scaleY = grown + breath;
+        const float s = 1 + (PressedScale - 1) * Clamp01(t / PressSeconds);
+        look.scaleX = look.scaleY = s;
     } else if (trigger == "Unpressed") {
         const float s = PressedScale - (PressedScale - 1) * Clamp01(t / PressSeconds);
         look.scaleX = look.scaleY = s;
