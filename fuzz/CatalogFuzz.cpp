@@ -1,8 +1,9 @@
 // A store catalog from the server or the store cache: Accept takes a whole well-formed document or
 // nothing. A refused document leaves the offer and the accepted document as they were; an
 // accepted one offers exactly its rows, each with a product id, coins and a known icon, and
-// accepting it again changes nothing. Whatever the local server's catalog rules let it publish,
-// the game accepts, with the same rows.
+// accepting it again changes nothing. The local server's catalog rules and the game's agree on
+// every input: what the server lets the tool publish the game accepts with the same rows, and
+// what the game would accept the server publishes.
 
 #include <filesystem>
 #include <set>
@@ -52,6 +53,7 @@ void UseEmptyDataDirectory() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     UseEmptyDataDirectory();
     const std::string_view text = FuzzCheck::Text(data, size);
+    bool gameAccepts = false;  // without a revision, which the server adds itself
     for (const bool remote : {true, false}) {
         StoreCatalog catalog;
         FuzzCheck::Require(!catalog.Items().empty(), "the shipped fallback is on offer");
@@ -73,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         FuzzCheck::Require(catalog.Accepted().has_value() == remote, "only a remote catalog is kept");
         const std::vector<IapItem> offered = catalog.Items();
+        gameAccepts = gameAccepts || !remote;
         if (remote) {
             FuzzCheck::Require(catalog.Accept(text, true, false), "the same catalog is accepted again");
             FuzzCheck::Require(Same(catalog.Items(), offered), "accepting it again changes nothing");
@@ -84,6 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         rows = OstrelHost::CatalogRules::Validate(std::string(text));
     } catch (const OstrelHost::CatalogError&) {
+        FuzzCheck::Require(!gameAccepts, "the server publishes what the game accepts");
         return 0;
     }
     StoreCatalog catalog;
@@ -96,6 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FuzzCheck::Require(item.storeId == rows[i].productId && item.numCoins == rows[i].coins &&
                                item.usdPriceCents == rows[i].usdPriceCents,
                            "the game reads a published row as the server does");
+        FuzzCheck::Require(static_cast<size_t>(item.coinIcon) == rows[i].coinIcon && item.tag == rows[i].tag,
+                           "the game shows a published row's icon and tag as the server has them");
     }
     return 0;
 }

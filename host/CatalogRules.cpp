@@ -2,8 +2,6 @@
 
 #include <array>
 #include <cstdio>
-#include <limits>
-#include <set>
 
 #include "sdk/CatalogTag.h"
 #include "sdk/json/JsonNode.h"
@@ -14,34 +12,6 @@ namespace {
 
 using OstrelSDK::JsonNode;
 using OstrelSDK::JsonValue;
-
-constexpr std::array<const char*, 6> CoinIcons = {"VerySmall",   "Small", "MediumSmall",
-                                                  "MediumLarge", "Large", "VeryLarge"};
-
-bool IsBlank(const std::string& text) {
-    return text.find_first_not_of(" \t\r\n\v\f") == std::string::npos;
-}
-
-// A JSON integer (not a float, not a string) that fits a signed 32-bit value.
-bool Int32(const JsonValue* value, int64_t& out) {
-    if (!value || !value->is_number_integer()) {
-        return false;
-    }
-    if (value->is_number_unsigned()) {
-        const auto v = value->get<uint64_t>();
-        if (v > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) {
-            return false;
-        }
-        out = static_cast<int64_t>(v);
-        return true;
-    }
-    const auto v = value->get<int64_t>();
-    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
-        return false;
-    }
-    out = v;
-    return true;
-}
 
 JsonValue ParseDocument(const std::string& documentText) {
     JsonValue document;
@@ -61,62 +31,17 @@ JsonValue ParseDocument(const std::string& documentText) {
 std::vector<CatalogRow> CatalogRules::Validate(const std::string& documentText) {
     const JsonValue document = ParseDocument(documentText);
     const JsonValue* iap = JsonNode::Member(&document, "iap");
-    if (!iap || !iap->is_array()) {
-        throw CatalogError("catalog needs an \"iap\" array");
+    std::string problem;
+    std::optional<std::vector<CatalogRow>> rows;
+    if (iap) {
+        rows = OstrelSDK::CatalogRows::Read(*iap, problem);
+    } else {
+        problem = "catalog needs an \"iap\" array";
     }
-    std::vector<CatalogRow> rows;
-    std::set<std::string> seen;
-    int index = 0;
-    for (const JsonValue& element : *iap) {
-        ++index;
-        const std::string where = "row " + std::to_string(index);
-        if (!element.is_object()) {
-            throw CatalogError(where + ": must be an object");
-        }
-        CatalogRow row;
-        const JsonValue* id = JsonNode::Member(&element, "productId");
-        if (!id || !id->is_string() || IsBlank(id->get<std::string>())) {
-            throw CatalogError(where + ": \"productId\" must be a non-blank string");
-        }
-        row.productId = id->get<std::string>();
-        const std::string named = where + " (\"" + row.productId + "\")";
-        if (!seen.insert(row.productId).second) {
-            throw CatalogError(named + ": \"productId\" appears twice");
-        }
-        const JsonValue* rewards = JsonNode::Member(&element, "rewards");
-        if (!rewards || !rewards->is_object() || rewards->size() != 1 ||
-            !Int32(JsonNode::Member(rewards, "1"), row.coins) || row.coins < 1) {
-            throw CatalogError(named + ": \"rewards\" must be {\"1\": coins} with at least 1 coin");
-        }
-        const JsonValue* icon = JsonNode::Member(&element, "coinIcon");
-        bool iconOk = false;
-        if (icon && icon->is_string()) {
-            row.coinIcon = icon->get<std::string>();
-            for (const char* name : CoinIcons) {
-                iconOk = iconOk || row.coinIcon == name;
-            }
-        }
-        if (!iconOk) {
-            throw CatalogError(named +
-                               ": \"coinIcon\" must be one of VerySmall, Small, MediumSmall, "
-                               "MediumLarge, Large, VeryLarge");
-        }
-        if (const JsonValue* price = JsonNode::Member(&element, "usdPriceCents")) {
-            if (!Int32(price, row.usdPriceCents) || row.usdPriceCents < 1) {
-                throw CatalogError(named + ": \"usdPriceCents\" must be a whole number of at least 1");
-            }
-        }
-        if (const JsonValue* tag = JsonNode::Member(&element, OstrelSDK::CatalogTag::Member)) {
-            if (!tag->is_string() || !OstrelSDK::CatalogTag::Valid(tag->get<std::string>())) {
-                throw CatalogError(named + ": \"tag\" must be a label of 1 to " +
-                                   std::to_string(OstrelSDK::CatalogTag::MaxLength) +
-                                   " characters, without control characters");
-            }
-            row.tag = tag->get<std::string>();
-        }
-        rows.push_back(std::move(row));
+    if (!rows) {
+        throw CatalogError(problem);
     }
-    return rows;
+    return std::move(*rows);
 }
 
 std::string CatalogRules::DefaultDocument() {

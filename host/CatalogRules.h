@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "sdk/CatalogRows.h"
+
 namespace OstrelHost {
 
 // A catalog document the game would refuse; the message names the row and the member.
@@ -13,13 +15,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-struct CatalogRow {
-    std::string productId;
-    int64_t coins = 0;
-    int64_t usdPriceCents = 0;  // 0: no price given
-    std::string coinIcon;
-    std::string tag;  // "Best value", or none
-};
+// A row as the game reads it: the server keeps to the game's own rule.
+using CatalogRow = OstrelSDK::CatalogRow;
 
 // The rules the game applies to a server catalog, applied before the server takes one, so that
 // the tool never publishes a list the game would drop whole.

@@ -223,7 +223,8 @@ int Catalog(ServerStore& store, const std::vector<std::string>& args) {
         for (const auto& row : OstrelHost::CatalogRules::Validate(catalog.document)) {
             std::printf(
                 "  %-24s %7lld coins  %-8s %s\n", row.productId.c_str(), static_cast<long long>(row.coins),
-                OstrelHost::CatalogRules::FormatPrice(row.usdPriceCents).c_str(), row.coinIcon.c_str());
+                OstrelHost::CatalogRules::FormatPrice(row.usdPriceCents).c_str(),
+                OstrelSDK::CatalogRows::CoinIcons[row.coinIcon]);
         }
         return 0;
     }

@@ -1,7 +1,5 @@
 #include "StoreCatalog.h"
 
-#include <array>
-#include <set>
 #include <string>
 
 #include "PlayerProgress.h"
@@ -11,7 +9,7 @@
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/Resources.h"
-#include "sdk/CatalogTag.h"
+#include "sdk/CatalogRows.h"
 #include "sdk/json/JsonNode.h"
 
 namespace {
@@ -19,63 +17,18 @@ using Document = StoreCatalog::Document;
 using Fondant::Game::Common::CoinIcon;
 using Fondant::Game::Common::IapItem;
 
-// Names only, letter for letter: a number or another spelling is not an icon.
-bool ParseCoinIcon(const Document& value, CoinIcon& icon) {
-    static constexpr std::array<const char*, 6> Names = {"VerySmall",   "Small", "MediumSmall",
-                                                         "MediumLarge", "Large", "VeryLarge"};
-    if (!value.is_string()) {
-        return false;
-    }
-    const auto& text = value.get_ref<const std::string&>();
-    for (size_t i = 0; i < Names.size(); ++i) {
-        if (text == Names[i]) {
-            icon = static_cast<CoinIcon>(i);
-            return true;
-        }
-    }
-    return false;
-}
-
 const Document* Find(const Document& object, const char* key) {
     const auto it = object.find(key);
     return it == object.end() ? nullptr : &*it;
 }
 
-// One row of "iap", or none when anything about it is wrong.
-std::optional<IapItem> ReadRow(const Document& row, std::set<std::string>& seen) {
-    if (!row.is_object()) {
-        return std::nullopt;
-    }
-    const Document* productId = Find(row, "productId");
-    if (!productId || !productId->is_string() ||
-        ServicesDetail::IsBlank(productId->get_ref<const std::string&>()) ||
-        !seen.insert(productId->get<std::string>()).second) {
-        return std::nullopt;
-    }
-    const Document* rewards = Find(row, "rewards");
-    std::int32_t coins = 0;
-    if (!rewards || !rewards->is_object() || rewards->size() != 1 ||
-        !StoreCatalog::Integer(Find(*rewards, "1"), coins) || coins < 1) {
-        return std::nullopt;
-    }
+IapItem ToItem(const OstrelSDK::CatalogRow& row) {
     IapItem item;
-    const Document* icon = Find(row, "coinIcon");
-    if (!icon || !ParseCoinIcon(*icon, item.coinIcon)) {
-        return std::nullopt;
-    }
-    if (const Document* price = Find(row, "usdPriceCents")) {
-        if (!StoreCatalog::Integer(price, item.usdPriceCents) || item.usdPriceCents < 1) {
-            return std::nullopt;
-        }
-    }
-    if (const Document* tag = Find(row, OstrelSDK::CatalogTag::Member)) {
-        if (!tag->is_string() || !OstrelSDK::CatalogTag::Valid(tag->get_ref<const std::string&>())) {
-            return std::nullopt;
-        }
-        item.tag = tag->get<std::string>();
-    }
-    item.storeId = productId->get<std::string>();
-    item.numCoins = coins;
+    item.storeId = row.productId;
+    item.numCoins = row.coins;
+    item.usdPriceCents = row.usdPriceCents;
+    item.coinIcon = static_cast<CoinIcon>(row.coinIcon);
+    item.tag = row.tag;
     return item;
 }
 }  // namespace
@@ -99,25 +52,7 @@ StoreCatalog::StoreCatalog() : cache(Lumo::Paths::PersistentDataPath() / CacheFi
 }
 
 bool StoreCatalog::Integer(const Document* token, std::int32_t& number) {
-    number = 0;
-    if (!token || !token->is_number_integer()) {
-        return false;
-    }
-    if (token->is_number_unsigned()) {
-        const auto value = token->get<std::uint64_t>();
-        if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
-            return false;
-        }
-        number = static_cast<std::int32_t>(value);
-        return true;
-    }
-    const auto value = token->get<std::int64_t>();
-    if (value < std::numeric_limits<std::int32_t>::min() ||
-        value > std::numeric_limits<std::int32_t>::max()) {
-        return false;
-    }
-    number = static_cast<std::int32_t>(value);
-    return true;
+    return OstrelSDK::CatalogRows::Int32(token, number);
 }
 
 bool StoreCatalog::Accept(std::string_view json, bool remote, bool save) {
@@ -144,14 +79,15 @@ bool StoreCatalog::Accept(std::string_view json, bool remote, bool save) {
             }
         }
     }
+    std::string problem;
+    const auto rows = OstrelSDK::CatalogRows::Read(*iap, problem);
+    if (!rows) {
+        Lumo::Log::Warning("Store catalog refused: " + problem);
+        return false;
+    }
     std::vector<IapItem> next;
-    std::set<std::string> seen;
-    for (const Document& row : *iap) {
-        std::optional<IapItem> item = ReadRow(row, seen);
-        if (!item) {
-            return false;
-        }
-        next.push_back(std::move(*item));
+    for (const OstrelSDK::CatalogRow& row : *rows) {
+        next.push_back(ToItem(row));
     }
     items = std::move(next);
     if (remote) {

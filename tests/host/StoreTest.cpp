@@ -73,7 +73,7 @@ TEST_F(StoreTest, ADamagedFileIsRefusedAndLeftAlone) {
 TEST_F(StoreTest, CatalogStartsWithEveryIconAndRefusesWhatTheGameWouldRefuse) {
     const auto first = store->CurrentCatalog();
     EXPECT_EQ(first.revision, 1);
-    std::set<std::string> icons;
+    std::set<size_t> icons;
     for (const auto& row : OstrelHost::CatalogRules::Validate(first.document)) {
         icons.insert(row.coinIcon);
     }
@@ -89,6 +89,8 @@ TEST_F(StoreTest, CatalogStartsWithEveryIconAndRefusesWhatTheGameWouldRefuse) {
         {R"({"iap":[{"productId":"a","rewards":{"1":5},"coinIcon":"Large"},{"productId":"a","rewards":{"1":5},"coinIcon":"Small"}]})",
          "row 2"},
         {R"({"iap":[{"productId":" ","rewards":{"1":5},"coinIcon":"Large"}]})", "productId"},
+        // An ideographic space is as blank to the game as an ASCII one.
+        {"{\"iap\":[{\"productId\":\"\u3000\",\"rewards\":{\"1\":5},\"coinIcon\":\"Large\"}]}", "productId"},
         {R"({"iap":[{"productId":"a","rewards":{"1":5},"coinIcon":"Large","tag":""}]})", "tag"},
         {R"({"iap":[],"iap":[]})", "JSON"},
         {R"({"rows":[]})", "iap"},
