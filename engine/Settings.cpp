@@ -11,6 +11,7 @@
 #include "FileSystemCalls.h"
 #include "Log.h"
 #include "Paths.h"
+#include "Time.h"
 
 namespace Lumo {
 
@@ -59,9 +60,7 @@ std::filesystem::path StoreFile() {
 }
 
 void MoveAside(const std::filesystem::path& file) {
-    const auto stamp = std::chrono::duration_cast<std::chrono::milliseconds>(
-                           std::chrono::system_clock::now().time_since_epoch())
-                           .count();
+    const auto stamp = Time::UnixMilliseconds();
     std::filesystem::path aside = file;
     aside += ".corrupt-" + std::to_string(stamp);
     std::error_code ec;

@@ -15,6 +15,10 @@ public:
     static float TimeScale();
     static void SetTimeScale(float scale);
     static int64_t FrameCount();
+
+    // The wall clock, in milliseconds since 1970 (UTC): what stored times and the server's
+    // records are written in. Not the frame clock, and not virtual in tests.
+    static int64_t UnixMilliseconds();
 };
 
 }  // namespace Lumo

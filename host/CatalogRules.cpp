@@ -1,7 +1,6 @@
 #include "host/CatalogRules.h"
 
 #include <array>
-#include <cstdio>
 
 #include "sdk/CatalogTag.h"
 #include "sdk/json/JsonNode.h"
@@ -95,16 +94,6 @@ std::string CatalogRules::PackName(const CatalogRow& row) {
         digits.insert(static_cast<size_t>(at), ",");
     }
     return (row.coins < 0 ? "-" : "") + digits + (row.coins == 1 ? " coin" : " coins");
-}
-
-std::string CatalogRules::FormatPrice(int64_t cents) {
-    if (cents <= 0) {
-        return {};
-    }
-    char text[32];
-    std::snprintf(text, sizeof text, "$%lld.%02lld", static_cast<long long>(cents / 100),
-                  static_cast<long long>(cents % 100));
-    return text;
 }
 
 }  // namespace OstrelHost

@@ -29,8 +29,6 @@ public:
     static std::string DefaultDocument();
     // The document as the server sends it: the given members with "revision" set (first).
     static std::string WithRevision(const std::string& documentText, int64_t revision);
-    // "$1.99" for 199 cents; "" for none.
-    static std::string FormatPrice(int64_t cents);
     // What the payment sheet calls a pack: its coins with digit grouping ("1,200 coins").
     static std::string PackName(const CatalogRow& row);
 };

@@ -20,15 +20,14 @@
 #include "sdk/LumoMainThreadDispatcher.h"
 #include "sdk/OstrelSdkLumo.h"
 #include "sdk/bridge/BridgeRegistry.h"
+#include "engine/Time.h"
 
 namespace OstrelHost {
 
 // ---- helpers ----------------------------------------------------------------------------
 
 int64_t NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
+    return Lumo::Time::UnixMilliseconds();
 }
 
 bool IsHex32(const std::string& text) {
@@ -699,7 +698,7 @@ std::optional<std::string> LocalHostBridge::getLocalizedProductPrice(const std::
     }
     for (const CatalogRow& row : CatalogRules::Validate(core->store->CurrentCatalog().document)) {
         if (row.productId == productId) {
-            return CatalogRules::FormatPrice(row.usdPriceCents);
+            return OstrelSDK::CatalogRows::PriceText(row.usdPriceCents);
         }
     }
     return std::nullopt;

@@ -126,7 +126,7 @@ void LocalHostBridge::Core::OpenPaymentSheet(const std::string& clientPurchaseId
             row = std::move(candidate);
         }
     }
-    const std::string price = row.usdPriceCents > 0 ? CatalogRules::FormatPrice(row.usdPriceCents) : "free";
+    const std::string price = row.usdPriceCents > 0 ? OstrelSDK::CatalogRows::PriceText(row.usdPriceCents) : "free";
     // The pack as the shop shows it, not the store's product id.
     const std::string body = CatalogRules::PackName(row) + (row.tag.empty() ? "" : "\n" + row.tag) +
                              "\n\nPrice: " + price +

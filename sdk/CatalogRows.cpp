@@ -1,5 +1,6 @@
 #include "sdk/CatalogRows.h"
 
+#include <cstdio>
 #include <limits>
 #include <set>
 
@@ -7,6 +8,16 @@
 #include "sdk/CatalogTag.h"
 
 namespace OstrelSDK {
+
+std::string CatalogRows::PriceText(int64_t usdCents) {
+    if (usdCents <= 0) {
+        return {};
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "$%lld.%02lld", static_cast<long long>(usdCents / 100),
+                  static_cast<long long>(usdCents % 100));
+    return text;
+}
 
 bool CatalogRows::Int32(const JsonValue* value, int32_t& out) {
     out = 0;

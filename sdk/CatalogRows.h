@@ -30,6 +30,9 @@ public:
     // row (its number and product id) and what is wrong with it.
     static std::optional<std::vector<CatalogRow>> Read(const JsonValue& iap, std::string& problem);
 
+    // A price as the shop and the payment sheet show it: "$1.99" for 199 cents, "" for none.
+    static std::string PriceText(int64_t usdCents);
+
     // True when `value` is a JSON integer (not a float, not a string) that fits a signed 32-bit
     // number, which lands in `out`; otherwise false and `out` is 0.
     static bool Int32(const JsonValue* value, int32_t& out);

@@ -19,6 +19,7 @@
 #include "host/CatalogRules.h"
 #include "host/HostConfig.h"
 #include "host/ServerStore.h"
+#include "engine/Time.h"
 
 namespace {
 
@@ -79,9 +80,7 @@ const Fondant::App::ProgramHelp& Help() {
 }
 
 int64_t NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
+    return Lumo::Time::UnixMilliseconds();
 }
 
 std::string FormatTime(int64_t ms) {
@@ -223,7 +222,7 @@ int Catalog(ServerStore& store, const std::vector<std::string>& args) {
         for (const auto& row : OstrelHost::CatalogRules::Validate(catalog.document)) {
             std::printf(
                 "  %-24s %7lld coins  %-8s %s\n", row.productId.c_str(), static_cast<long long>(row.coins),
-                OstrelHost::CatalogRules::FormatPrice(row.usdPriceCents).c_str(),
+                OstrelSDK::CatalogRows::PriceText(row.usdPriceCents).c_str(),
                 OstrelSDK::CatalogRows::CoinIcons[row.coinIcon]);
         }
         return 0;

@@ -21,6 +21,7 @@
 #include "services/GameToast.h"
 #include "services/PlayerProgress.h"
 #include "services/StoreCatalog.h"
+#include "sdk/CatalogRows.h"
 
 namespace Fondant::Game::Popups {
 
@@ -68,11 +69,8 @@ void BuyCoinsPopup::Build(Lumo::Object& object) {
 }
 
 std::string BuyCoinsPopup::PriceLabel(int usdPriceCents) {
-    if (usdPriceCents <= 0) {
-        return {};
-    }
-    const int cents = usdPriceCents % 100;
-    return "$" + std::to_string(usdPriceCents / 100) + "." + (cents < 10 ? "0" : "") + std::to_string(cents);
+    // The payment sheet shows the same text for the same pack.
+    return OstrelSDK::CatalogRows::PriceText(usdPriceCents);
 }
 
 void BuyCoinsPopup::Start() {

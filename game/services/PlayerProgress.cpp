@@ -14,6 +14,7 @@
 #include "engine/Paths.h"
 #include "engine/Resources.h"
 #include "engine/Settings.h"
+#include "engine/Time.h"
 
 namespace ProgressDetail {
 StoreState& Store() {
@@ -320,9 +321,7 @@ std::string PlayerProgress::Text() {
 }
 
 std::int64_t PlayerProgress::NextWalletTime() {
-    const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                 std::chrono::system_clock::now().time_since_epoch())
-                                 .count();
+    const std::int64_t now = Lumo::Time::UnixMilliseconds();
     std::int64_t saved = 0;
     if (const auto& state = Store().state; state && state->is_object()) {
         const auto it = state->find("walletSavedAt");

@@ -5,6 +5,7 @@
 #include "core/Errors.h"
 #include "engine/UnicodeText.h"
 #include "sdk/json/JsonNode.h"
+#include "engine/Time.h"
 
 namespace ServicesDetail {
 
@@ -27,9 +28,7 @@ std::string NewGuid() {
 }
 
 std::int64_t NowUnixMilliseconds() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
+    return Lumo::Time::UnixMilliseconds();
 }
 
 bool IsGuidText(std::string_view text) {

@@ -11,6 +11,7 @@
 #include "engine/Settings.h"
 #include "sdk/json/JsonNode.h"
 #include "sdk/samples/SampleLumoBootstrap_local.h"
+#include "engine/Time.h"
 
 namespace OstrelSDK::Samples {
 
@@ -91,9 +92,7 @@ int64_t SavedAt() {
 }
 
 int64_t NowUnixMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
+    return Lumo::Time::UnixMilliseconds();
 }
 
 // The list is stored joined by ';', so an id holding one could never be found again.
