@@ -5,7 +5,9 @@
 // case's seed and its number, so a failing round replays alone:
 //   FONDANT_E2E_SEED=S FONDANT_E2E_ROUND=R test_e2e_processes --gtest_filter=KillStorm*
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <thread>
 #include <utility>
@@ -70,7 +72,7 @@ protected:
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
         game->Kill();
-        Settle(device);
+        Tally(device, [&] { Settle(device); });
         EXPECT_TRUE(Books(device)) << "round " << round << " of seed " << seed << ": killed " << delayMs
                                    << " ms after " << (fromStart ? "the start" : "the press")
                                    << Transcript(*game);
@@ -83,6 +85,33 @@ protected:
         return {first, only && *only ? first + 1 : count};
     }
 
+    // What each round came to: a grant credited before the game ended, one credited only at the
+    // next start (delivered again), or none made (ended before the server took the purchase or
+    // the code). Printed after the storm, for the record.
+    struct Outcomes {
+        int creditedBefore = 0;
+        int creditedAfter = 0;
+        int noGrant = 0;
+        size_t ledger = 0;
+    } outcomes;
+
+    void Tally(const std::filesystem::path& device, const std::function<void()>& settle) {
+        const std::string account = Account();
+        const size_t before = account.empty() ? 0 : ReadProgress(device, account).ledger.size();
+        settle();
+        const size_t after = ReadProgress(device, Account()).ledger.size();
+        outcomes.creditedBefore += before > outcomes.ledger ? 1 : 0;
+        outcomes.creditedAfter += after > before ? 1 : 0;
+        outcomes.noGrant += after == outcomes.ledger ? 1 : 0;
+        outcomes.ledger = after;
+    }
+
+    void PrintOutcomes(int rounds) const {
+        std::printf(
+            "%d rounds: %d credited before the game ended, %d credited at the next start, %d with no grant\n",
+            rounds, outcomes.creditedBefore, outcomes.creditedAfter, outcomes.noGrant);
+    }
+
     void Storm(Flow flow, std::uint64_t fallbackSeed, const std::string& hostConfig = "") {
         const std::uint64_t seed = CaseSeed(fallbackSeed);
         if (flow == Flow::Gift) {
@@ -92,6 +121,7 @@ protected:
         for (int round = first; round < last && !HasFailure(); ++round) {
             Round(flow, round, seed, hostConfig);
         }
+        PrintOutcomes(last - first);
     }
 };
 
@@ -123,9 +153,10 @@ protected:
                 }
             }
             game->Finish(90);
-            Settle(device);
+            Tally(device, [&] { Settle(device); });
             EXPECT_TRUE(Books(device)) << "round " << round << " of seed " << seed << Transcript(*game);
         }
+        PrintOutcomes(last - first);
     }
 };
 
