@@ -36,6 +36,11 @@ RunResult Result(bool won, int left, int stars = 1, std::vector<std::string> ope
 }  // namespace
 
 TEST(Estimate, IntervalHoldsTheRateOfALongRunWithOtherSeeds) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // Thousands of runs prove a statistic, not memory safety, and cost minutes under a
+    // sanitizer; the other estimate tests take the same paths there.
+    GTEST_SKIP() << "a statistical check, run in the plain builds";
+#endif
     // An easy, a middling and a hard-for-greedy level.
     for (const int number : {1, 8, 4}) {
         const Level level = Shipped(number);
