@@ -22,6 +22,7 @@
 #include "sdk/SdkEvents.h"
 #include "sdk/json/JsonNode.h"
 #include "services/GameToast.h"
+#include "ui/CoinsArrival.h"
 
 using OstrelSDK::OstrelSdkLumo;
 using OstrelSDK::SdkEvents;
@@ -179,8 +180,8 @@ void GameServices::EnterGame() {
     Lumo::SceneManager::LoadScene(entryScene);
 }
 
-void GameServices::ShowAfterEntry(const std::string& message) {
-    afterEntry.push_back(message);
+void GameServices::ShowAfterEntry(const std::string& message, std::int64_t coins) {
+    afterEntry.push_back({message, coins});
 }
 
 void GameServices::LateUpdate() {
@@ -192,8 +193,12 @@ void GameServices::LateUpdate() {
         GameToast::Show(CloudRestored);
     }
     if (ready && !afterEntry.empty() && Lumo::SceneManager::ActiveScene() != StartupSceneName) {
-        for (const std::string& message : afterEntry) {
-            GameToast::Show(message);
+        for (const Notice& notice : afterEntry) {
+            if (notice.coins > 0) {
+                Fondant::Game::UI::CoinsArrival::Celebrate(notice.coins, notice.message);
+            } else {
+                GameToast::Show(notice.message);
+            }
         }
         afterEntry.clear();
     }

@@ -131,6 +131,9 @@ public:
     void DeliverGift(const Document& result);
     // "500 coins from your gift code": coins of an earlier claim have arrived.
     static std::string GiftArrivalText(std::int64_t coins);
+    // "1,200 coins from an earlier purchase": a purchase of an earlier run (or another device's
+    // sheet) was credited now.
+    static std::string PurchaseArrivalText(std::int64_t coins);
     // Applies one gift receipt; returns the player's message.
     std::string ApplyGift(const Document& receipt, const std::filesystem::path& path, std::int64_t& granted);
     // Applies every receipt a crash left in the account directory, silently.
@@ -181,8 +184,8 @@ private:
     // for a full balance.
     bool CreditGift(const std::string& key, const Document& result, std::int64_t& granted, bool& held);
     // A toast now, or, while the start-up scene still shows (it goes with its toasts), once the
-    // game's first scene is in.
-    void ShowAfterEntry(const std::string& message);
+    // game's first scene is in. With coins, they fly into the counter beside the toast.
+    void ShowAfterEntry(const std::string& message, std::int64_t coins = 0);
     // Shows the start-up screen that fits the trouble (or updates it), or takes it away.
     void ShowFallback();
     void HideFallback();
@@ -202,7 +205,11 @@ private:
     bool initFailed = false;
     float lastFetch = -std::numeric_limits<float>::infinity();
     std::deque<Document> verifiedDuringLogin;  // purchases and redelivered gifts
-    std::deque<std::string> afterEntry;
+    struct Notice {
+        std::string message;
+        std::int64_t coins = 0;  // arriving coins that fly into the counter, or none
+    };
+    std::deque<Notice> afterEntry;
     // Grants held for a full balance this run: their refusals are expected, not worth a warning.
     std::set<std::string> heldKeys;
     // The frame a cloud copy was applied in; its notice waits for the scene the restore

@@ -242,6 +242,10 @@ void GameServices::DeliverPurchase(const Document& result) {
     if (ours && granted > 0) {
         GameToast::Show("Payment successful");
         Fondant::Game::UI::CoinsArrival::Celebrate(granted);
+    } else if (granted > 0) {
+        // Delivered again after a crash or a quit, or completed later: the player is told where
+        // the coins came from.
+        ShowAfterEntry(PurchaseArrivalText(granted), granted);
     }
 }
 
@@ -366,6 +370,10 @@ std::string GameServices::GiftArrivalText(std::int64_t coins) {
     return Fondant::Game::Common::NumberText::Grouped(coins) + " coins from your gift code";
 }
 
+std::string GameServices::PurchaseArrivalText(std::int64_t coins) {
+    return Fondant::Game::Common::NumberText::Grouped(coins) + " coins from an earlier purchase";
+}
+
 bool GameServices::CreditGift(const std::string& key, const Document& result, std::int64_t& granted,
                               bool& held) {
     const std::int64_t amount = CoinRewards::Read(OstrelSDK::JsonNode::Member(&result, "rewardJson"));
@@ -419,7 +427,7 @@ void GameServices::DeliverGift(const Document& result) {
         return;
     }
     if (granted > 0) {
-        ShowAfterEntry(GiftArrivalText(granted));
+        ShowAfterEntry(GiftArrivalText(granted), granted);
     } else if (held && !ServicesDetail::IsTrue(result, "refusedBefore")) {
         LogHeld(*key);
         ShowAfterEntry(BalanceFull);
@@ -447,7 +455,7 @@ void GameServices::RecoverGifts() {
             std::int64_t granted = 0;
             ApplyGift(ServicesDetail::ParseObject(text), path, granted);
             if (granted > 0) {
-                ShowAfterEntry(GiftArrivalText(granted));
+                ShowAfterEntry(GiftArrivalText(granted), granted);
             }
         } catch (const Fondant::Core::IoError&) {
             Lumo::Log::Warning("Gift receipt pending");

@@ -175,7 +175,11 @@ TEST_F(ServicesTest, PurchasesVerifiedDuringSignInAreDeliveredOnEntryInOrder) {
     ASSERT_TRUE(world->Raise("BootstrapReady", "{}"));
     EXPECT_EQ(Coins(), Start + 650);
     EXPECT_EQ(Finished(), (std::vector<std::pair<std::string, bool>>{{"t1", true}, {"t2", true}}));
-    EXPECT_TRUE(Toasts().empty()) << "deliveries that are not ours credit silently";
+    EXPECT_TRUE(Toasts().empty()) << "the start-up screen takes no toasts";
+    // Coins nobody saw arrive would look like a failed payment: the player is told once in the game.
+    world->Frame(2);
+    EXPECT_EQ(Toasts(), (std::vector<std::string>{"100 coins from an earlier purchase",
+                                                  "550 coins from an earlier purchase"}));
 }
 
 TEST_F(ServicesTest, RedeemChecksTheCodeBeforeAskingTheServer) {
