@@ -120,6 +120,26 @@ void LocalHostBridge::Core::Later(std::function<void(Core&)> job) {
     worker->Post(Latency(), [self = shared_from_this(), job = std::move(job)] { job(*self); });
 }
 
+void LocalHostBridge::Core::Request(const char* what, std::function<void(Core&)> job, Failure failure) {
+    Later([what, job = std::move(job), failure = std::move(failure)](Core& c) {
+        std::string reason;
+        try {
+            job(c);
+            return;
+        } catch (const std::exception& e) {
+            reason = e.what();
+        } catch (...) {
+            reason = "unknown failure";
+        }
+        Lumo::Log::Error(std::string("[OstrelHost] ") + what + " failed: " + reason);
+        try {
+            failure(c, reason);
+        } catch (const std::exception& e) {
+            Lumo::Log::Error(std::string("[OstrelHost] ") + what + " failure not answered: " + e.what());
+        }
+    });
+}
+
 void LocalHostBridge::Core::OnScreens(std::function<void(HostScreens&)> work) {
     if (!screenQueue) {
         return;
@@ -227,8 +247,18 @@ void LocalHostBridge::Core::WriteDevice(const DeviceRecord& record) const {
 
 // ---- sign-in and consent (worker) ---------------------------------------------------------
 
+namespace {
+
+// The game shows its fallback screen, whose Retry starts over.
+void SignInFailed(LocalHostBridge::Core& c, const std::string& reason) {
+    c.Emit(Events::OnInitResult,
+           JsonValue::object({{"ok", false}, {"errorCode", OstrelSDK::InitErrorCodes::ServerUnavailable}, {"message", reason}}));
+}
+
+}  // namespace
+
 void LocalHostBridge::Core::Bootstrap() {
-    Emit("BootstrapProgress", JsonValue::object({{"stage", "signIn"}}));
+    Emit(Events::BootstrapProgress, JsonValue::object({{"stage", "signIn"}}));
     const int64_t now = NowMs();
     const DeviceRecord device = ReadDevice();
     std::optional<ServerStore::Account> chosen;
@@ -285,7 +315,7 @@ void LocalHostBridge::Core::SignInTo(const ServerStore::Account& chosen) {
                 const std::lock_guard guard(lock);
                 consentPending = true;
             }
-            Emit("TermsRequired", JsonValue::object({{"documentVersion", version}, {"userId", chosen.id}}));
+            Emit(Events::TermsRequired, JsonValue::object({{"documentVersion", version}, {"userId", chosen.id}}));
             ShowConsent();
             return;
         }
@@ -329,7 +359,7 @@ void LocalHostBridge::Core::SwitchNow(const ServerStore::Account& chosen) {
             signedIn = false;
             openPurchase.reset();
         }
-        Emit("LoginStateChanged", JsonValue::object({{"signedIn", false}, {"userId", current->id}}));
+        Emit(Events::LoginStateChanged, JsonValue::object({{"signedIn", false}, {"userId", current->id}}));
         OnScreens([restart = options.restartApplication](HostScreens&) { restart(); });
         return;
     }
@@ -341,7 +371,7 @@ void LocalHostBridge::Core::ContinueAfterConsent() {
     if (!current) {
         return;
     }
-    Emit("LoginStateChanged",
+    Emit(Events::LoginStateChanged,
          JsonValue::object(
              {{"signedIn", true}, {"userId", current->id}, {"displayName", current->displayName}}));
     Redeliver();
@@ -352,11 +382,19 @@ void LocalHostBridge::Core::ContinueAfterConsent() {
     // The restore waits for the game's main thread, so it runs on the cloud thread; the ready
     // event follows it, so the game binds to restored progress.
     cloud->Post(0, [self = shared_from_this(), id = current->id] {
-        self->RestoreIfEmpty();
+        try {
+            self->RestoreIfEmpty();
+        } catch (const std::exception& e) {
+            // Not ready without the cloud check: the game would bind to progress a restore may
+            // still replace. Its start-up screen offers Retry.
+            Lumo::Log::Error(std::string("[OstrelHost] cloud restore failed: ") + e.what());
+            self->worker->Post(0, [self, reason = std::string(e.what())] { SignInFailed(*self, reason); });
+            return;
+        }
         self->worker->Post(0, [self, id] {
             const std::optional<ServerStore::Account> now = self->SignedInAccount();
             if (now && now->id == id) {
-                self->Emit("BootstrapReady", JsonValue::object({{"userId", id}}));
+                self->Emit(Events::BootstrapReady, JsonValue::object({{"userId", id}}));
                 self->cloud->PostTimer(self->config.cloudRetryMs, [self] { self->WatchForRestore(); });
             }
         });
@@ -378,7 +416,7 @@ void LocalHostBridge::Core::Redeliver() {
         if (grant.localHandled == false) {
             payload["refusedBefore"] = true;
         }
-        Emit(gift ? "RedeemResult" : "PurchaseVerified", std::move(payload));
+        Emit(gift ? Events::RedeemResult : Events::PurchaseVerified, std::move(payload));
     }
 }
 
@@ -398,7 +436,7 @@ void LocalHostBridge::Core::AcceptDocuments() {
 }
 
 void LocalHostBridge::Core::DeclineDocuments() {
-    Emit("BootstrapBlocked", JsonValue::object({{"reason", "terms_declined"}}));
+    Emit(Events::BootstrapBlocked, JsonValue::object({{"reason", "terms_declined"}}));
     ShowConsent();
 }
 
@@ -427,7 +465,7 @@ void LocalHostBridge::Core::ShowConsent() {
                       {"Accept",
                        [self] {
                            if (auto core = self.lock()) {
-                               core->Later([](Core& c) { c.AcceptDocuments(); });
+                               core->Request("consent", [](Core& c) { c.AcceptDocuments(); }, SignInFailed);
                            }
                        },
                        true}});
@@ -556,17 +594,7 @@ std::optional<std::string> LocalHostBridge::getDisplayName() {
 }
 
 void LocalHostBridge::bootstrap() {
-    core->Later([](Core& c) {
-        try {
-            c.Bootstrap();
-        } catch (const std::exception& e) {
-            // The game shows its fallback screen, whose Retry starts over.
-            Lumo::Log::Error(std::string("[OstrelHost] sign-in failed: ") + e.what());
-            c.Emit("OnInitResult",
-                   JsonValue::object(
-                       {{"ok", false}, {"errorCode", "SERVER_UNAVAILABLE"}, {"message", e.what()}}));
-        }
-    });
+    core->Request("sign-in", [](Core& c) { c.Bootstrap(); }, SignInFailed);
 }
 
 void LocalHostBridge::loginInteractive() {
@@ -574,7 +602,7 @@ void LocalHostBridge::loginInteractive() {
 }
 
 void LocalHostBridge::acceptLegalDocuments() {
-    core->Later([](Core& c) { c.AcceptDocuments(); });
+    core->Request("consent", [](Core& c) { c.AcceptDocuments(); }, SignInFailed);
 }
 
 void LocalHostBridge::DeclineLegalDocuments() {
@@ -582,7 +610,7 @@ void LocalHostBridge::DeclineLegalDocuments() {
 }
 
 void LocalHostBridge::SwitchAccount(const std::string& accountId) {
-    core->Later([accountId](Core& c) {
+    core->Request("account switch", [accountId](Core& c) {
         if (accountId.empty()) {
             c.SwitchTo(c.CreateFurtherAccount());
         } else if (const auto chosen = c.store->FindAccount(accountId)) {
@@ -590,7 +618,7 @@ void LocalHostBridge::SwitchAccount(const std::string& accountId) {
         } else {
             Lumo::Log::Warning("[OstrelHost] no account " + accountId + " to switch to");
         }
-    });
+    }, SignInFailed);
 }
 
 bool LocalHostBridge::signOut() {
@@ -626,9 +654,9 @@ bool LocalHostBridge::signOut() {
     core->Later([previous, sheetOpen](Core& c) {
         if (sheetOpen) {
             c.OnScreens([](HostScreens& s) { s.Hide("payment"); });
-            c.Emit("PaymentUiStateChanged", JsonValue::object({{"visible", false}}));
+            c.Emit(Events::PaymentUiStateChanged, JsonValue::object({{"visible", false}}));
         }
-        c.Emit("LoginStateChanged", JsonValue::object({{"signedIn", false}, {"userId", previous}}));
+        c.Emit(Events::LoginStateChanged, JsonValue::object({{"signedIn", false}, {"userId", previous}}));
     });
     return true;
 }
@@ -643,7 +671,7 @@ bool LocalHostBridge::restartApplication() {
 
 void LocalHostBridge::requestBootstrapExit(const std::string& reason) {
     core->Later([reason](Core& c) {
-        c.Emit("BootstrapExitRequested", JsonValue::object({{"reason", reason}}));
+        c.Emit(Events::BootstrapExitRequested, JsonValue::object({{"reason", reason}}));
     });
 }
 
@@ -654,7 +682,17 @@ void LocalHostBridge::requestStoreCatalog(const std::string& requestId,
     if (!callback) {
         throw std::invalid_argument("a catalog request needs a callback");
     }
-    core->Later([requestId, callback](Core& c) {
+    // Answered once even when the game's callback itself throws.
+    const auto answer = [requestId, callback, answered = std::make_shared<std::atomic<bool>>(false)](
+                            Core& c, const JsonValue& envelope) {
+        if (answered->exchange(true)) {
+            return;
+        }
+        c.Emit(Events::StoreCatalogResult,
+               JsonValue::object({{"requestId", requestId}, {"httpStatus", envelope["httpStatus"]}}));
+        callback->onStoreCatalogResult(requestId, JsonNode::Write(envelope));
+    };
+    core->Request("catalog", [answer](Core& c) {
         JsonValue envelope = JsonValue::object();
         if (c.Fault(c.config.catalogNetworkErrorRate)) {
             envelope = JsonValue::object({{"httpStatus", 0},
@@ -669,26 +707,20 @@ void LocalHostBridge::requestStoreCatalog(const std::string& requestId,
                                           {"data", JsonValue::object()},
                                           {"error_code", "SERVER_ERROR"}});
         } else {
-            try {
-                const ServerStore::CatalogRevision catalog = c.store->CurrentCatalog();
-                envelope = JsonValue::object({{"httpStatus", 200},
-                                              {"code", 0},
-                                              {"message", "ok"},
-                                              {"data", JsonNode::Parse(catalog.document)},
-                                              {"error_code", ""}});
-            } catch (const std::exception& e) {
-                // Every request is answered: the game waits for its answer without a limit.
-                Lumo::Log::Error(std::string("[OstrelHost] catalog unavailable: ") + e.what());
-                envelope = JsonValue::object({{"httpStatus", 500},
-                                              {"code", 500},
-                                              {"message", "catalog unavailable"},
-                                              {"data", JsonValue::object()},
-                                              {"error_code", "SERVER_ERROR"}});
-            }
+            const ServerStore::CatalogRevision catalog = c.store->CurrentCatalog();
+            envelope = JsonValue::object({{"httpStatus", 200},
+                                          {"code", 0},
+                                          {"message", "ok"},
+                                          {"data", JsonNode::Parse(catalog.document)},
+                                          {"error_code", ""}});
         }
-        c.Emit("StoreCatalogResult",
-               JsonValue::object({{"requestId", requestId}, {"httpStatus", envelope["httpStatus"]}}));
-        callback->onStoreCatalogResult(requestId, JsonNode::Write(envelope));
+        answer(c, envelope);
+    }, [answer](Core& c, const std::string&) {
+        answer(c, JsonValue::object({{"httpStatus", 500},
+                                     {"code", 500},
+                                     {"message", "catalog unavailable"},
+                                     {"data", JsonValue::object()},
+                                     {"error_code", "SERVER_ERROR"}}));
     });
 }
 
@@ -767,7 +799,7 @@ void LocalHostBridge::trackEvent(const std::string& eventName, const std::string
 void LocalHostBridge::flushTelemetry() {
     core->Later([](Core& c) {
         const int64_t sent = c.store->FlushTelemetry(NowMs());
-        c.Emit("TelemetryStateChanged", JsonValue::object({{"sent", sent}}));
+        c.Emit(Events::TelemetryStateChanged, JsonValue::object({{"sent", sent}}));
     });
 }
 

@@ -72,6 +72,19 @@ void LocalHostBridge::Core::ScheduleUpload(int64_t delayMs, const std::string& r
 }
 
 void LocalHostBridge::Core::Upload(const std::string& reason) {
+    try {
+        UploadOnce(reason);
+    } catch (const std::exception& e) {
+        // The copy on the device is whole; the upload is tried again later.
+        Lumo::Log::Error(std::string("[OstrelHost] cloud upload failed: ") + e.what());
+        worker->Post(0, [self = shared_from_this(), reason] {
+            self->Emit(Events::CloudSyncStateChanged, JsonValue::object({{"state", "failed"}, {"reason", reason}}));
+        });
+        ScheduleUpload(config.cloudRetryMs, reason);
+    }
+}
+
+void LocalHostBridge::Core::UploadOnce(const std::string& reason) {
     const std::optional<ServerStore::Account> current = SignedInAccount();
     if (!current) {
         return;
@@ -124,7 +137,7 @@ void LocalHostBridge::Core::Upload(const std::string& reason) {
         if (revision) {
             payload["revision"] = *revision;
         }
-        self->Emit("CloudSyncStateChanged", std::move(payload));
+        self->Emit(Events::CloudSyncStateChanged, std::move(payload));
     });
 }
 
@@ -175,7 +188,7 @@ bool LocalHostBridge::Core::RestoreIfEmpty() {
     }
     Lumo::Log::Info("[OstrelHost] restored cloud revision " + std::to_string(latest->revision));
     worker->Post(0, [self = shared_from_this(), revision = latest->revision] {
-        self->Emit("CloudSyncStateChanged",
+        self->Emit(Events::CloudSyncStateChanged,
                    JsonValue::object({{"state", "restored"}, {"revision", revision}}));
     });
     return true;

@@ -33,6 +33,13 @@ std::optional<PaymentChoice> AutomaticChoice() {
     return std::nullopt;
 }
 
+JsonValue RedeemRefusal(const std::string& errorCode, const std::string& reason, const std::string& message) {
+    return JsonValue::object({{"ok", false},
+                              {"errorCode", errorCode},
+                              {OstrelSDK::RedeemReasons::Member, reason},
+                              {"message", message}});
+}
+
 }  // namespace
 
 JsonValue LocalHostBridge::Core::VerifiedPayload(const ServerStore::Grant& grant) const {
@@ -67,8 +74,15 @@ bool LocalHostBridge::startConsumablePurchase(const std::string& productId,
         return false;
     }
     bool known = false;
-    for (const CatalogRow& row : CatalogRules::Validate(core->store->CurrentCatalog().document)) {
-        known = known || row.productId == productId;
+    try {
+        for (const CatalogRow& row : CatalogRules::Validate(core->store->CurrentCatalog().document)) {
+            known = known || row.productId == productId;
+        }
+    } catch (const std::exception& e) {
+        // Refused at once: the caller's answer is this false.
+        Lumo::Log::Error(std::string("[OstrelHost] purchase not started, the catalog is unreadable: ") +
+                         e.what());
+        return false;
     }
     if (!known) {
         return false;
@@ -81,25 +95,39 @@ bool LocalHostBridge::startConsumablePurchase(const std::string& productId,
         core->openPurchase = clientPurchaseId;
         core->openProduct = productId;
     }
-    core->Later([accountId, productId, clientPurchaseId](Core& c) {
+    const auto failed = [productId, clientPurchaseId](Core& c, int code, const std::string& message) {
+        bool mine = false;
+        {
+            const std::lock_guard guard(c.lock);
+            mine = c.openPurchase == clientPurchaseId;
+            if (mine) {
+                c.openPurchase.reset();
+            }
+        }
+        if (!mine) {
+            return;  // the sheet was settled or closed meanwhile, and that sent the answer
+        }
+        c.OnScreens([](HostScreens& s) { s.Hide("payment"); });
+        c.Emit(Events::PurchaseStartFailed, JsonValue::object({{"clientPurchaseId", clientPurchaseId},
+                                                               {"productId", productId},
+                                                               {"billingResponseCode", code},
+                                                               {"message", message}}));
+    };
+    core->Request("purchase start", [accountId, productId, clientPurchaseId, failed](Core& c) {
         try {
             c.store->OpenPurchase(accountId, productId, clientPurchaseId, NowMs());
         } catch (const StoreRefusal& e) {
-            {
-                const std::lock_guard guard(c.lock);
-                c.openPurchase.reset();
-            }
-            c.Emit("PurchaseStartFailed", JsonValue::object({{"clientPurchaseId", clientPurchaseId},
-                                                             {"productId", productId},
-                                                             {"billingResponseCode", 5},
-                                                             {"message", e.what()}}));
+            failed(c, 5, e.what());
             return;
         }
-        c.Emit("PurchaseStarted",
+        c.Emit(Events::PurchaseStarted,
                JsonValue::object({{"clientPurchaseId", clientPurchaseId}, {"productId", productId}}));
-        c.Emit("PaymentUiStateChanged",
+        c.Emit(Events::PaymentUiStateChanged,
                JsonValue::object({{"visible", true}, {"clientPurchaseId", clientPurchaseId}}));
         c.OpenPaymentSheet(clientPurchaseId, productId);
+    }, [failed](Core& c, const std::string&) {
+        // Nothing was paid: the shop is freed and the player may try again.
+        failed(c, BillingError, "payment service unavailable");
     });
     return true;
 }
@@ -108,7 +136,7 @@ void LocalHostBridge::startPurchase(const std::string& productId) {
     const std::string id = ServerStore::RandomHex32();
     if (!startConsumablePurchase(productId, id)) {
         core->Later([productId, id](Core& c) {
-            c.Emit("PurchaseStartFailed",
+            c.Emit(Events::PurchaseStartFailed,
                    JsonValue::object({{"clientPurchaseId", id}, {"productId", productId}}));
         });
     }
@@ -165,7 +193,7 @@ void LocalHostBridge::Core::DecidePayment(PaymentChoice choice) {
         openPurchase.reset();
     }
     OnScreens([](HostScreens& s) { s.Hide("payment"); });
-    Emit("PaymentUiStateChanged", JsonValue::object({{"visible", false}, {"clientPurchaseId", id}}));
+    Emit(Events::PaymentUiStateChanged, JsonValue::object({{"visible", false}, {"clientPurchaseId", id}}));
     const JsonValue ids = JsonValue::object({{"clientPurchaseId", id}, {"productId", product}});
     try {
         Settle(choice, id, ids);
@@ -175,7 +203,7 @@ void LocalHostBridge::Core::DecidePayment(PaymentChoice choice) {
         JsonValue payload = ids;
         payload["billingResponseCode"] = BillingError;
         payload["message"] = "payment service unavailable";
-        Emit("PurchaseStartFailed", std::move(payload));
+        Emit(Events::PurchaseStartFailed, std::move(payload));
     }
 }
 
@@ -184,28 +212,28 @@ void LocalHostBridge::Core::Settle(PaymentChoice choice, const std::string& id, 
     switch (choice) {
         case PaymentChoice::Cancel:
             store->SettlePurchase(id, "canceled", now);
-            Emit("PurchaseCanceled", ids);
+            Emit(Events::PurchaseCanceled, ids);
             return;
         case PaymentChoice::Pending:
             store->SettlePurchase(id, "pending", now);
-            Emit("PurchasePending", ids);
+            Emit(Events::PurchasePending, ids);
             return;
         case PaymentChoice::Decline: {
             store->SettlePurchase(id, "declined", now);
             JsonValue payload = ids;
             payload["billingResponseCode"] = BillingError;
             payload["message"] = "payment declined";
-            Emit("PurchaseStartFailed", std::move(payload));
+            Emit(Events::PurchaseStartFailed, std::move(payload));
             return;
         }
         case PaymentChoice::Buy:
             break;
     }
     const ServerStore::Grant grant = store->VerifyPurchase(id, now);
-    Emit("PurchaseVerified", VerifiedPayload(grant));
+    Emit(Events::PurchaseVerified, VerifiedPayload(grant));
     if (Fault(config.duplicateVerifiedRate)) {
         Lumo::Log::Warning("[OstrelHost] fault: PurchaseVerified sent twice");
-        Emit("PurchaseVerified", VerifiedPayload(grant));
+        Emit(Events::PurchaseVerified, VerifiedPayload(grant));
     }
 }
 
@@ -232,7 +260,7 @@ void LocalHostBridge::Core::Finish(const std::string& transactionKey, bool local
         Lumo::Log::Error(std::string("[OstrelHost] purchase finish not recorded: ") + e.what());
         state = "FINALIZATION_PENDING";
     }
-    Emit("PurchaseFinished", JsonValue::object({{"transactionKey", transactionKey},
+    Emit(Events::PurchaseFinished, JsonValue::object({{"transactionKey", transactionKey},
                                                 {"localHandled", localHandled},
                                                 {"finalizationState", state}}));
 }
@@ -240,41 +268,38 @@ void LocalHostBridge::Core::Finish(const std::string& transactionKey, bool local
 // ---- gift codes -------------------------------------------------------------------------
 
 void LocalHostBridge::redeemCode(const std::string& code) {
-    core->Later([code](Core& c) { c.Redeem(code); });
+    core->Request("redeem", [code](Core& c) { c.Redeem(code); }, [](Core& c, const std::string&) {
+        c.Emit(Events::RedeemResult, RedeemRefusal(OstrelSDK::RedeemErrorCodes::Storage,
+                                                   OstrelSDK::RedeemReasons::Storage,
+                                                   "the gift code service is unavailable"));
+    });
 }
 
 void LocalHostBridge::Core::Redeem(const std::string& code) {
-    Emit("RedeemStateChanged", JsonValue::object({{"state", "sending"}}));
+    Emit(Events::RedeemStateChanged, JsonValue::object({{"state", "sending"}}));
+    using Codes = OstrelSDK::RedeemErrorCodes;
+    using Reasons = OstrelSDK::RedeemReasons;
     JsonValue result = JsonValue::object();
     const std::optional<ServerStore::Account> current = SignedInAccount();
     if (!current) {
-        result = JsonValue::object(
-            {{"ok", false}, {"errorCode", "SERVER_REJECTED"}, {"message", "sign in first"}});
+        result = RedeemRefusal(Codes::Rejected, Reasons::SignedOut, "sign in first");
     } else if (Fault(config.redeemNetworkErrorRate)) {
-        result = JsonValue::object(
-            {{"ok", false}, {"errorCode", "NETWORK_ERROR"}, {"message", "network unreachable"}});
+        result = RedeemRefusal(Codes::Network, Reasons::Network, "network unreachable");
     } else {
-        ServerStore::RedeemOutcome outcome;
-        try {
-            outcome = store->Redeem(current->id, code, NowMs());
-        } catch (const std::exception& e) {
-            // Nothing was used up (the transaction rolled back): like a network failure.
-            Lumo::Log::Error(std::string("[OstrelHost] redeem not recorded: ") + e.what());
-            outcome.errorCode = "NETWORK_ERROR";
-            outcome.message = "the gift code service is unavailable";
-        }
+        // A failing store throws to the request's one failure answer: nothing was used up, as
+        // the transaction rolled back.
+        const ServerStore::RedeemOutcome outcome = store->Redeem(current->id, code, NowMs());
         if (outcome.ok) {
             result = GiftPayload(outcome.grant);
             result["message"] = outcome.message;
         } else {
-            result = JsonValue::object(
-                {{"ok", false}, {"errorCode", outcome.errorCode}, {"message", outcome.message}});
+            result = RedeemRefusal(outcome.errorCode, outcome.reason, outcome.message);
         }
     }
-    Emit("RedeemResult", result);
+    Emit(Events::RedeemResult, result);
     if (Fault(config.duplicateRedeemRate)) {
         Lumo::Log::Warning("[OstrelHost] fault: RedeemResult sent twice");
-        Emit("RedeemResult", result);
+        Emit(Events::RedeemResult, result);
     }
 }
 

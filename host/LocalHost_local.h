@@ -18,12 +18,14 @@
 #include "host/HostThread.h"
 #include "host/LocalHostBridge.h"
 #include "host/ServerStore.h"
+#include "sdk/SdkEvents.h"
 #include "sdk/json/JsonNode.h"
 
 namespace OstrelHost {
 
 using OstrelSDK::JsonNode;
 using OstrelSDK::JsonValue;
+using Events = OstrelSDK::SdkEvents;
 
 int64_t NowMs();
 // Writes `text` to `file` through a temporary file, flushed and renamed over it.
@@ -74,6 +76,10 @@ struct LocalHostBridge::Core : std::enable_shared_from_this<Core> {
     void Emit(const std::string& event, JsonValue payload);
     // Runs `job` on the worker after the latency.
     void Later(std::function<void(Core&)> job);
+    // Runs a request's `job` on the worker after the latency; whatever it throws, `failure` sends
+    // the request's failure event with the reason, so every request gets its one answer.
+    using Failure = std::function<void(Core&, const std::string& reason)>;
+    void Request(const char* what, std::function<void(Core&)> job, Failure failure);
     void OnScreens(std::function<void(HostScreens&)> work);
     std::optional<ServerStore::Account> SignedInAccount() const;
 
@@ -103,7 +109,9 @@ struct LocalHostBridge::Core : std::enable_shared_from_this<Core> {
 
     // ---- cloud (cloud thread) ----
     void ScheduleUpload(int64_t delayMs, const std::string& reason);
+    // Uploads the game's snapshot; a failure is logged, announced and tried again later.
     void Upload(const std::string& reason);
+    void UploadOnce(const std::string& reason);
     // True when the local store held no progress and a cloud copy was applied or none exists.
     bool RestoreIfEmpty();
     void WatchForRestore();

@@ -1,4 +1,5 @@
 #include "host/ServerStore.h"
+#include "sdk/SdkEvents.h"
 
 #include <sqlite3.h>
 
@@ -507,6 +508,7 @@ ServerStore::CatalogRevision ServerStore::SetCatalog(const std::string& document
 ServerStore::Purchase ServerStore::OpenPurchase(const std::string& accountId, const std::string& productId,
                                                 const std::string& clientPurchaseId, int64_t now) {
     const std::lock_guard guard(lock);
+    Step("purchase:start");
     SqliteTransaction transaction(*db);
     auto account = db->Cached("SELECT 1 FROM accounts WHERE id = ?1");
     account->Bind(1, accountId);
@@ -888,18 +890,21 @@ std::vector<ServerStore::GiftCode> ServerStore::Codes() {
 ServerStore::RedeemOutcome ServerStore::Redeem(const std::string& accountId, const std::string& input,
                                                int64_t now) {
     RedeemOutcome outcome;
-    const auto refuse = [&outcome](const char* errorCode, std::string message) {
+    using Codes = OstrelSDK::RedeemErrorCodes;
+    using Reasons = OstrelSDK::RedeemReasons;
+    const auto refuse = [&outcome](const char* errorCode, const char* reason, std::string message) {
         outcome.ok = false;
         outcome.errorCode = errorCode;
+        outcome.reason = reason;
         outcome.message = std::move(message);
         return outcome;
     };
     const std::string code = NormalizeCode(input);
     if (code.empty()) {
-        return refuse("EMPTY_INPUT", "the gift code is empty");
+        return refuse(Codes::EmptyInput, Reasons::Empty, "the gift code is empty");
     }
     if (code.size() > MaxCodeLength) {
-        return refuse("EMPTY_INPUT", "the gift code is too long");
+        return refuse(Codes::EmptyInput, Reasons::TooLong, "the gift code is too long");
     }
     const std::lock_guard guard(lock);
     Step("redeem:start");
@@ -910,7 +915,7 @@ ServerStore::RedeemOutcome ServerStore::Redeem(const std::string& accountId, con
         "code = ?1");
     find->Bind(1, code);
     if (!find->Step()) {
-        return refuse("REDEEM_INVALID_CODE", "gift code not found");
+        return refuse(Codes::InvalidCode, Reasons::Unknown, "gift code not found");
     }
     const int64_t coins = find->Int(0);
     const std::optional<int64_t> perAccount = find->OptionalInt(1);
@@ -920,17 +925,17 @@ ServerStore::RedeemOutcome ServerStore::Redeem(const std::string& accountId, con
     const bool disabled = find->Int(5) != 0;
     find->Reset();
     if (disabled) {
-        return refuse("ACTIVITY_UNAVAILABLE", "this gift code event is closed");
+        return refuse(Codes::Unavailable, Reasons::Ended, "this gift code event is closed");
     }
     if (coins < 1 || coins > MaxGrantCoins) {
         // Made before the limit: the game could not credit it, so it is never spent.
-        return refuse("REDEEM_INVALID_CODE", "this gift code gives more coins than a grant may");
+        return refuse(Codes::InvalidCode, Reasons::Unknown, "this gift code gives more coins than a grant may");
     }
     if (startsAt && now < *startsAt) {
-        return refuse("ACTIVITY_UNAVAILABLE", "this gift code event has not started");
+        return refuse(Codes::Unavailable, Reasons::NotStarted, "this gift code event has not started");
     }
     if (endsAt && now >= *endsAt) {
-        return refuse("SERVER_REJECTED", "this gift code has expired");
+        return refuse(Codes::Rejected, Reasons::Expired, "this gift code has expired");
     }
     auto mine = db->Cached("SELECT count(*) FROM gift_code_uses WHERE code = ?1 AND account_id = ?2");
     mine->Bind(1, code).Bind(2, accountId);
@@ -938,7 +943,7 @@ ServerStore::RedeemOutcome ServerStore::Redeem(const std::string& accountId, con
     const int64_t usedByAccount = mine->Int(0);
     mine->Reset();
     if (perAccount && usedByAccount >= *perAccount) {
-        return refuse("SERVER_REJECTED", "this gift code was already used by this account");
+        return refuse(Codes::Rejected, Reasons::AlreadyUsed, "this gift code was already used by this account");
     }
     auto all = db->Cached("SELECT count(*) FROM gift_code_uses WHERE code = ?1");
     all->Bind(1, code);
@@ -946,7 +951,7 @@ ServerStore::RedeemOutcome ServerStore::Redeem(const std::string& accountId, con
     const int64_t usedInTotal = all->Int(0);
     all->Reset();
     if (total && usedInTotal >= *total) {
-        return refuse("SERVER_REJECTED", "this gift code reached its usage limit");
+        return refuse(Codes::Rejected, Reasons::UsedUp, "this gift code reached its usage limit");
     }
     Grant& grant = outcome.grant;
     grant.transactionKey = NewTransactionKey();
@@ -987,6 +992,7 @@ ServerStore::RedeemOutcome ServerStore::Redeem(const std::string& accountId, con
 
 std::optional<ServerStore::CloudSnapshot> ServerStore::LatestSnapshot(const std::string& accountId) {
     const std::lock_guard guard(lock);
+    Step("cloud:read");
     auto s = db->Cached(
         "SELECT revision, snapshot, created_at FROM cloud_snapshots WHERE account_id = ?1 ORDER BY revision "
         "DESC LIMIT 1");
@@ -1000,6 +1006,7 @@ std::optional<ServerStore::CloudSnapshot> ServerStore::LatestSnapshot(const std:
 std::optional<int64_t> ServerStore::StoreSnapshot(const std::string& accountId, const std::string& snapshot,
                                                   int64_t now) {
     const std::lock_guard guard(lock);
+    Step("cloud:store");
     SqliteTransaction transaction(*db);
     auto last = db->Cached(
         "SELECT revision, snapshot FROM cloud_snapshots WHERE account_id = ?1 ORDER BY revision DESC LIMIT "

@@ -11,15 +11,17 @@
 #include <string_view>
 #include <vector>
 
+#include "sdk/SdkErrors.h"
+
 namespace OstrelHost {
 
 class SqliteDatabase;
 
 // The server's database cannot be used: newer than this program, corrupt, or not a database.
 // Never recreated over; the message says what to do.
-class StoreError : public std::runtime_error {
+class StoreError : public OstrelSDK::StorageError {
 public:
-    using std::runtime_error::runtime_error;
+    using OstrelSDK::StorageError::StorageError;
 };
 
 // An operation the server refuses (unknown account, purchase in the wrong state, ...).
@@ -156,7 +158,8 @@ public:
     std::vector<GiftCode> Codes();
     struct RedeemOutcome {
         bool ok = false;
-        std::string errorCode;  // when not ok
+        std::string errorCode;  // when not ok: an OstrelSDK::RedeemErrorCodes class
+        std::string reason;     // when not ok: an OstrelSDK::RedeemReasons code
         std::string message;
         Grant grant;  // when ok
     };

@@ -88,9 +88,14 @@ bool OstrelSdkLumo::Initialize(const std::string& configJson) {
         }
         _bridge->attachLumo(std::make_shared<LumoEventProxy>());
         _bridge->initialize(activity, configJson);
+    } catch (const StorageError& e) {
+        Lumo::Log::Error(std::string("[OstrelSDK] init failed: ") + e.what());
+        Emit(SdkEvents::OnInitResult,
+             Json::Object({"ok", false, "errorCode", InitErrorCodes::Storage, "message", e.what()}));
+        return false;
     } catch (...) {
         Lumo::Log::Error("[OstrelSDK] init failed: " + ErrorMessage(std::current_exception()));
-        Emit(SdkEvents::OnInitResult, Json::Object({"ok", false, "errorCode", "CONFIG_INVALID"}));
+        Emit(SdkEvents::OnInitResult, Json::Object({"ok", false, "errorCode", InitErrorCodes::ConfigInvalid}));
         return false;
     }
     _initialized = true;

@@ -37,6 +37,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Storage the platform side keeps (a database, a device file) cannot be used; what() names the
+// file. Start-up reports it as a storage error, not as a bad configuration.
+class StorageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // The message of any error: what() for std::exception, a fixed text otherwise.
 std::string ErrorMessage(const std::exception_ptr& error);
 

@@ -43,4 +43,40 @@ struct SdkEvents {
     };
 };
 
+// The "errorCode" of a failed "OnInitResult".
+struct InitErrorCodes {
+    static constexpr const char* ConfigInvalid = "CONFIG_INVALID";
+    // A database or file could not be opened, read or written; "message" names it.
+    static constexpr const char* Storage = "STORAGE_ERROR";
+    static constexpr const char* ServerUnavailable = "SERVER_UNAVAILABLE";
+};
+
+// Why a gift code was refused: "reason" of a failed "RedeemResult". Each refusal has its own, so
+// the game picks its message from the code; "errorCode" keeps the coarse class older peers read.
+struct RedeemReasons {
+    static constexpr const char* Member = "reason";
+    static constexpr const char* Empty = "empty";
+    static constexpr const char* TooLong = "too_long";
+    static constexpr const char* Unknown = "unknown";
+    static constexpr const char* NotStarted = "not_started";
+    static constexpr const char* Ended = "ended";
+    static constexpr const char* Expired = "expired";
+    static constexpr const char* AlreadyUsed = "already_used";
+    static constexpr const char* UsedUp = "used_up";
+    static constexpr const char* SignedOut = "signed_out";
+    static constexpr const char* Network = "network";
+    // The server could not record the attempt (its database failed); nothing was used up.
+    static constexpr const char* Storage = "storage";
+};
+
+// The coarse "errorCode" classes of a failed "RedeemResult".
+struct RedeemErrorCodes {
+    static constexpr const char* EmptyInput = "EMPTY_INPUT";
+    static constexpr const char* InvalidCode = "REDEEM_INVALID_CODE";
+    static constexpr const char* Unavailable = "ACTIVITY_UNAVAILABLE";
+    static constexpr const char* Rejected = "SERVER_REJECTED";
+    static constexpr const char* Network = "NETWORK_ERROR";
+    static constexpr const char* Storage = "STORAGE_ERROR";
+};
+
 }  // namespace OstrelSDK

@@ -81,8 +81,26 @@ Lumo::Routine GameServices::StartUp() {
     if (loaded && OstrelSdkLumo::Initialize(config) && OstrelSdkLumo::InstallBuiltinUi()) {
         OstrelSdkLumo::SetSnapshotProvider(std::make_shared<Snapshot>(this));
         OstrelSdkLumo::Bootstrap();
+        startupHeardAt = Lumo::Time::RealtimeSinceStartup();
+        StartRoutine(StartupDeadline());
     } else {
         initFailed = true;
+    }
+}
+
+Lumo::Routine GameServices::StartupDeadline() {
+    while (!ready && !initFailed && !closing) {
+        co_await Lumo::WaitForSecondsRealtime(0.25f);
+        const double now = Lumo::Time::RealtimeSinceStartup();
+        if (startupWaitsForPlayer) {
+            startupHeardAt = now;
+        } else if (!ready && !initFailed && now - startupHeardAt >= StartupDeadlineSeconds) {
+            // A lost answer must not leave a blank screen for good.
+            Lumo::Log::Warning("Game services did not answer within the start-up deadline");
+            startupTimedOut = true;
+            startupProblem = "The account service did not answer in time. Press Retry to try again.";
+            initFailed = true;
+        }
     }
 }
 
@@ -103,9 +121,21 @@ void GameServices::HandleEvent(const std::string& name, const std::string& json)
     const std::optional<std::string> clientPurchaseId =
         ServicesDetail::StringMember(event, "clientPurchaseId");
 
-    if (name == SdkEvents::OnInitResult) {
+    if (!ready) {
+        startupHeardAt = Lumo::Time::RealtimeSinceStartup();
+        if (name == SdkEvents::TermsRequired) {
+            startupWaitsForPlayer = true;
+        } else if (name == SdkEvents::LoginStateChanged || name == SdkEvents::BootstrapReady) {
+            startupWaitsForPlayer = false;
+        }
+    }
+        if (name == SdkEvents::OnInitResult) {
         if (const auto ok = event.find("ok"); ok != event.end() && ok->is_boolean() && !ok->get<bool>()) {
             initFailed = true;
+            if (ServicesDetail::StringMember(event, "errorCode") == OstrelSDK::InitErrorCodes::Storage) {
+                startupProblem = ServicesDetail::StringMember(event, "message").value_or("a file cannot be used") +
+                                 ".\n\nFree some disk space or make the file writable, then press Retry.";
+            }
         }
     } else if (name == SdkEvents::BootstrapReady) {
         BootstrapReady();
@@ -136,6 +166,12 @@ void GameServices::HandleEvent(const std::string& name, const std::string& json)
 }
 
 void GameServices::BootstrapReady() {
+    if (startupTimedOut && !ready) {
+        // Late, not lost: the player was told to wait or retry, and the game can start now.
+        startupTimedOut = false;
+        startupProblem.clear();
+        initFailed = false;
+    }
     if (ready || initFailed) {
         return;
     }

@@ -40,11 +40,15 @@ public:
     static constexpr const char* ConfigPath = "config/ossdk_direct_config.json";
     static constexpr float ConfigTimeoutSeconds = 30;
     static constexpr float GiftDeadlineSeconds = 60;
+    // Start-up waits this long for the host's next word (not while the player reads the consent
+    // screen); past it the start-up screen says so and offers Retry.
+    static constexpr float StartupDeadlineSeconds = 20;
     static constexpr float CatalogResumeSeconds = 60;
 
     static constexpr const char* RedeemFailed = "Redeem failed. Please try again later";
     static constexpr const char* InvalidReward = "Redeem failed. Reward is invalid";
     static constexpr const char* AlreadyUsed = "You have already used this gift code";
+    static constexpr const char* NotStarted = "This gift code event has not started yet";
     // A grant that would take the balance past 2,147,483,647: nothing is credited and the grant
     // stays due, so it arrives at a later start once coins have been spent.
     static constexpr const char* BalanceFull =
@@ -52,6 +56,7 @@ public:
     static constexpr const char* FallbackText = "Unable to initialize game services.";
     static constexpr const char* DamagedTitle = "Your saved progress is damaged";
     static constexpr const char* UnreadableTitle = "Your saved progress cannot be opened";
+    static constexpr const char* StorageTitle = "The game's account data cannot be opened";
     static constexpr const char* StartOverLabel = "Start over";
     // Shown once a cloud copy has replaced the progress on this device.
     static constexpr const char* CloudRestored = "Progress restored from your cloud save";
@@ -138,9 +143,11 @@ public:
     std::string ApplyGift(const Document& receipt, const std::filesystem::path& path, std::int64_t& granted);
     // Applies every receipt a crash left in the account directory, silently.
     void RecoverGifts();
-    // The player's message for a server error.
+    // The player's message for a refused claim: from the refusal's reason code when the server
+    // sends one, else from its error class and text.
     static std::string GiftError(const std::optional<std::string>& error,
-                                 const std::optional<std::string>& message);
+                                 const std::optional<std::string>& message,
+                                 const std::optional<std::string>& reason = std::nullopt);
 
     // The cloud snapshot provider: the progress document as the account's backup. Each call
     // first checks it still speaks for the live component and the account it started with.
@@ -174,6 +181,7 @@ private:
     Lumo::Routine StartUp();
     Lumo::Routine Fetch();
     Lumo::Routine GiftDeadline();
+    Lumo::Routine StartupDeadline();
     void BootstrapReady();
     void FailBinding(const std::exception& error);
     void FlushFailed(const std::string& reason);
@@ -228,6 +236,10 @@ private:
     Lumo::Object* fallbackScreen = nullptr;
     std::string fallbackShown;  // what the screen says now
     std::string bindProblem;    // why the progress file could not be opened, in the player's words
+    std::string startupProblem;  // why the account services did not start, in the player's words
+    double startupHeardAt = 0;      // realtime of the host's latest event during start-up
+    bool startupWaitsForPlayer = false;  // the consent screen is up: no deadline
+    bool startupTimedOut = false;
     std::string startOverProblem;
     double flushRetryAt = 0;
     bool flushFailing = false;

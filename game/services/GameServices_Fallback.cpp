@@ -137,6 +137,9 @@ void GameServices::ShowFallback() {
     } else if (!bindProblem.empty()) {
         title = UnreadableTitle;
         body = bindProblem;
+    } else if (!startupProblem.empty()) {
+        title = startupTimedOut ? FallbackText : StorageTitle;
+        body = startupProblem;
     }
     if (!startOverProblem.empty()) {
         body += "\n\n" + startOverProblem;

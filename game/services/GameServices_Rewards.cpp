@@ -344,7 +344,8 @@ void GameServices::CompleteGift(const Document& result) {
             message = RedeemFailed;
         }
     } else {
-        message = GiftError(StringMember(result, "errorCode"), StringMember(result, "message"));
+        message = GiftError(StringMember(result, "errorCode"), StringMember(result, "message"),
+                            StringMember(result, OstrelSDK::RedeemReasons::Member));
     }
     giftOwner.reset();
     if (message == BalanceFull) {
@@ -468,7 +469,29 @@ void GameServices::RecoverGifts() {
 }
 
 std::string GameServices::GiftError(const std::optional<std::string>& error,
-                                    const std::optional<std::string>& message) {
+                                    const std::optional<std::string>& message,
+                                    const std::optional<std::string>& reason) {
+    using Reasons = OstrelSDK::RedeemReasons;
+    if (reason) {
+        static const std::pair<const char*, const char*> shown[] = {
+            {Reasons::Empty, "Enter a gift code first"},
+            {Reasons::TooLong, "This gift code is not valid"},
+            {Reasons::Unknown, "This gift code is not valid"},
+            {Reasons::NotStarted, NotStarted},
+            {Reasons::Ended, "This gift code event has ended"},
+            {Reasons::Expired, "This gift code has expired"},
+            {Reasons::AlreadyUsed, AlreadyUsed},
+            {Reasons::UsedUp, "This gift code has been claimed as often as it may be"},
+            {Reasons::SignedOut, "Sign in to claim a gift code"},
+            {Reasons::Network, "Network error. Please check your connection and try again"},
+            {Reasons::Storage, "The gift code service is unavailable; your code was not used. Please try again later"},
+        };
+        for (const auto& [code, text] : shown) {
+            if (*reason == code) {
+                return text;
+            }
+        }
+    }
     const std::string text = message.value_or("");
     if (error == "NETWORK_ERROR" || error == "AUTH_NETWORK") {
         return "Network error. Please check your connection and try again";
@@ -480,7 +503,7 @@ std::string GameServices::GiftError(const std::optional<std::string>& error,
         return "This gift code is not valid";
     }
     if (error == "ACTIVITY_UNAVAILABLE") {
-        return "This gift code event has ended";
+        return Contains(text, {"not started", "未开始"}) ? NotStarted : "This gift code event has ended";
     }
     if (error == "SERVER_REJECTED") {
         std::string lower = text;

@@ -2,6 +2,7 @@
 #include <stdlib.h>
 
 #include <string>
+#include <tuple>
 
 #include "ServicesTest.h"
 #include "engine/Log.h"
@@ -253,6 +254,28 @@ TEST(GiftErrorTest, MapsServerErrorsToPlayerMessages) {
         EXPECT_EQ(GameServices::GiftError(text(c.error), text(c.message)), c.shown)
             << (c.error ? c.error : "none") << " / " << (c.message ? c.message : "none");
     }
+}
+
+TEST(GiftErrorTest, AReasonCodeChoosesTheMessageWhateverTheText) {
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        // reason, server text that would mislead the text table, shown
+        {"not_started", "event closed", GameServices::NotStarted},
+        {"ended", "", "This gift code event has ended"},
+        {"expired", "", "This gift code has expired"},
+        {"already_used", "", GameServices::AlreadyUsed},
+        {"used_up", "already used", "This gift code has been claimed as often as it may be"},
+        {"unknown", "expired", "This gift code is not valid"},
+        {"network", "", "Network error. Please check your connection and try again"},
+        {"storage", "network", "The gift code service is unavailable; your code was not used. Please try again later"},
+    };
+    for (const auto& [reason, message, shown] : cases) {
+        EXPECT_EQ(GameServices::GiftError("SERVER_REJECTED", message, reason), shown) << reason;
+    }
+    // A reason this game does not know falls back to the text, and text alone still works.
+    EXPECT_EQ(GameServices::GiftError("SERVER_REJECTED", "Code EXPIRED", "newer_reason"),
+              "This gift code has expired");
+    EXPECT_EQ(GameServices::GiftError("ACTIVITY_UNAVAILABLE", "this gift code event has not started"),
+              GameServices::NotStarted);
 }
 
 }  // namespace

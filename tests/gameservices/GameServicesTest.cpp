@@ -147,6 +147,44 @@ TEST_F(ServicesTest, FailedStartShowsTheFallbackAndRetryStartsOverFromColdSdk) {
     }
 }
 
+TEST_F(ServicesTest, ALostStartUpAnswerShowsRetryAtItsDeadlineAndALateOneStillEnters) {
+    const int deadlineFrames = static_cast<int>(GameServices::StartupDeadlineSeconds * 60) + 60;
+    GameServices* services = world->Start();
+    ASSERT_NE(services, nullptr);
+    // The consent screen waits for the player as long as they read it.
+    services->HandleEvent("TermsRequired", R"({"documentVersion":"1"})");
+    world->Frame(deadlineFrames);
+    EXPECT_FALSE(services->InitFailed());
+    EXPECT_EQ(GameServices::Instance()->FallbackScreen(), nullptr);
+    // Accepted, and then the ready event is lost.
+    services->HandleEvent("LoginStateChanged", R"({"signedIn":true})");
+    world->Frame(deadlineFrames / 2);
+    EXPECT_FALSE(services->InitFailed()) << "not before its deadline";
+    world->Frame(deadlineFrames / 2 + 30);
+    EXPECT_TRUE(services->InitFailed());
+    EXPECT_TRUE(DrawsFallback());
+    EXPECT_TRUE(Shows("did not answer in time"));
+    // The answer was late, not lost: the game starts.
+    services->HandleEvent("BootstrapReady", "{}");
+    world->Frame();
+    EXPECT_TRUE(services->Ready());
+    EXPECT_EQ(world->homeLoads, 1);
+    EXPECT_EQ(GameServices::Instance()->FallbackScreen(), nullptr);
+}
+
+TEST_F(ServicesTest, AStorageFailureAtStartNamesTheFile) {
+    GameServices* services = world->Start();
+    ASSERT_NE(services, nullptr);
+    services->HandleEvent(
+        "OnInitResult",
+        R"({"ok":false,"errorCode":"STORAGE_ERROR","message":"cannot open the server database (/srv/x/server.db): disk I/O error"})");
+    world->Frame();
+    EXPECT_TRUE(Shows(GameServices::StorageTitle));
+    EXPECT_TRUE(Shows("/srv/x/server.db"));
+    EXPECT_FALSE(Shows("installed completely")) << "not the bad-installation text";
+    EXPECT_TRUE(Shows("Retry"));
+}
+
 TEST_F(ServicesTest, UnusableProgressWaitsForARestoreAndTheRestoreLetsTheGameIn) {
     const auto file =
         PlayerProgress::AccountDirectory(ServicesWorld::Owner) / PlayerProgress::ProgressFileName;

@@ -222,6 +222,17 @@ TEST_F(HostTest, ABadConfigurationFailsInitializeNamingTheMember) {
     EXPECT_FALSE(Last("OnInitResult").at("ok").get<bool>());
 }
 
+TEST_F(HostTest, AServerDatabaseThatCannotBeOpenedIsAStorageErrorNamingIt) {
+    EXPECT_EQ(Last("OnInitResult").size(), 0u);
+    const std::filesystem::path file = server.path / OstrelHost::ServerStore::DatabaseFileName;
+    std::filesystem::create_directories(file);  // in the way of the database
+    EXPECT_FALSE(OstrelSdkLumo::Initialize(ZeroLatency));
+    ASSERT_EQ(Count("OnInitResult"), 1u);
+    const auto result = Last("OnInitResult");
+    EXPECT_EQ(result.at("errorCode"), "STORAGE_ERROR") << "not a bad configuration";
+    EXPECT_NE(result.at("message").get<std::string>().find(file.string()), std::string::npos);
+}
+
 TEST_F(HostTest, WithoutBuiltInScreensTheAppAcceptsTheDocuments) {
     unsetenv(OstrelHost::LocalHostBridge::AcceptTermsVariable);
     ASSERT_TRUE(OstrelSdkLumo::Initialize(ZeroLatency));

@@ -1,4 +1,6 @@
 #include <atomic>
+#include <limits>
+#include <tuple>
 
 #include "HostFixture.h"
 #include "host/HostScreens.h"
@@ -22,19 +24,28 @@ TEST_F(HostTest, RedeemAnswersWithTheGameSErrorCodes) {
     const auto reward = JsonNode::ParseStrict(result.at("rewardJson").get<std::string>());
     EXPECT_EQ(reward.at("rewards").at("1"), 300);
 
-    const std::pair<const char*, const char*> cases[] = {
-        {"sweet", "SERVER_REJECTED"},
-        {"past", "SERVER_REJECTED"},
-        {"nothing", "REDEEM_INVALID_CODE"},
-        {"", "EMPTY_INPUT"},
+    store->AddCode({"Soon", 10, std::nullopt, std::nullopt, std::numeric_limits<int64_t>::max(), std::nullopt,
+                    false, 0},
+                   0);
+    store->AddCode({"Shut", 10, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, 0}, 0);
+    store->DisableCode("SHUT");
+    // Each refusal has its own reason; the error class stays what older games read.
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"sweet", "SERVER_REJECTED", "already_used"},
+        {"past", "SERVER_REJECTED", "expired"},
+        {"nothing", "REDEEM_INVALID_CODE", "unknown"},
+        {"", "EMPTY_INPUT", "empty"},
+        {"soon", "ACTIVITY_UNAVAILABLE", "not_started"},
+        {"shut", "ACTIVITY_UNAVAILABLE", "ended"},
     };
     size_t seen = 1;
-    for (const auto& [code, error] : cases) {
+    for (const auto& [code, error, reason] : cases) {
         OstrelSdkLumo::RedeemCode(code);
         ASSERT_TRUE(PumpUntilEvent("RedeemResult", ++seen));
         result = Last("RedeemResult");
         EXPECT_FALSE(result.at("ok").get<bool>()) << code;
         EXPECT_EQ(result.at("errorCode"), error) << code;
+        EXPECT_EQ(result.at("reason"), reason) << code;
         EXPECT_FALSE(result.at("message").get<std::string>().empty());
     }
 }
@@ -206,7 +217,7 @@ TEST_F(HostTest, AFailingServerStillAnswersEveryRequest) {
     failAt("redeem:grant");
     OstrelSdkLumo::RedeemCode("later");
     ASSERT_TRUE(PumpUntilEvent("RedeemResult"));
-    EXPECT_EQ(Last("RedeemResult").at("errorCode"), "NETWORK_ERROR");
+    EXPECT_EQ(Last("RedeemResult").at("errorCode"), "STORAGE_ERROR");
     EXPECT_EQ(store->Codes().front().uses, 0) << "nothing used up";
 
     failAt("catalog:read");
