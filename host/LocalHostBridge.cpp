@@ -57,6 +57,47 @@ void WriteFileAtomically(const std::filesystem::path& file, const std::string& t
 
 namespace {
 
+// Well-formed UTF-8: no stray, overlong or surrogate sequences, nothing past U+10FFFF.
+bool IsUtf8Text(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        size_t more = 0;
+        char32_t code = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            more = 1;
+            code = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            more = 2;
+            code = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            more = 3;
+            code = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + more >= text.size()) {
+            return false;
+        }
+        for (size_t k = 1; k <= more; ++k) {
+            const auto n = static_cast<unsigned char>(text[i + k]);
+            if ((n & 0xC0) != 0x80) {
+                return false;
+            }
+            code = (code << 6) | (n & 0x3F);
+        }
+        static constexpr char32_t least[] = {0, 0x80, 0x800, 0x10000};
+        if (code < least[more] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+            return false;
+        }
+        i += more + 1;
+    }
+    return true;
+}
+
 std::string LoginName() {
     if (const char* user = std::getenv("USER"); user && *user) {
         return user;
@@ -280,6 +321,11 @@ void LocalHostBridge::Core::Bootstrap() {
     }
     if (!chosen) {
         const std::string name = options.playerName.empty() ? LoginName() : options.playerName;
+        if (!IsUtf8Text(name)) {
+            // Made into an account it could never be signed in to (every event naming it fails).
+            throw std::invalid_argument(
+                "the player name is not UTF-8 text; give one with --player or change the login name");
+        }
         // The same player name on the same server is the same player on another device.
         bool created = false;
         chosen = store->FindOrCreateAccount(name, now, created);
@@ -437,10 +483,10 @@ void LocalHostBridge::Core::AcceptDocuments() {
 
 void LocalHostBridge::Core::DeclineDocuments() {
     Emit(Events::BootstrapBlocked, JsonValue::object({{"reason", "terms_declined"}}));
-    ShowConsent();
+    ShowConsent(true);
 }
 
-void LocalHostBridge::Core::ShowConsent() {
+void LocalHostBridge::Core::ShowConsent(bool declined) {
     {
         // Without the built-in screens the app shows its own and calls acceptLegalDocuments.
         const std::lock_guard guard(lock);
@@ -449,12 +495,17 @@ void LocalHostBridge::Core::ShowConsent() {
         }
     }
     const std::string version = config.legalDocumentVersion;
-    OnScreens([self = weak_from_this(), version](HostScreens& screens) {
-        const std::string body =
+    OnScreens([self = weak_from_this(), version, declined](HostScreens& screens) {
+        std::string body =
             "Before you play, please read and accept our Terms of Service and Privacy Policy (version " +
             version +
             ").\n\nYour progress, coins and purchases are kept for your account on this device's server. "
             "We collect only the game events needed to run the game.";
+        if (declined) {
+            // Decline must say what it did: nothing is stored, and the game waits for a choice.
+            body += "\n\nYou declined, so the game cannot start for this account and nothing more is kept. "
+                    "Accept to play, or close the game.";
+        }
         screens.Show("consent", "Terms of Service", body,
                      {{"Decline",
                        [self] {

@@ -265,6 +265,12 @@ void LocalHostBridge::Core::Finish(const std::string& transactionKey, bool local
                                                 {"finalizationState", state}}));
 }
 
+void LocalHostBridge::redeliverOutstanding() {
+    core->Request("redelivery", [](Core& c) { c.Redeliver(); }, [](Core&, const std::string&) {
+        // Nothing is lost: what is due comes again at the next start.
+    });
+}
+
 // ---- gift codes -------------------------------------------------------------------------
 
 void LocalHostBridge::redeemCode(const std::string& code) {

@@ -89,7 +89,8 @@ struct LocalHostBridge::Core : std::enable_shared_from_this<Core> {
     void Redeliver();
     void AcceptDocuments();
     void DeclineDocuments();
-    void ShowConsent();
+    // The consent screen; after a Decline it says what declining means.
+    void ShowConsent(bool declined = false);
     void ShowChooser();
     void SignInTo(const ServerStore::Account& account);
     // From the chooser: signs in, or, while another account plays, restarts the app into this one.

@@ -212,6 +212,12 @@ void OstrelSdkLumo::RedeemCode(const std::string& code) {
     }
 }
 
+void OstrelSdkLumo::RedeliverOutstanding() {
+    if (_bridge) {
+        _bridge->redeliverOutstanding();
+    }
+}
+
 void OstrelSdkLumo::TrackEvent(const std::string& name, const std::string& propertiesJson) {
     if (_bridge) {
         _bridge->trackEvent(name, propertiesJson);

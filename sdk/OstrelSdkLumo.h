@@ -56,6 +56,7 @@ public:
     static bool CheckpointCloudLocal();
     static std::string GetCachedRemoteSnapshot();
     static void RedeemCode(const std::string& code);
+    static void RedeliverOutstanding();
     static void TrackEvent(const std::string& name, const std::string& propertiesJson);
     static void FlushTelemetry();
     // `completed` gets the response envelope on the main thread, always through the dispatcher

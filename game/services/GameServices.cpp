@@ -98,6 +98,7 @@ Lumo::Routine GameServices::StartupDeadline() {
             // A lost answer must not leave a blank screen for good.
             Lumo::Log::Warning("Game services did not answer within the start-up deadline");
             startupTimedOut = true;
+            startupTitle = FallbackText;
             startupProblem = "The account service did not answer in time. Press Retry to try again.";
             initFailed = true;
         }
@@ -129,12 +130,21 @@ void GameServices::HandleEvent(const std::string& name, const std::string& json)
             startupWaitsForPlayer = false;
         }
     }
-        if (name == SdkEvents::OnInitResult) {
+        if (activePurchase && (clientPurchaseId == activePurchase || name == SdkEvents::PaymentUiStateChanged)) {
+        purchaseHeardAt = Lumo::Time::RealtimeSinceStartup();
+    }
+    if (name == SdkEvents::OnInitResult) {
         if (const auto ok = event.find("ok"); ok != event.end() && ok->is_boolean() && !ok->get<bool>()) {
             initFailed = true;
-            if (ServicesDetail::StringMember(event, "errorCode") == OstrelSDK::InitErrorCodes::Storage) {
-                startupProblem = ServicesDetail::StringMember(event, "message").value_or("a file cannot be used") +
+            const std::optional<std::string> code = ServicesDetail::StringMember(event, "errorCode");
+            const std::optional<std::string> message = ServicesDetail::StringMember(event, "message");
+            if (code == OstrelSDK::InitErrorCodes::Storage) {
+                startupTitle = StorageTitle;
+                startupProblem = message.value_or("A file cannot be used") +
                                  ".\n\nFree some disk space or make the file writable, then press Retry.";
+            } else if (code == OstrelSDK::InitErrorCodes::ServerUnavailable && message && !message->empty()) {
+                startupTitle = FallbackText;
+                startupProblem = "Signing in failed: " + *message + ".\n\nPress Retry once that is fixed.";
             }
         }
     } else if (name == SdkEvents::BootstrapReady) {

@@ -40,6 +40,11 @@ public:
     static constexpr const char* ConfigPath = "config/ossdk_direct_config.json";
     static constexpr float ConfigTimeoutSeconds = 30;
     static constexpr float GiftDeadlineSeconds = 60;
+    // A purchase waits this long for the host's next word about it (the payment sheet, which
+    // the player may read a while, much longer); past it the shop is free again and the host
+    // is asked to send what is due once more.
+    static constexpr float PurchaseDeadlineSeconds = 30;
+    static constexpr float PaymentSheetDeadlineSeconds = 300;
     // Start-up waits this long for the host's next word (not while the player reads the consent
     // screen); past it the start-up screen says so and offers Retry.
     static constexpr float StartupDeadlineSeconds = 20;
@@ -48,6 +53,11 @@ public:
     static constexpr const char* RedeemFailed = "Redeem failed. Please try again later";
     static constexpr const char* InvalidReward = "Redeem failed. Reward is invalid";
     static constexpr const char* AlreadyUsed = "You have already used this gift code";
+    static constexpr const char* PaymentPending = "Payment pending: your coins arrive once it completes";
+    static constexpr const char* PurchaseNoAnswer =
+        "The payment service did not answer. If you paid, your coins arrive by themselves";
+    static constexpr const char* GiftLater =
+        "The claim is taking longer than usual. If the code is good, its coins arrive by themselves";
     static constexpr const char* NotStarted = "This gift code event has not started yet";
     // A grant that would take the balance past 2,147,483,647: nothing is credited and the grant
     // stays due, so it arrives at a later start once coins have been spent.
@@ -181,6 +191,7 @@ private:
     Lumo::Routine StartUp();
     Lumo::Routine Fetch();
     Lumo::Routine GiftDeadline();
+    Lumo::Routine PurchaseDeadline(std::string clientPurchaseId);
     Lumo::Routine StartupDeadline();
     void BootstrapReady();
     void FailBinding(const std::exception& error);
@@ -208,6 +219,7 @@ private:
     bool ready = false;
     std::optional<std::string> activePurchase;
     bool paymentVisible = false;
+    double purchaseHeardAt = 0;  // realtime of the host's latest word about the active purchase
     bool billingAvailable = false;
     bool fetching = false;
     bool initFailed = false;
@@ -237,6 +249,7 @@ private:
     std::string fallbackShown;  // what the screen says now
     std::string bindProblem;    // why the progress file could not be opened, in the player's words
     std::string startupProblem;  // why the account services did not start, in the player's words
+    std::string startupTitle;
     double startupHeardAt = 0;      // realtime of the host's latest event during start-up
     bool startupWaitsForPlayer = false;  // the consent screen is up: no deadline
     bool startupTimedOut = false;

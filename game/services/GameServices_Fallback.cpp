@@ -138,7 +138,7 @@ void GameServices::ShowFallback() {
         title = UnreadableTitle;
         body = bindProblem;
     } else if (!startupProblem.empty()) {
-        title = startupTimedOut ? FallbackText : StorageTitle;
+        title = startupTitle;
         body = startupProblem;
     }
     if (!startOverProblem.empty()) {

@@ -18,6 +18,7 @@
 #include "core/Errors.h"
 #include "engine/FileSystemCalls.h"
 #include "engine/Log.h"
+#include "engine/Time.h"
 #include "sdk/OstrelSdkLumo.h"
 #include "sdk/SdkEvents.h"
 #include "sdk/json/JsonNode.h"
@@ -138,10 +139,28 @@ bool GameServices::TryBeginPurchase(const Fondant::Game::Common::IapItem& item) 
     }
     activePurchase = id;
     if (OstrelSdkLumo::StartConsumablePurchase(item.storeId, id)) {
+        purchaseHeardAt = Lumo::Time::RealtimeSinceStartup();
+        StartRoutine(PurchaseDeadline(id));
         return true;
     }
     activePurchase.reset();
     return false;
+}
+
+Lumo::Routine GameServices::PurchaseDeadline(std::string clientPurchaseId) {
+    while (activePurchase == clientPurchaseId && !closing) {
+        co_await Lumo::WaitForSecondsRealtime(0.25f);
+        const double quiet = Lumo::Time::RealtimeSinceStartup() - purchaseHeardAt;
+        const float limit = paymentVisible ? PaymentSheetDeadlineSeconds : PurchaseDeadlineSeconds;
+        if (activePurchase == clientPurchaseId && quiet >= limit) {
+            // An answer was lost: the shop must not stay locked. A grant due for it comes again.
+            Lumo::Log::Warning("Purchase " + clientPurchaseId + " got no answer in time; asking for what is due");
+            activePurchase.reset();
+            paymentVisible = false;
+            GameToast::Show(PurchaseNoAnswer);
+            OstrelSdkLumo::RedeliverOutstanding();
+        }
+    }
 }
 
 void GameServices::OnPurchaseSettled(const std::string& name,
@@ -151,9 +170,13 @@ void GameServices::OnPurchaseSettled(const std::string& name,
         return;
     }
     activePurchase.reset();
+    paymentVisible = false;  // an outcome closes the sheet, even when its own event was lost
     if (name == OstrelSDK::SdkEvents::PurchaseCanceled) {
         GameToast::Show("Payment canceled");
-    } else if (name == OstrelSDK::SdkEvents::PurchasePending || event.contains("billingResponseCode")) {
+    } else if (name == OstrelSDK::SdkEvents::PurchasePending) {
+        // Not a failure: a player told so might pay twice. The coins come with its verification.
+        GameToast::Show(PaymentPending);
+    } else if (event.contains("billingResponseCode")) {
         GameToast::Show("Payment Error");
     } else {
         GameToast::Show("Unable to start payment");
@@ -178,6 +201,7 @@ void GameServices::DeliverPurchase(const Document& result) {
     bool ours = false;
     if (activePurchase && activePurchase == id) {
         activePurchase.reset();
+        paymentVisible = false;
         ours = true;
     }
 
@@ -304,7 +328,9 @@ Lumo::Routine GameServices::GiftDeadline() {
     co_await Lumo::WaitForSecondsRealtime(GiftDeadlineSeconds);
     deadline = {};
     giftTimedOut = true;
-    GameToast::Show(RedeemFailed);
+    GameToast::Show(GiftLater);
+    // A claim the server committed comes again as a grant; this asks for it now.
+    OstrelSdkLumo::RedeliverOutstanding();
     GiftCompleted.Invoke(false);
 }
 

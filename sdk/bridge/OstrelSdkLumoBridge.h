@@ -48,6 +48,9 @@ public:
     virtual void markCloudDirty(const std::string& reason) = 0;
     virtual void saveCloudNow(const std::string& reason) = 0;
     virtual void redeemCode(const std::string& code) = 0;
+    // Sends again every grant the game has not finished ("PurchaseVerified" or "RedeemResult"
+    // with "redelivery"): for a game that stopped waiting for an answer. None by default.
+    virtual void redeliverOutstanding() {}
     virtual void requestBootstrapExit(const std::string& reason) = 0;
 
     virtual std::optional<std::string> getLocalizedProductPrice(const std::string& productId) = 0;

@@ -286,6 +286,9 @@ void ScriptedBridge::saveCloudNow(const std::string& reason) {
 void ScriptedBridge::redeemCode(const std::string& code) {
     Record("redeemCode", {code});
 }
+void ScriptedBridge::redeliverOutstanding() {
+    Record("redeliverOutstanding", {});
+}
 void ScriptedBridge::requestBootstrapExit(const std::string& reason) {
     Record("requestBootstrapExit", {reason});
 }

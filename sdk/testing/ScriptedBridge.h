@@ -106,6 +106,7 @@ public:
     void markCloudDirty(const std::string& reason) override;
     void saveCloudNow(const std::string& reason) override;
     void redeemCode(const std::string& code) override;
+    void redeliverOutstanding() override;
     void requestBootstrapExit(const std::string& reason) override;
     std::optional<std::string> getLocalizedProductPrice(const std::string& productId) override;
     bool startConsumablePurchase(const std::string& productId, const std::string& clientPurchaseId) override;

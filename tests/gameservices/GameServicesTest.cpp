@@ -172,7 +172,7 @@ TEST_F(ServicesTest, ALostStartUpAnswerShowsRetryAtItsDeadlineAndALateOneStillEn
     EXPECT_EQ(GameServices::Instance()->FallbackScreen(), nullptr);
 }
 
-TEST_F(ServicesTest, AStorageFailureAtStartNamesTheFile) {
+TEST_F(ServicesTest, AFailedStartSaysWhatFailedNamingTheFile) {
     GameServices* services = world->Start();
     ASSERT_NE(services, nullptr);
     services->HandleEvent(
@@ -183,6 +183,16 @@ TEST_F(ServicesTest, AStorageFailureAtStartNamesTheFile) {
     EXPECT_TRUE(Shows("/srv/x/server.db"));
     EXPECT_FALSE(Shows("installed completely")) << "not the bad-installation text";
     EXPECT_TRUE(Shows("Retry"));
+
+    // A sign-in the host refused says why (a player name that is not UTF-8, say).
+    Restart();
+    services = world->Start();
+    ASSERT_NE(services, nullptr);
+    services->HandleEvent("OnInitResult",
+                          R"({"ok":false,"errorCode":"SERVER_UNAVAILABLE","message":"the player name is not UTF-8 text"})");
+    world->Frame();
+    EXPECT_TRUE(DrawsFallback());
+    EXPECT_TRUE(Shows("the player name is not UTF-8 text"));
 }
 
 TEST_F(ServicesTest, UnusableProgressWaitsForARestoreAndTheRestoreLetsTheGameIn) {

@@ -26,7 +26,7 @@ TEST_F(ServicesTest, PurchaseWritesTheOrderRecordFirstAndSettlesOnItsOwnEvents) 
     };
     const Case cases[] = {
         {"PurchaseCanceled", "", "Payment canceled"},
-        {"PurchasePending", "", "Payment Error"},
+        {"PurchasePending", "", GameServices::PaymentPending},
         {"PurchaseStartFailed", R"(,"billingResponseCode":3)", "Payment Error"},
         {"PurchaseStartFailed", "", "Unable to start payment"},
     };
@@ -40,6 +40,41 @@ TEST_F(ServicesTest, PurchaseWritesTheOrderRecordFirstAndSettlesOnItsOwnEvents) 
         EXPECT_EQ(Toasts().back(), c.toast) << c.event << c.extra;
         EXPECT_TRUE(services.CanBuy());
     }
+}
+
+TEST_F(ServicesTest, ALostPurchaseAnswerFreesTheShopAtItsDeadlineAndTheGrantComesOnce) {
+    GameServices& services = Enter();
+    const double frames = 60;  // per second
+    // The sheet is up and the player reads it: the short deadline does not apply.
+    const std::string id = BeginPurchase(services);
+    services.HandleEvent("PaymentUiStateChanged", R"({"visible":true,"clientPurchaseId":")" + id + "\"}");
+    world->Frame(static_cast<int>(GameServices::PurchaseDeadlineSeconds * frames) + 60);
+    EXPECT_EQ(services.ActivePurchase(), id);
+    // Its closing and its verification are lost.
+    world->Frame(static_cast<int>((GameServices::PaymentSheetDeadlineSeconds - GameServices::PurchaseDeadlineSeconds) *
+                                  frames) -
+                 120);
+    EXPECT_EQ(services.ActivePurchase(), id) << "the sheet's deadline has not passed";
+    world->engine->FastForwardUntil([&] { return !services.ActivePurchase(); }, 5);
+    EXPECT_FALSE(services.ActivePurchase());
+    EXPECT_TRUE(services.CanBuy()) << "the shop is free again";
+    EXPECT_EQ(Toasts().back(), GameServices::PurchaseNoAnswer);
+    EXPECT_EQ(world->Calls("redeliverOutstanding"), 1u);
+    // What the host sends again is credited once, however often it comes, and the player hears of it.
+    ASSERT_TRUE(world->Raise("PurchaseVerified", Verified("tx-late", id)));
+    ASSERT_TRUE(world->Raise("PurchaseVerified", Verified("tx-late", id)));
+    world->Frame();
+    EXPECT_EQ(Coins(), Start + 100);
+    EXPECT_EQ(Toasts().back(), GameServices::PurchaseArrivalText(100));
+
+    // Without a sheet, a start whose every answer is lost frees the shop at the short deadline.
+    const std::string second = BeginPurchase(services);
+    world->Frame(static_cast<int>(GameServices::PurchaseDeadlineSeconds * frames) - 60);
+    EXPECT_EQ(services.ActivePurchase(), second) << "not before its deadline";
+    world->engine->FastForwardUntil([&] { return !services.ActivePurchase(); }, 5);
+    EXPECT_FALSE(services.ActivePurchase());
+    EXPECT_EQ(world->Calls("redeliverOutstanding"), 2u);
+    EXPECT_EQ(Coins(), Start + 100) << "nothing credited for an answer that never came";
 }
 
 TEST_F(ServicesTest, PurchaseIsRefusedWhileItCannotStart) {
@@ -262,7 +297,8 @@ TEST_F(ServicesTest, GiftDeadlineFreesThePopupAndALateResultSaysTheCoinsArrived)
     world->engine->FastForwardUntil([&] { return !services.GiftBlocking(); }, 120);
     EXPECT_TRUE(services.GiftPending());
     EXPECT_EQ(results, std::vector<bool>{false});
-    EXPECT_EQ(Toasts().back(), GameServices::RedeemFailed);
+    EXPECT_EQ(Toasts().back(), GameServices::GiftLater);
+    EXPECT_EQ(world->Calls("redeliverOutstanding"), 1u) << "a committed claim is asked for again";
     services.Redeem("AGAIN");
     EXPECT_EQ(world->Calls("redeemCode"), 1u) << "still pending: no second code";
 

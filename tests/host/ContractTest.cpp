@@ -45,9 +45,12 @@ TEST_F(HostTest, ConsentScreenAcceptsOrDeclines) {
     ASSERT_TRUE(PumpUntil([&] { return screens->Current() == "consent"; }));
     EXPECT_EQ(Count("BootstrapReady"), 0u);
 
+    EXPECT_EQ(screens->CurrentBody().find("You declined"), std::string::npos);
     ASSERT_TRUE(screens->Press("Decline"));
     ASSERT_TRUE(PumpUntilEvent("BootstrapBlocked"));
     ASSERT_TRUE(PumpUntil([&] { return screens->Current() == "consent"; }));
+    EXPECT_TRUE(PumpUntil([&] { return screens->CurrentBody().find("You declined") != std::string::npos; }))
+        << "Decline says what it means";
     EXPECT_EQ(Count("BootstrapReady"), 0u);
 
     // Accept with the pointer, as a player does.
@@ -231,6 +234,23 @@ TEST_F(HostTest, AServerDatabaseThatCannotBeOpenedIsAStorageErrorNamingIt) {
     const auto result = Last("OnInitResult");
     EXPECT_EQ(result.at("errorCode"), "STORAGE_ERROR") << "not a bad configuration";
     EXPECT_NE(result.at("message").get<std::string>().find(file.string()), std::string::npos);
+}
+
+TEST_F(HostTest, APlayerNameThatIsNotUtf8IsRefusedAtSignInWithoutAnAccount) {
+    for (const char* name : {"Caf\xe9", "\xc0\xaf", "\xed\xa0\x80", "ab\xe2\x82"}) {
+        SCOPED_TRACE(name);
+        playerName = name;
+        ASSERT_TRUE(OstrelSdkLumo::Initialize(ZeroLatency));
+        OstrelSdkLumo::Bootstrap();
+        ASSERT_TRUE(PumpUntilEvent("OnInitResult"));
+        const auto result = Last("OnInitResult");
+        EXPECT_FALSE(result.at("ok").get<bool>());
+        EXPECT_NE(result.at("message").get<std::string>().find("not UTF-8"), std::string::npos);
+        EXPECT_TRUE(Host()->Store()->Accounts().empty()) << "no account it could never sign in to";
+        ColdRestart();
+    }
+    playerName = "Caf\xc3\xa9";
+    StartReady();
 }
 
 TEST_F(HostTest, WithoutBuiltInScreensTheAppAcceptsTheDocuments) {
