@@ -503,8 +503,7 @@ void LocalHostBridge::Core::ShowConsent(bool declined) {
             "We collect only the game events needed to run the game.";
         if (declined) {
             // Decline must say what it did: nothing is stored, and the game waits for a choice.
-            body += "\n\nYou declined, so the game cannot start for this account and nothing more is kept. "
-                    "Accept to play, or close the game.";
+            body += "\n\nYou declined: the game cannot start for this account until you accept.";
         }
         screens.Show("consent", "Terms of Service", body,
                      {{"Decline",
