@@ -48,4 +48,13 @@ bool UnicodeText::IsBlank(std::string_view text) {
     return true;
 }
 
+bool UnicodeText::IsUtf8(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        if (NextCodePoint(text, i) == Undecodable) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace Lumo

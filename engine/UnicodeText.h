@@ -11,6 +11,9 @@ public:
     // not decode counts as something written, so damaged text is never taken for blank.
     static bool IsBlank(std::string_view text);
     static bool IsWhiteSpace(char32_t codePoint);
+    // True when every byte of `text` belongs to a well-formed UTF-8 sequence (no overlong form,
+    // no surrogate, nothing past U+10FFFF).
+    static bool IsUtf8(std::string_view text);
 };
 
 }  // namespace Lumo

@@ -15,6 +15,7 @@
 #include "engine/FileIo.h"
 #include "engine/FileSystemCalls.h"
 #include "engine/Log.h"
+#include "engine/UnicodeText.h"
 #include "host/CatalogRules.h"
 #include "host/LocalHost_local.h"
 #include "sdk/LumoMainThreadDispatcher.h"
@@ -56,47 +57,6 @@ void WriteFileAtomically(const std::filesystem::path& file, const std::string& t
 }
 
 namespace {
-
-// Well-formed UTF-8: no stray, overlong or surrogate sequences, nothing past U+10FFFF.
-bool IsUtf8Text(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        size_t more = 0;
-        char32_t code = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            more = 1;
-            code = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            more = 2;
-            code = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            more = 3;
-            code = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + more >= text.size()) {
-            return false;
-        }
-        for (size_t k = 1; k <= more; ++k) {
-            const auto n = static_cast<unsigned char>(text[i + k]);
-            if ((n & 0xC0) != 0x80) {
-                return false;
-            }
-            code = (code << 6) | (n & 0x3F);
-        }
-        static constexpr char32_t least[] = {0, 0x80, 0x800, 0x10000};
-        if (code < least[more] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-            return false;
-        }
-        i += more + 1;
-    }
-    return true;
-}
 
 std::string LoginName() {
     if (const char* user = std::getenv("USER"); user && *user) {
@@ -321,7 +281,7 @@ void LocalHostBridge::Core::Bootstrap() {
     }
     if (!chosen) {
         const std::string name = options.playerName.empty() ? LoginName() : options.playerName;
-        if (!IsUtf8Text(name)) {
+        if (!Lumo::UnicodeText::IsUtf8(name)) {
             // Made into an account it could never be signed in to (every event naming it fails).
             throw std::invalid_argument(
                 "the player name is not UTF-8 text; give one with --player or change the login name");

@@ -28,4 +28,25 @@ TEST(UnicodeText, BlankMeansOnlyUnicodeWhiteSpace) {
     }
 }
 
+TEST(UnicodeText, Utf8MeansEveryByteInAWellFormedSequence) {
+    struct Case {
+        std::string text;
+        bool utf8;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"Ann", true},
+        {"caf\xc3\xa9 \xe3\x80\x80 \xf0\x9f\x8d\xac", true},  // two, three and four bytes
+        {"caf\xe9", false},                                      // Latin-1, not UTF-8
+        {"\xc0\xa0", false},                                     // overlong
+        {"\xe2\x80", false},                                     // cut short
+        {"\xed\xa0\x80", false},                                 // a surrogate
+        {"\xf4\x90\x80\x80", false},                             // past U+10FFFF
+        {"\xff", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Lumo::UnicodeText::IsUtf8(c.text), c.utf8) << c.text;
+    }
+}
+
 }  // namespace
