@@ -5,6 +5,8 @@
 #include "sdk/CatalogTag.h"
 #include "sdk/json/JsonNode.h"
 
+#include "sdk/SdkEvents.h"
+
 namespace OstrelHost {
 
 namespace {
@@ -62,7 +64,7 @@ std::string CatalogRules::DefaultDocument() {
     JsonValue iap = JsonValue::array();
     for (const Pack& pack : packs) {
         JsonValue row = JsonValue::object();
-        row["productId"] = pack.id;
+        row[OstrelSDK::SdkMembers::ProductId] = pack.id;
         row["rewards"] = JsonValue::object({{"1", pack.coins}});
         row["coinIcon"] = pack.icon;
         row["usdPriceCents"] = pack.cents;
@@ -79,9 +81,9 @@ std::string CatalogRules::DefaultDocument() {
 std::string CatalogRules::WithRevision(const std::string& documentText, int64_t revision) {
     const JsonValue document = ParseDocument(documentText);
     JsonValue out = JsonValue::object();
-    out["revision"] = revision;
+    out[OstrelSDK::CatalogEnvelope::Revision] = revision;
     for (const auto& [key, value] : document.items()) {
-        if (key != "revision") {
+        if (key != OstrelSDK::CatalogEnvelope::Revision) {
             out[key] = value;
         }
     }

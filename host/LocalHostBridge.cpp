@@ -99,7 +99,7 @@ void LocalHostBridge::Core::Emit(const std::string& event, JsonValue payload) {
     if (!payload.is_object()) {
         payload = JsonValue::object();
     }
-    payload["timestamp"] = NowMs();
+    payload[Members::Timestamp] = NowMs();
     if (Fault(config.dropEventRate)) {
         Lumo::Log::Warning("[OstrelHost] fault: dropped event " + event);
         return;
@@ -253,13 +253,13 @@ namespace {
 // The game shows its fallback screen, whose Retry starts over.
 void SignInFailed(LocalHostBridge::Core& c, const std::string& reason) {
     c.Emit(Events::OnInitResult,
-           JsonValue::object({{"ok", false}, {"errorCode", OstrelSDK::InitErrorCodes::ServerUnavailable}, {"message", reason}}));
+           JsonValue::object({{Members::Ok, false}, {Members::ErrorCode, OstrelSDK::InitErrorCodes::ServerUnavailable}, {Members::Message, reason}}));
 }
 
 }  // namespace
 
 void LocalHostBridge::Core::Bootstrap() {
-    Emit(Events::BootstrapProgress, JsonValue::object({{"stage", "signIn"}}));
+    Emit(Events::BootstrapProgress, JsonValue::object({{Members::Stage, OstrelSDK::SdkStates::SigningIn}}));
     const int64_t now = NowMs();
     const DeviceRecord device = ReadDevice();
     std::optional<ServerStore::Account> chosen;
@@ -321,7 +321,7 @@ void LocalHostBridge::Core::SignInTo(const ServerStore::Account& chosen) {
                 const std::lock_guard guard(lock);
                 consentPending = true;
             }
-            Emit(Events::TermsRequired, JsonValue::object({{"documentVersion", version}, {"userId", chosen.id}}));
+            Emit(Events::TermsRequired, JsonValue::object({{Members::DocumentVersion, version}, {Members::UserId, chosen.id}}));
             ShowConsent();
             return;
         }
@@ -365,7 +365,7 @@ void LocalHostBridge::Core::SwitchNow(const ServerStore::Account& chosen) {
             signedIn = false;
             openPurchase.reset();
         }
-        Emit(Events::LoginStateChanged, JsonValue::object({{"signedIn", false}, {"userId", current->id}}));
+        Emit(Events::LoginStateChanged, JsonValue::object({{Members::SignedIn, false}, {Members::UserId, current->id}}));
         OnScreens([restart = options.restartApplication](HostScreens&) { restart(); });
         return;
     }
@@ -379,7 +379,7 @@ void LocalHostBridge::Core::ContinueAfterConsent() {
     }
     Emit(Events::LoginStateChanged,
          JsonValue::object(
-             {{"signedIn", true}, {"userId", current->id}, {"displayName", current->displayName}}));
+             {{Members::SignedIn, true}, {Members::UserId, current->id}, {Members::DisplayName, current->displayName}}));
     Redeliver();
     if (const auto latest = store->LatestSnapshot(current->id)) {
         const std::lock_guard guard(lock);
@@ -400,7 +400,7 @@ void LocalHostBridge::Core::ContinueAfterConsent() {
         self->worker->Post(0, [self, id] {
             const std::optional<ServerStore::Account> now = self->SignedInAccount();
             if (now && now->id == id) {
-                self->Emit(Events::BootstrapReady, JsonValue::object({{"userId", id}}));
+                self->Emit(Events::BootstrapReady, JsonValue::object({{Members::UserId, id}}));
                 self->cloud->PostTimer(self->config.cloudRetryMs, [self] { self->WatchForRestore(); });
             }
         });
@@ -416,11 +416,11 @@ void LocalHostBridge::Core::Redeliver() {
     // the game it has seen (and could not credit) this one already.
     for (const ServerStore::Grant& grant :
          store->TakeRedeliveries(current->id, NowMs(), config.refundWindowMs)) {
-        const bool gift = grant.source == "redeem";
+        const bool gift = grant.source == OstrelSDK::GrantSources::Redeem;
         JsonValue payload = gift ? GiftPayload(grant) : VerifiedPayload(grant);
-        payload["redelivery"] = true;
+        payload[Members::Redelivery] = true;
         if (grant.localHandled == false) {
-            payload["refusedBefore"] = true;
+            payload[Members::RefusedBefore] = true;
         }
         Emit(gift ? Events::RedeemResult : Events::PurchaseVerified, std::move(payload));
     }
@@ -442,7 +442,7 @@ void LocalHostBridge::Core::AcceptDocuments() {
 }
 
 void LocalHostBridge::Core::DeclineDocuments() {
-    Emit(Events::BootstrapBlocked, JsonValue::object({{"reason", "terms_declined"}}));
+    Emit(Events::BootstrapBlocked, JsonValue::object({{Members::Reason, OstrelSDK::SdkStates::TermsDeclined}}));
     ShowConsent(true);
 }
 
@@ -664,9 +664,9 @@ bool LocalHostBridge::signOut() {
     core->Later([previous, sheetOpen](Core& c) {
         if (sheetOpen) {
             c.OnScreens([](HostScreens& s) { s.Hide("payment"); });
-            c.Emit(Events::PaymentUiStateChanged, JsonValue::object({{"visible", false}}));
+            c.Emit(Events::PaymentUiStateChanged, JsonValue::object({{Members::Visible, false}}));
         }
-        c.Emit(Events::LoginStateChanged, JsonValue::object({{"signedIn", false}, {"userId", previous}}));
+        c.Emit(Events::LoginStateChanged, JsonValue::object({{Members::SignedIn, false}, {Members::UserId, previous}}));
     });
     return true;
 }
@@ -681,7 +681,7 @@ bool LocalHostBridge::restartApplication() {
 
 void LocalHostBridge::requestBootstrapExit(const std::string& reason) {
     core->Later([reason](Core& c) {
-        c.Emit(Events::BootstrapExitRequested, JsonValue::object({{"reason", reason}}));
+        c.Emit(Events::BootstrapExitRequested, JsonValue::object({{Members::Reason, reason}}));
     });
 }
 
@@ -699,38 +699,38 @@ void LocalHostBridge::requestStoreCatalog(const std::string& requestId,
             return;
         }
         c.Emit(Events::StoreCatalogResult,
-               JsonValue::object({{"requestId", requestId}, {"httpStatus", envelope["httpStatus"]}}));
+               JsonValue::object({{Members::RequestId, requestId}, {Envelope::HttpStatus, envelope[Envelope::HttpStatus]}}));
         callback->onStoreCatalogResult(requestId, JsonNode::Write(envelope));
     };
     core->Request("catalog", [answer](Core& c) {
         JsonValue envelope = JsonValue::object();
         if (c.Fault(c.config.catalogNetworkErrorRate)) {
-            envelope = JsonValue::object({{"httpStatus", 0},
-                                          {"code", -1},
-                                          {"message", "network unreachable"},
-                                          {"data", JsonValue::object()},
-                                          {"error_code", "NETWORK_ERROR"}});
+            envelope = JsonValue::object({{Envelope::HttpStatus, 0},
+                                          {Envelope::Code, -1},
+                                          {Members::Message, "network unreachable"},
+                                          {Envelope::Data, JsonValue::object()},
+                                          {Envelope::ErrorCode, Envelope::NetworkError}});
         } else if (c.Fault(c.config.catalogServerErrorRate)) {
-            envelope = JsonValue::object({{"httpStatus", 503},
-                                          {"code", 503},
-                                          {"message", "service unavailable"},
-                                          {"data", JsonValue::object()},
-                                          {"error_code", "SERVER_ERROR"}});
+            envelope = JsonValue::object({{Envelope::HttpStatus, 503},
+                                          {Envelope::Code, 503},
+                                          {Members::Message, "service unavailable"},
+                                          {Envelope::Data, JsonValue::object()},
+                                          {Envelope::ErrorCode, Envelope::ServerError}});
         } else {
             const ServerStore::CatalogRevision catalog = c.store->CurrentCatalog();
-            envelope = JsonValue::object({{"httpStatus", 200},
-                                          {"code", 0},
-                                          {"message", "ok"},
-                                          {"data", JsonNode::Parse(catalog.document)},
-                                          {"error_code", ""}});
+            envelope = JsonValue::object({{Envelope::HttpStatus, 200},
+                                          {Envelope::Code, 0},
+                                          {Members::Message, Envelope::OkMessage},
+                                          {Envelope::Data, JsonNode::Parse(catalog.document)},
+                                          {Envelope::ErrorCode, ""}});
         }
         answer(c, envelope);
     }, [answer](Core& c, const std::string&) {
-        answer(c, JsonValue::object({{"httpStatus", 500},
-                                     {"code", 500},
-                                     {"message", "catalog unavailable"},
-                                     {"data", JsonValue::object()},
-                                     {"error_code", "SERVER_ERROR"}}));
+        answer(c, JsonValue::object({{Envelope::HttpStatus, 500},
+                                     {Envelope::Code, 500},
+                                     {Members::Message, "catalog unavailable"},
+                                     {Envelope::Data, JsonValue::object()},
+                                     {Envelope::ErrorCode, Envelope::ServerError}}));
     });
 }
 
@@ -758,7 +758,7 @@ void LocalHostBridge::registerConsumableProducts(const std::string& productsJson
     }
     std::vector<std::string> ids;
     for (const JsonValue& entry : list) {
-        const std::optional<std::string> id = JsonNode::Text(JsonNode::Member(&entry, "productId"));
+        const std::optional<std::string> id = JsonNode::Text(JsonNode::Member(&entry, Members::ProductId));
         const std::optional<std::string> kind = JsonNode::Text(JsonNode::Member(&entry, "productKind"));
         if (!entry.is_object() || !id || id->empty()) {
             throw std::invalid_argument("product list entry without a \"productId\"");
@@ -809,7 +809,7 @@ void LocalHostBridge::trackEvent(const std::string& eventName, const std::string
 void LocalHostBridge::flushTelemetry() {
     core->Later([](Core& c) {
         const int64_t sent = c.store->FlushTelemetry(NowMs());
-        c.Emit(Events::TelemetryStateChanged, JsonValue::object({{"sent", sent}}));
+        c.Emit(Events::TelemetryStateChanged, JsonValue::object({{Members::Sent, sent}}));
     });
 }
 

@@ -78,7 +78,7 @@ void LocalHostBridge::Core::Upload(const std::string& reason) {
         // The copy on the device is whole; the upload is tried again later.
         Lumo::Log::Error(std::string("[OstrelHost] cloud upload failed: ") + e.what());
         worker->Post(0, [self = shared_from_this(), reason] {
-            self->Emit(Events::CloudSyncStateChanged, JsonValue::object({{"state", "failed"}, {"reason", reason}}));
+            self->Emit(Events::CloudSyncStateChanged, JsonValue::object({{Members::State, OstrelSDK::SdkStates::UploadFailed}, {Members::Reason, reason}}));
         });
         ScheduleUpload(config.cloudRetryMs, reason);
     }
@@ -133,9 +133,9 @@ void LocalHostBridge::Core::UploadOnce(const std::string& reason) {
     }
     worker->Post(0, [self = shared_from_this(), revision, reason] {
         JsonValue payload =
-            JsonValue::object({{"state", revision ? "uploaded" : "unchanged"}, {"reason", reason}});
+            JsonValue::object({{Members::State, revision ? OstrelSDK::SdkStates::Uploaded : OstrelSDK::SdkStates::Unchanged}, {Members::Reason, reason}});
         if (revision) {
-            payload["revision"] = *revision;
+            payload[Members::Revision] = *revision;
         }
         self->Emit(Events::CloudSyncStateChanged, std::move(payload));
     });
@@ -189,7 +189,7 @@ bool LocalHostBridge::Core::RestoreIfEmpty() {
     Lumo::Log::Info("[OstrelHost] restored cloud revision " + std::to_string(latest->revision));
     worker->Post(0, [self = shared_from_this(), revision = latest->revision] {
         self->Emit(Events::CloudSyncStateChanged,
-                   JsonValue::object({{"state", "restored"}, {"revision", revision}}));
+                   JsonValue::object({{Members::State, OstrelSDK::SdkStates::Restored}, {Members::Revision, revision}}));
     });
     return true;
 }
@@ -245,7 +245,7 @@ bool LocalHostBridge::checkpointCloudLocal() {
     try {
         WriteFileAtomically(core->deviceDirectory / CheckpointFileName,
                             JsonNode::Write(JsonValue::object(
-                                {{"userId", accountId}, {"savedAt", NowMs()}, {"snapshot", copy}})));
+                                {{Members::UserId, accountId}, {"savedAt", NowMs()}, {"snapshot", copy}})));
     } catch (const std::exception& e) {
         Lumo::Log::Warning(std::string("[OstrelHost] cloud checkpoint failed: ") + e.what());
         return false;

@@ -9,7 +9,7 @@ namespace OstrelHost {
 
 namespace {
 
-constexpr int BillingError = 6;  // the payment service's generic failure code
+constexpr int BillingError = OstrelSDK::BillingResponseCodes::Error;
 
 std::optional<PaymentChoice> AutomaticChoice() {
     const char* value = std::getenv(LocalHostBridge::PaymentVariable);
@@ -34,29 +34,29 @@ std::optional<PaymentChoice> AutomaticChoice() {
 }
 
 JsonValue RedeemRefusal(const std::string& errorCode, const std::string& reason, const std::string& message) {
-    return JsonValue::object({{"ok", false},
-                              {"errorCode", errorCode},
+    return JsonValue::object({{Members::Ok, false},
+                              {Members::ErrorCode, errorCode},
                               {OstrelSDK::RedeemReasons::Member, reason},
-                              {"message", message}});
+                              {Members::Message, message}});
 }
 
 }  // namespace
 
 JsonValue LocalHostBridge::Core::VerifiedPayload(const ServerStore::Grant& grant) const {
-    return JsonValue::object({{"transactionKey", grant.transactionKey},
-                              {"clientPurchaseId", grant.clientPurchaseId},
-                              {"source", "purchase"},
-                              {"authorityMode", "DIRECT_GAMECENTER"},
-                              {"productId", grant.productId},
-                              {"rewardJson", grant.rewardJson}});
+    return JsonValue::object({{Members::TransactionKey, grant.transactionKey},
+                              {Members::ClientPurchaseId, grant.clientPurchaseId},
+                              {Members::Source, OstrelSDK::GrantSources::Purchase},
+                              {Members::AuthorityMode, OstrelSDK::GrantSources::DirectAuthority},
+                              {Members::ProductId, grant.productId},
+                              {Members::RewardJson, grant.rewardJson}});
 }
 
 JsonValue LocalHostBridge::Core::GiftPayload(const ServerStore::Grant& grant) const {
-    return JsonValue::object({{"ok", true},
-                              {"source", "redeem"},
-                              {"authorityMode", "DIRECT_GAMECENTER"},
-                              {"transactionKey", grant.transactionKey},
-                              {"rewardJson", grant.rewardJson}});
+    return JsonValue::object({{Members::Ok, true},
+                              {Members::Source, OstrelSDK::GrantSources::Redeem},
+                              {Members::AuthorityMode, OstrelSDK::GrantSources::DirectAuthority},
+                              {Members::TransactionKey, grant.transactionKey},
+                              {Members::RewardJson, grant.rewardJson}});
 }
 
 bool LocalHostBridge::startConsumablePurchase(const std::string& productId,
@@ -108,22 +108,22 @@ bool LocalHostBridge::startConsumablePurchase(const std::string& productId,
             return;  // the sheet was settled or closed meanwhile, and that sent the answer
         }
         c.OnScreens([](HostScreens& s) { s.Hide("payment"); });
-        c.Emit(Events::PurchaseStartFailed, JsonValue::object({{"clientPurchaseId", clientPurchaseId},
-                                                               {"productId", productId},
-                                                               {"billingResponseCode", code},
-                                                               {"message", message}}));
+        c.Emit(Events::PurchaseStartFailed, JsonValue::object({{Members::ClientPurchaseId, clientPurchaseId},
+                                                               {Members::ProductId, productId},
+                                                               {Members::BillingResponseCode, code},
+                                                               {Members::Message, message}}));
     };
     core->Request("purchase start", [accountId, productId, clientPurchaseId, failed](Core& c) {
         try {
             c.store->OpenPurchase(accountId, productId, clientPurchaseId, NowMs());
         } catch (const StoreRefusal& e) {
-            failed(c, 5, e.what());
+            failed(c, OstrelSDK::BillingResponseCodes::ItemUnavailable, e.what());
             return;
         }
         c.Emit(Events::PurchaseStarted,
-               JsonValue::object({{"clientPurchaseId", clientPurchaseId}, {"productId", productId}}));
+               JsonValue::object({{Members::ClientPurchaseId, clientPurchaseId}, {Members::ProductId, productId}}));
         c.Emit(Events::PaymentUiStateChanged,
-               JsonValue::object({{"visible", true}, {"clientPurchaseId", clientPurchaseId}}));
+               JsonValue::object({{Members::Visible, true}, {Members::ClientPurchaseId, clientPurchaseId}}));
         c.OpenPaymentSheet(clientPurchaseId, productId);
     }, [failed](Core& c, const std::string&) {
         // Nothing was paid: the shop is freed and the player may try again.
@@ -137,7 +137,7 @@ void LocalHostBridge::startPurchase(const std::string& productId) {
     if (!startConsumablePurchase(productId, id)) {
         core->Later([productId, id](Core& c) {
             c.Emit(Events::PurchaseStartFailed,
-                   JsonValue::object({{"clientPurchaseId", id}, {"productId", productId}}));
+                   JsonValue::object({{Members::ClientPurchaseId, id}, {Members::ProductId, productId}}));
         });
     }
 }
@@ -193,16 +193,16 @@ void LocalHostBridge::Core::DecidePayment(PaymentChoice choice) {
         openPurchase.reset();
     }
     OnScreens([](HostScreens& s) { s.Hide("payment"); });
-    Emit(Events::PaymentUiStateChanged, JsonValue::object({{"visible", false}, {"clientPurchaseId", id}}));
-    const JsonValue ids = JsonValue::object({{"clientPurchaseId", id}, {"productId", product}});
+    Emit(Events::PaymentUiStateChanged, JsonValue::object({{Members::Visible, false}, {Members::ClientPurchaseId, id}}));
+    const JsonValue ids = JsonValue::object({{Members::ClientPurchaseId, id}, {Members::ProductId, product}});
     try {
         Settle(choice, id, ids);
     } catch (const std::exception& e) {
         // The game frees its shop on this answer; nothing was granted.
         Lumo::Log::Error(std::string("[OstrelHost] payment not recorded: ") + e.what());
         JsonValue payload = ids;
-        payload["billingResponseCode"] = BillingError;
-        payload["message"] = "payment service unavailable";
+        payload[Members::BillingResponseCode] = BillingError;
+        payload[Members::Message] = "payment service unavailable";
         Emit(Events::PurchaseStartFailed, std::move(payload));
     }
 }
@@ -221,8 +221,8 @@ void LocalHostBridge::Core::Settle(PaymentChoice choice, const std::string& id, 
         case PaymentChoice::Decline: {
             store->SettlePurchase(id, "declined", now);
             JsonValue payload = ids;
-            payload["billingResponseCode"] = BillingError;
-            payload["message"] = "payment declined";
+            payload[Members::BillingResponseCode] = BillingError;
+            payload[Members::Message] = "payment declined";
             Emit(Events::PurchaseStartFailed, std::move(payload));
             return;
         }
@@ -242,31 +242,32 @@ void LocalHostBridge::finishPurchase(const std::string& transactionKey, bool loc
 }
 
 void LocalHostBridge::Core::Finish(const std::string& transactionKey, bool localHandled) {
-    std::string state = "NOT_FOUND";
+    using States = OstrelSDK::FinalizationStates;
+    std::string state = States::NotFound;
     try {
         const std::optional<ServerStore::Grant> grant =
             transactionKey.empty() ? std::nullopt : store->FinishGrant(transactionKey, localHandled, NowMs());
         if (!grant) {
-            state = "NOT_FOUND";
+            state = States::NotFound;
         } else if (grant->state == "finished" || grant->state == "delivered") {
-            state = "FINALIZED";
+            state = States::Finalized;
         } else if (grant->state == "refunded") {
-            state = "REFUNDED";
+            state = States::Refunded;
         } else {
-            state = "FINALIZATION_PENDING";
+            state = States::Pending;
         }
     } catch (const std::exception& e) {
         // Not recorded: the grant stays due and comes back at the next start.
         Lumo::Log::Error(std::string("[OstrelHost] purchase finish not recorded: ") + e.what());
-        state = "FINALIZATION_PENDING";
+        state = States::Pending;
     }
-    Emit(Events::PurchaseFinished, JsonValue::object({{"transactionKey", transactionKey},
-                                                {"localHandled", localHandled},
-                                                {"finalizationState", state}}));
+    Emit(Events::PurchaseFinished, JsonValue::object({{Members::TransactionKey, transactionKey},
+                                                {Members::LocalHandled, localHandled},
+                                                {Members::FinalizationState, state}}));
 }
 
 void LocalHostBridge::redeliverOutstanding() {
-    core->Request("redelivery", [](Core& c) { c.Redeliver(); }, [](Core&, const std::string&) {
+    core->Request(Members::Redelivery, [](Core& c) { c.Redeliver(); }, [](Core&, const std::string&) {
         // Nothing is lost: what is due comes again at the next start.
     });
 }
@@ -274,7 +275,7 @@ void LocalHostBridge::redeliverOutstanding() {
 // ---- gift codes -------------------------------------------------------------------------
 
 void LocalHostBridge::redeemCode(const std::string& code) {
-    core->Request("redeem", [code](Core& c) { c.Redeem(code); }, [](Core& c, const std::string&) {
+    core->Request("gift code redeem", [code](Core& c) { c.Redeem(code); }, [](Core& c, const std::string&) {
         c.Emit(Events::RedeemResult, RedeemRefusal(OstrelSDK::RedeemErrorCodes::Storage,
                                                    OstrelSDK::RedeemReasons::Storage,
                                                    "the gift code service is unavailable"));
@@ -282,7 +283,7 @@ void LocalHostBridge::redeemCode(const std::string& code) {
 }
 
 void LocalHostBridge::Core::Redeem(const std::string& code) {
-    Emit(Events::RedeemStateChanged, JsonValue::object({{"state", "sending"}}));
+    Emit(Events::RedeemStateChanged, JsonValue::object({{Members::State, OstrelSDK::SdkStates::Sending}}));
     using Codes = OstrelSDK::RedeemErrorCodes;
     using Reasons = OstrelSDK::RedeemReasons;
     JsonValue result = JsonValue::object();
@@ -297,7 +298,7 @@ void LocalHostBridge::Core::Redeem(const std::string& code) {
         const ServerStore::RedeemOutcome outcome = store->Redeem(current->id, code, NowMs());
         if (outcome.ok) {
             result = GiftPayload(outcome.grant);
-            result["message"] = outcome.message;
+            result[Members::Message] = outcome.message;
         } else {
             result = RedeemRefusal(outcome.errorCode, outcome.reason, outcome.message);
         }

@@ -26,6 +26,8 @@ namespace OstrelHost {
 using OstrelSDK::JsonNode;
 using OstrelSDK::JsonValue;
 using Events = OstrelSDK::SdkEvents;
+using Members = OstrelSDK::SdkMembers;
+using Envelope = OstrelSDK::CatalogEnvelope;
 
 int64_t NowMs();
 // Writes `text` to `file` through a temporary file, flushed and renamed over it.

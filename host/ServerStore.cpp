@@ -14,6 +14,7 @@
 #include "engine/FileIo.h"
 #include "host/CatalogRules.h"
 #include "host/Sqlite.h"
+#include "sdk/GiftCodes.h"
 #include "sdk/json/JsonNode.h"
 
 namespace OstrelHost {
@@ -215,7 +216,7 @@ void ServerStore::Open() {
     try {
         db = std::make_unique<SqliteDatabase>(file, true);
         db->Execute("PRAGMA foreign_keys=ON");
-        if (!PragmaIs("PRAGMA quick_check", "ok")) {
+        if (!PragmaIs("PRAGMA quick_check", "ok")) {  // not the seam's
             throw StoreError("the server database is damaged" + where +
                              "; move it away to start a new server, or restore a backup");
         }
@@ -303,8 +304,46 @@ void ServerStore::Migrate() {
         UniqueAccountNames();
         version = 2;
     }
-    db->Execute("PRAGMA user_version=2");
+    if (version == 2) {
+        // Step 3: codes fold case for all of Unicode, not ASCII alone.
+        RefoldGiftCodes();
+        version = 3;
+    }
+    db->Execute("PRAGMA user_version=3");
     transaction.Commit();
+}
+
+void ServerStore::RefoldGiftCodes() {
+    // Older tools upper-cased ASCII only: "café" was stored as "CAFé". Such a code moves to its
+    // folded form with its uses. ASCII codes are already in it. A code whose folded form another
+    // code already has keeps its old text, so neither loses its uses; the tool still lists it.
+    std::vector<std::pair<std::string, std::string>> moves;  // old, folded
+    {
+        SqliteStatement s = db->Prepare("SELECT code FROM gift_codes ORDER BY created_at, code");
+        while (s.Step()) {
+            const std::string old = s.Text(0);
+            const std::optional<std::string> folded = OstrelSDK::GiftCodes::Fold(old);
+            if (folded && !folded->empty() && *folded != old) {
+                moves.emplace_back(old, *folded);
+            }
+        }
+    }
+    if (moves.empty()) {
+        return;
+    }
+    // Uses point at the code: the keys agree again by the commit.
+    db->Execute("PRAGMA defer_foreign_keys=ON");
+    for (const auto& [old, folded] : moves) {
+        auto taken = db->Cached("SELECT 1 FROM gift_codes WHERE code = ?1");
+        taken->Bind(1, folded);
+        const bool exists = taken->Step();
+        taken->Reset();
+        if (exists) {
+            continue;
+        }
+        db->Cached("UPDATE gift_codes SET code = ?2 WHERE code = ?1")->Bind(1, old).Bind(2, folded).Run();
+        db->Cached("UPDATE gift_code_uses SET code = ?2 WHERE code = ?1")->Bind(1, old).Bind(2, folded).Run();
+    }
 }
 
 void ServerStore::UniqueAccountNames() {
@@ -589,7 +628,7 @@ ServerStore::Grant ServerStore::VerifyPurchase(const std::string& clientPurchase
     Grant grant;
     grant.transactionKey = NewTransactionKey();
     grant.accountId = purchase.accountId;
-    grant.source = "purchase";
+    grant.source = OstrelSDK::GrantSources::Purchase;
     grant.clientPurchaseId = purchase.clientPurchaseId;
     grant.productId = purchase.productId;
     grant.coins = purchase.coins;
@@ -754,7 +793,7 @@ ServerStore::Grant ServerStore::Refund(const std::string& transactionKey, int64_
     if (!grant) {
         throw StoreRefusal("unknown transaction key " + transactionKey);
     }
-    if (grant->source != "purchase" || grant->state != "verified") {
+    if (grant->source != OstrelSDK::GrantSources::Purchase || grant->state != "verified") {
         throw StoreRefusal("grant " + transactionKey + " is " + grant->source + " " + grant->state +
                            "; only an unfinished purchase can be refunded");
     }
@@ -799,20 +838,11 @@ std::vector<ServerStore::Grant> ServerStore::Grants() {
 // ---- gift codes -------------------------------------------------------------------------
 
 std::string ServerStore::NormalizeCode(std::string_view code) {
-    const auto isSpace = [](unsigned char c) { return std::isspace(c) != 0; };
-    while (!code.empty() && isSpace(static_cast<unsigned char>(code.front()))) {
-        code.remove_prefix(1);
+    std::optional<std::string> folded = OstrelSDK::GiftCodes::Fold(code);
+    if (!folded) {
+        throw StoreRefusal("a gift code must be UTF-8 text");
     }
-    while (!code.empty() && isSpace(static_cast<unsigned char>(code.back()))) {
-        code.remove_suffix(1);
-    }
-    std::string out(code);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return out;
+    return std::move(*folded);
 }
 
 ServerStore::GiftCode ServerStore::AddCode(const GiftCode& code, int64_t now) {
@@ -899,7 +929,12 @@ ServerStore::RedeemOutcome ServerStore::Redeem(const std::string& accountId, con
         outcome.message = std::move(message);
         return outcome;
     };
-    const std::string code = NormalizeCode(input);
+    const std::optional<std::string> folded = OstrelSDK::GiftCodes::Fold(input);
+    if (!folded) {
+        // No code is stored so: the tool refuses to make one.
+        return refuse(Codes::InvalidCode, Reasons::Unknown, "gift code not found");
+    }
+    const std::string& code = *folded;
     if (code.empty()) {
         return refuse(Codes::EmptyInput, Reasons::Empty, "the gift code is empty");
     }
@@ -956,7 +991,7 @@ ServerStore::RedeemOutcome ServerStore::Redeem(const std::string& accountId, con
     Grant& grant = outcome.grant;
     grant.transactionKey = NewTransactionKey();
     grant.accountId = accountId;
-    grant.source = "redeem";
+    grant.source = OstrelSDK::GrantSources::Redeem;
     grant.coins = coins;
     grant.rewardJson = GiftRewardJson(coins);
     // Due to the game, like a purchase, until it says the coins are credited.

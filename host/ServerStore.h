@@ -34,7 +34,7 @@ public:
 // transaction; any thread may call (calls are serialised).
 class ServerStore {
 public:
-    static constexpr int SchemaVersion = 2;
+    static constexpr int SchemaVersion = 3;
     // The most coins one grant (a gift code, a catalog pack) may give. A million a grant keeps a
     // balance inside 32 bits for more than two thousand of the largest grants in a row, years of
     // play; the tool refuses more, and the server never hands out a grant above it.
@@ -80,7 +80,7 @@ public:
     // ---- catalog ----
     struct CatalogRevision {
         int64_t revision = 0;
-        std::string document;  // with "revision"
+        std::string document;  // with its revision
         int64_t createdAt = 0;
     };
     CatalogRevision CurrentCatalog();
@@ -92,7 +92,7 @@ public:
     struct Grant {
         std::string transactionKey;
         std::string accountId;
-        std::string source;  // "purchase" or "redeem"
+        std::string source;  // OstrelSDK::GrantSources
         std::string clientPurchaseId;
         std::string productId;
         int64_t coins = 0;
@@ -150,6 +150,7 @@ public:
         bool disabled = false;
         int64_t uses = 0;
     };
+    // The stored form of a code (OstrelSDK::GiftCodes::Fold); refuses text that is not UTF-8.
     static std::string NormalizeCode(std::string_view code);
     // Refuses a blank or over-long code, a code that exists, coins outside 1..MaxGrantCoins, bad
     // limits.
@@ -200,6 +201,7 @@ private:
     void Migrate();
     bool UseWriteAheadLog();
     void UniqueAccountNames();
+    void RefoldGiftCodes();
     std::optional<Account> AccountByNameLocked(const std::string& displayName);
     Account InsertAccountLocked(const std::string& displayName, int64_t now);
     bool PragmaIs(const char* pragma, const char* expected);

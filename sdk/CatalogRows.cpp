@@ -7,6 +7,8 @@
 #include "engine/UnicodeText.h"
 #include "sdk/CatalogTag.h"
 
+#include "sdk/SdkEvents.h"
+
 namespace OstrelSDK {
 
 std::string CatalogRows::PriceText(int64_t usdCents) {
@@ -57,7 +59,7 @@ std::optional<std::vector<CatalogRow>> CatalogRows::Read(const JsonValue& iap, s
             return std::nullopt;
         }
         CatalogRow row;
-        const JsonValue* id = JsonNode::Member(&element, "productId");
+        const JsonValue* id = JsonNode::Member(&element, SdkMembers::ProductId);
         // Blank by Unicode's rule: an id of ideographic spaces is as empty as one of ASCII spaces.
         if (!id || !id->is_string() || Lumo::UnicodeText::IsBlank(id->get_ref<const std::string&>())) {
             problem = where + ": \"productId\" must be a non-blank string";

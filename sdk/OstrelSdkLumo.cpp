@@ -91,11 +91,11 @@ bool OstrelSdkLumo::Initialize(const std::string& configJson) {
     } catch (const StorageError& e) {
         Lumo::Log::Error(std::string("[OstrelSDK] init failed: ") + e.what());
         Emit(SdkEvents::OnInitResult,
-             Json::Object({"ok", false, "errorCode", InitErrorCodes::Storage, "message", e.what()}));
+             Json::Object({SdkMembers::Ok, false, SdkMembers::ErrorCode, InitErrorCodes::Storage, SdkMembers::Message, e.what()}));
         return false;
     } catch (...) {
         Lumo::Log::Error("[OstrelSDK] init failed: " + ErrorMessage(std::current_exception()));
-        Emit(SdkEvents::OnInitResult, Json::Object({"ok", false, "errorCode", InitErrorCodes::ConfigInvalid}));
+        Emit(SdkEvents::OnInitResult, Json::Object({SdkMembers::Ok, false, SdkMembers::ErrorCode, InitErrorCodes::ConfigInvalid}));
         return false;
     }
     _initialized = true;

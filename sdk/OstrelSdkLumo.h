@@ -8,6 +8,8 @@
 
 #include "sdk/SdkEventHandler.h"
 
+#include "sdk/SdkEvents.h"
+
 namespace OstrelSDK {
 
 class OstrelSdkLumoBridge;
@@ -19,8 +21,7 @@ class OstrelSdkSnapshotProvider;
 class OstrelSdkLumo {
 public:
     static constexpr const char* BridgeClass = "com.ostrel.sdk.lumo.OstrelSdkLumoBridge";
-    static constexpr const char* StoreCatalogNotReadyJson =
-        R"({"httpStatus":0,"code":-1,"message":"sdk not initialized","data":{},"error_code":"SDK_NOT_READY"})";
+    static constexpr const char* StoreCatalogNotReadyJson = CatalogEnvelope::NotReadyJson;
 
     // Adds or removes event handlers; usable at any time and from any thread.
     class EventList {

@@ -1,5 +1,6 @@
 #include "sdk/PurchaseResult.h"
 
+#include "sdk/SdkEvents.h"
 #include "sdk/json/JsonNode.h"
 
 namespace OstrelSDK {
@@ -11,13 +12,13 @@ PurchaseResult PurchaseResult::Parse(std::string_view payloadJson) {
     const auto text = [&](std::string_view key) { return payload.Text(JsonNode::Member(&root, key)); };
 
     PurchaseResult result;
-    result.transactionKey = text("transactionKey").value_or("");
-    result.source = text("source").value_or("purchase");
-    result.authorityMode = text("authorityMode").value_or("");
-    result.productId = text("productId").value_or("");
-    result.rewardJson = text("rewardJson");
-    result.grantId = text("grantId");
-    if (const JsonValue* projection = JsonNode::Member(&root, "projection")) {
+    result.transactionKey = text(SdkMembers::TransactionKey).value_or("");
+    result.source = text(SdkMembers::Source).value_or(GrantSources::Purchase);
+    result.authorityMode = text(SdkMembers::AuthorityMode).value_or("");
+    result.productId = text(SdkMembers::ProductId).value_or("");
+    result.rewardJson = text(SdkMembers::RewardJson);
+    result.grantId = text(SdkMembers::GrantId);
+    if (const JsonValue* projection = JsonNode::Member(&root, SdkMembers::Projection)) {
         result.projectionJson = payload.Write(*projection);
     }
     return result;

@@ -36,6 +36,7 @@ using OstrelSDK::JsonNode;
 using OstrelSDK::JsonValue;
 using OstrelSDK::OstrelSdkLumo;
 using OstrelSDK::SdkEvents;
+using OstrelSDK::SdkMembers;
 using OstrelSDK::Samples::SampleLumoBootstrap;
 
 struct Options {
@@ -184,15 +185,15 @@ private:
             return std::nullopt;
         }
         const JsonValue envelope = JsonNode::Parse(*answer);
-        const JsonValue* rows = JsonNode::Member(JsonNode::Member(&envelope, "data"), "iap");
+        const JsonValue* rows = JsonNode::Member(JsonNode::Member(&envelope, OstrelSDK::CatalogEnvelope::Data), "iap");
         JsonValue products = JsonValue::array();
         std::printf("catalog revision %s:",
-                    JsonNode::Text(JsonNode::Member(JsonNode::Member(&envelope, "data"), "revision"))
+                    JsonNode::Text(JsonNode::Member(JsonNode::Member(&envelope, OstrelSDK::CatalogEnvelope::Data), OstrelSDK::CatalogEnvelope::Revision))
                         .value_or("?")
                         .c_str());
         for (const JsonValue& row : JsonNode::Elements(rows)) {
-            const std::string id = JsonNode::Text(JsonNode::Member(&row, "productId")).value_or("");
-            products.push_back({{"productId", id}, {"productKind", "consumable"}});
+            const std::string id = JsonNode::Text(JsonNode::Member(&row, SdkMembers::ProductId)).value_or("");
+            products.push_back({{SdkMembers::ProductId, id}, {"productKind", "consumable"}});
             std::printf(" %s %s", id.c_str(), OstrelSdkLumo::GetLocalizedProductPrice(id).c_str());
         }
         std::printf("\n");
@@ -208,7 +209,7 @@ private:
         if (!options.product.empty()) {
             return options.product;
         }
-        return products.front()["productId"].get<std::string>();
+        return products.front()[SdkMembers::ProductId].get<std::string>();
     }
 
     bool Buy(const std::string& product) {
@@ -239,7 +240,7 @@ private:
         }
         const JsonValue verified = JsonNode::Parse(Payload(SdkEvents::PurchaseVerified));
         const JsonValue reward =
-            JsonNode::Parse(JsonNode::Text(JsonNode::Member(&verified, "rewardJson")).value_or(""));
+            JsonNode::Parse(JsonNode::Text(JsonNode::Member(&verified, SdkMembers::RewardJson)).value_or(""));
         const JsonValue* gold = JsonNode::Member(&reward, "gold");
         std::printf("purchase finished; the reward %s\n",
                     gold ? ("has \"gold\" " + JsonNode::Write(*gold)).c_str() : "has no \"gold\"");
@@ -249,7 +250,7 @@ private:
     // The sample saves to the cloud after each credited purchase; show the copy that holds it.
     bool ShowCloudCopy() {
         const JsonValue verified = JsonNode::Parse(Payload(SdkEvents::PurchaseVerified));
-        const std::string key = JsonNode::Text(JsonNode::Member(&verified, "transactionKey")).value_or("");
+        const std::string key = JsonNode::Text(JsonNode::Member(&verified, SdkMembers::TransactionKey)).value_or("");
         std::string copy;
         const bool arrived = WaitFor([&copy, &key] {
             copy = OstrelSdkLumo::GetCachedRemoteSnapshot();

@@ -20,6 +20,7 @@
 #include "host/HostConfig.h"
 #include "host/ServerStore.h"
 #include "engine/Time.h"
+#include "sdk/GiftCodes.h"
 
 namespace {
 
@@ -129,6 +130,30 @@ int64_t ParseTime(const std::string& option, const std::string& text) {
     return static_cast<int64_t>(timegm(&parts)) * 1000;
 }
 
+// A code as typed, for a message: bytes that are not printable ASCII as \xNN, so a code that
+// is not UTF-8 can be named on one line.
+std::string Escaped(std::string_view text) {
+    std::string out;
+    for (const unsigned char c : text) {
+        if (c >= 0x20 && c < 0x7f && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+// A CODE argument: text the game could send. Anything else is a mistake of the command line.
+std::string CodeArgument(const std::string& text) {
+    if (!OstrelSDK::GiftCodes::Fold(text)) {
+        throw UsageError("the gift code \"" + Escaped(text) + "\" is not UTF-8 text");
+    }
+    return text;
+}
+
 std::string Optional(const std::optional<int64_t>& value) {
     return value ? std::to_string(*value) : "-";
 }
@@ -176,19 +201,25 @@ int Codes(ServerStore& store, const std::vector<std::string>& args) {
         return 0;
     }
     if (args[0] == "disable" && args.size() == 2) {
-        store.DisableCode(args[1]);
+        store.DisableCode(CodeArgument(args[1]));
         std::cout << "disabled " << ServerStore::NormalizeCode(args[1]) << "\n";
         return 0;
     }
     if (args[0] == "add" && args.size() >= 2) {
         ServerStore::GiftCode code;
-        code.code = args[1];
+        code.code = CodeArgument(args[1]);
         bool coins = false;
+        std::vector<std::string> given;
         for (size_t i = 2; i < args.size(); i += 2) {
             const std::string& option = args[i];
             if (i + 1 >= args.size()) {
                 throw UsageError(option + " needs a value");
             }
+            // The second would silently win over the first.
+            if (std::find(given.begin(), given.end(), option) != given.end()) {
+                throw UsageError(option + " is given twice");
+            }
+            given.push_back(option);
             const std::string& value = args[i + 1];
             if (option == "--coins") {
                 code.coins = ParseCount(option, value, ServerStore::MaxGrantCoins);
@@ -295,7 +326,7 @@ int Telemetry(ServerStore& store) {
     for (const auto& e : events) {
         std::printf("%6lld  %s  %.8s  %-24s %s  %s\n", static_cast<long long>(e.id),
                     FormatTime(e.createdAt).c_str(), e.accountId.value_or("-").c_str(), e.name.c_str(),
-                    e.properties.c_str(), e.sentAt ? "sent" : "unsent");
+                    e.properties.c_str(), e.sentAt ? "sent" : "unsent");  // not the seam's
     }
     std::cout << events.size() << " event(s)\n";
     return 0;
@@ -318,6 +349,9 @@ int main(int argc, char** argv) {
         }
         directory = args[1];
         args.erase(args.begin(), args.begin() + 2);
+        if (!args.empty() && args[0] == "--server-dir") {
+            return help.UsageError("--server-dir is given twice");
+        }
     }
     if (args.empty()) {
         return help.UsageError("a command is needed");

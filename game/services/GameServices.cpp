@@ -26,6 +26,8 @@
 
 using OstrelSDK::OstrelSdkLumo;
 using OstrelSDK::SdkEvents;
+using OstrelSDK::SdkMembers;
+using Envelope = OstrelSDK::CatalogEnvelope;
 
 namespace {
 // A failed per-frame flush (a full disk) is retried this often rather than every frame.
@@ -110,7 +112,7 @@ void GameServices::HandleEvent(const std::string& name, const std::string& json)
         return;
     }
     const Document event = ServicesDetail::ParseObject(json);
-    if (const auto it = event.find("timestamp"); it != event.end() && it->is_number_integer()) {
+    if (const auto it = event.find(SdkMembers::Timestamp); it != event.end() && it->is_number_integer()) {
         // Raised before this component existed (a previous run's leftovers).
         const bool older = it->is_number_unsigned()
                                ? it->get<std::uint64_t>() < static_cast<std::uint64_t>(sessionStartedAt)
@@ -120,7 +122,7 @@ void GameServices::HandleEvent(const std::string& name, const std::string& json)
         }
     }
     const std::optional<std::string> clientPurchaseId =
-        ServicesDetail::StringMember(event, "clientPurchaseId");
+        ServicesDetail::StringMember(event, SdkMembers::ClientPurchaseId);
 
     if (!ready) {
         startupHeardAt = Lumo::Time::RealtimeSinceStartup();
@@ -134,10 +136,10 @@ void GameServices::HandleEvent(const std::string& name, const std::string& json)
         purchaseHeardAt = Lumo::Time::RealtimeSinceStartup();
     }
     if (name == SdkEvents::OnInitResult) {
-        if (const auto ok = event.find("ok"); ok != event.end() && ok->is_boolean() && !ok->get<bool>()) {
+        if (const auto ok = event.find(SdkMembers::Ok); ok != event.end() && ok->is_boolean() && !ok->get<bool>()) {
             initFailed = true;
-            const std::optional<std::string> code = ServicesDetail::StringMember(event, "errorCode");
-            const std::optional<std::string> message = ServicesDetail::StringMember(event, "message");
+            const std::optional<std::string> code = ServicesDetail::StringMember(event, SdkMembers::ErrorCode);
+            const std::optional<std::string> message = ServicesDetail::StringMember(event, SdkMembers::Message);
             if (code == OstrelSDK::InitErrorCodes::Storage) {
                 startupTitle = StorageTitle;
                 startupProblem = message.value_or("A file cannot be used") +
@@ -150,7 +152,7 @@ void GameServices::HandleEvent(const std::string& name, const std::string& json)
     } else if (name == SdkEvents::BootstrapReady) {
         BootstrapReady();
     } else if (name == SdkEvents::PaymentUiStateChanged) {
-        paymentVisible = ServicesDetail::IsTrue(event, "visible");
+        paymentVisible = ServicesDetail::IsTrue(event, SdkMembers::Visible);
     } else if (name == SdkEvents::PurchasePending || name == SdkEvents::PurchaseCanceled ||
                name == SdkEvents::PurchaseStartFailed) {
         OnPurchaseSettled(name, clientPurchaseId, event);
@@ -163,7 +165,7 @@ void GameServices::HandleEvent(const std::string& name, const std::string& json)
     } else if (name == SdkEvents::PurchaseFinished) {
         OnPurchaseFinished(event);
     } else if (name == SdkEvents::RedeemResult) {
-        if (ServicesDetail::IsTrue(event, "redelivery")) {
+        if (ServicesDetail::IsTrue(event, SdkMembers::Redelivery)) {
             if (ready) {
                 DeliverGift(event);
             } else {
@@ -216,7 +218,7 @@ void GameServices::EnterGame() {
     while (!verifiedDuringLogin.empty()) {
         const Document result = std::move(verifiedDuringLogin.front());
         verifiedDuringLogin.pop_front();
-        if (ServicesDetail::StringMember(result, "source") == "redeem") {
+        if (ServicesDetail::StringMember(result, SdkMembers::Source) == OstrelSDK::GrantSources::Redeem) {
             DeliverGift(result);
         } else {
             DeliverPurchase(result);
@@ -425,20 +427,20 @@ EnvelopeReading ReadEnvelope(const std::string& text) {
     }
     reading.parsed = true;
     std::int32_t status = 0;
-    StoreCatalog::Integer(OstrelSDK::JsonNode::Member(&envelope, "httpStatus"), status);
+    StoreCatalog::Integer(OstrelSDK::JsonNode::Member(&envelope, Envelope::HttpStatus), status);
     std::int32_t code = -1;
     const bool codeZero =
-        StoreCatalog::Integer(OstrelSDK::JsonNode::Member(&envelope, "code"), code) && code == 0;
-    const auto errorCode = envelope.find("error_code");
+        StoreCatalog::Integer(OstrelSDK::JsonNode::Member(&envelope, Envelope::Code), code) && code == 0;
+    const auto errorCode = envelope.find(Envelope::ErrorCode);
     const bool noError = errorCode == envelope.end() || errorCode->is_null() ||
                          (errorCode->is_string() && errorCode->get_ref<const std::string&>().empty());
-    const auto data = envelope.find("data");
+    const auto data = envelope.find(Envelope::Data);
     if (status >= 200 && status <= 299 && codeZero && noError && data != envelope.end() &&
         data->is_object()) {
         reading.data = OstrelSDK::JsonNode::Write(*data);
     }
     reading.retry = status >= 500 || (errorCode != envelope.end() && errorCode->is_string() &&
-                                      errorCode->get_ref<const std::string&>() == "NETWORK_ERROR");
+                                      errorCode->get_ref<const std::string&>() == Envelope::NetworkError);
     return reading;
 }
 }  // namespace

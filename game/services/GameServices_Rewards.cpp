@@ -19,6 +19,7 @@
 #include "engine/FileSystemCalls.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "sdk/GiftCodes.h"
 #include "sdk/OstrelSdkLumo.h"
 #include "sdk/SdkEvents.h"
 #include "sdk/json/JsonNode.h"
@@ -26,11 +27,12 @@
 #include "ui/CoinsArrival.h"
 
 using OstrelSDK::OstrelSdkLumo;
+using OstrelSDK::SdkMembers;
 using ServicesDetail::IsBlank;
 using ServicesDetail::StringMember;
 
 namespace {
-constexpr const char* RedeemCorrelation = "redeem";
+constexpr const char* RedeemCorrelation = "redeem";  // not the seam's
 constexpr std::size_t MaxCodeLength = 128;
 
 bool IsSpace(char32_t c) {
@@ -125,8 +127,8 @@ bool GameServices::TryBeginPurchase(const Fondant::Game::Common::IapItem& item) 
     const std::string id = ServicesDetail::NewGuid();
     Document record;
     record["owner"] = *PlayerProgress::Owner();
-    record["productId"] = item.storeId;
-    record["clientPurchaseId"] = id;
+    record[SdkMembers::ProductId] = item.storeId;
+    record[SdkMembers::ClientPurchaseId] = id;
     record["coins"] = item.numCoins;
     try {
         PlayerProgress::Write(ServicesDetail::OrderRecordPath(PlayerProgress::DirectoryPath(), id), record);
@@ -176,7 +178,7 @@ void GameServices::OnPurchaseSettled(const std::string& name,
     } else if (name == OstrelSDK::SdkEvents::PurchasePending) {
         // Not a failure: a player told so might pay twice. The coins come with its verification.
         GameToast::Show(PaymentPending);
-    } else if (event.contains("billingResponseCode")) {
+    } else if (event.contains(SdkMembers::BillingResponseCode)) {
         GameToast::Show("Payment Error");
     } else {
         GameToast::Show("Unable to start payment");
@@ -184,20 +186,20 @@ void GameServices::OnPurchaseSettled(const std::string& name,
 }
 
 void GameServices::OnPurchaseFinished(const Document& event) {
-    const auto handled = event.find("localHandled");
+    const auto handled = event.find(SdkMembers::LocalHandled);
     const bool notHandled = handled != event.end() && handled->is_boolean() && !handled->get<bool>();
-    const std::optional<std::string> key = StringMember(event, "transactionKey");
+    const std::optional<std::string> key = StringMember(event, SdkMembers::TransactionKey);
     if (key && heldKeys.count(*key) > 0) {
         return;  // held for a full balance: said once already
     }
-    if (notHandled || StringMember(event, "finalizationState") == "FINALIZATION_PENDING") {
+    if (notHandled || StringMember(event, SdkMembers::FinalizationState) == OstrelSDK::FinalizationStates::Pending) {
         Lumo::Log::Warning("Purchase finalization pending");
     }
 }
 
 void GameServices::DeliverPurchase(const Document& result) {
-    const std::optional<std::string> key = StringMember(result, "transactionKey");
-    const std::optional<std::string> id = StringMember(result, "clientPurchaseId");
+    const std::optional<std::string> key = StringMember(result, SdkMembers::TransactionKey);
+    const std::optional<std::string> id = StringMember(result, SdkMembers::ClientPurchaseId);
     bool ours = false;
     if (activePurchase && activePurchase == id) {
         activePurchase.reset();
@@ -210,10 +212,10 @@ void GameServices::DeliverPurchase(const Document& result) {
     bool held = false;
     const auto& owner = PlayerProgress::Owner();
     if (key && !IsBlank(*key) && id && ServicesDetail::IsGuidText(*id) &&
-        StringMember(result, "source") == "purchase" &&
-        StringMember(result, "authorityMode") == "DIRECT_GAMECENTER" && owner &&
+        StringMember(result, SdkMembers::Source) == OstrelSDK::GrantSources::Purchase &&
+        StringMember(result, SdkMembers::AuthorityMode) == OstrelSDK::GrantSources::DirectAuthority && owner &&
         *owner == OstrelSdkLumo::GetUserId()) {
-        const std::optional<std::string> productId = StringMember(result, "productId");
+        const std::optional<std::string> productId = StringMember(result, SdkMembers::ProductId);
         const std::string correlation = *id + "/" + productId.value_or("");
         const Document* ledger = PlayerProgress::State()
                                      ? OstrelSDK::JsonNode::Member(&*PlayerProgress::State(), "processed")
@@ -232,11 +234,11 @@ void GameServices::DeliverPurchase(const Document& result) {
                 const Document order = ServicesDetail::ParseObject(text);
                 std::int32_t coins = 0;
                 if (StringMember(order, "owner") == *owner &&
-                    StringMember(order, "clientPurchaseId") == *id && productId &&
-                    StringMember(order, "productId") == *productId &&
+                    StringMember(order, SdkMembers::ClientPurchaseId) == *id && productId &&
+                    StringMember(order, SdkMembers::ProductId) == *productId &&
                     StoreCatalog::Integer(OstrelSDK::JsonNode::Member(&order, "coins"), coins) &&
                     coins >= 1) {
-                    const auto reward = result.find("rewardJson");
+                    const auto reward = result.find(SdkMembers::RewardJson);
                     const std::int64_t extra = CoinRewards::Read(reward == result.end() ? nullptr : &*reward);
                     handled = Grant(*key, correlation, extra + coins, granted);
                     held = !handled && HeldForBalance(*key, extra + coins);
@@ -256,7 +258,7 @@ void GameServices::DeliverPurchase(const Document& result) {
     }
     OstrelSdkLumo::FinishPurchase(key.value_or(""), handled);
     // A held grant comes again at every start; the player and the log hear of it once.
-    if (held && (ours || !ServicesDetail::IsTrue(result, "refusedBefore"))) {
+    if (held && (ours || !ServicesDetail::IsTrue(result, SdkMembers::RefusedBefore))) {
         LogHeld(*key);
         ShowAfterEntry(BalanceFull);
     }
@@ -307,18 +309,20 @@ bool GameServices::Grant(const std::string& key, const std::string& correlation,
 void GameServices::Redeem(std::string_view input) {
     const std::string_view code = TrimSpace(input);
     const std::size_t length = Utf16Length(code);
+    // Sent in the form the server stores codes in, so every side agrees on what matches.
+    const std::optional<std::string> folded = OstrelSDK::GiftCodes::Fold(code);
     std::string message;
     if (code.empty()) {
         message = "Enter a gift code first";
-    } else if (length <= MaxCodeLength && ready && !giftOwner && PlayerProgress::Owner() &&
+    } else if (folded && length <= MaxCodeLength && ready && !giftOwner && PlayerProgress::Owner() &&
                OstrelSdkLumo::IsSignedIn()) {
         giftTimedOut = false;
         giftOwner = PlayerProgress::Owner();
         deadline = StartRoutine(GiftDeadline());
-        OstrelSdkLumo::RedeemCode(std::string(code));
+        OstrelSdkLumo::RedeemCode(*folded);
         return;
     } else {
-        message = length > MaxCodeLength ? "This gift code is not valid" : RedeemFailed;
+        message = (!folded || length > MaxCodeLength) ? "This gift code is not valid" : RedeemFailed;
     }
     GameToast::Show(message);
     GiftCompleted.Invoke(false);
@@ -345,11 +349,11 @@ void GameServices::CompleteGift(const Document& result) {
     }
     std::int64_t granted = 0;
     std::string message;
-    if (ServicesDetail::IsTrue(result, "ok")) {
-        const std::optional<std::string> key = StringMember(result, "transactionKey");
+    if (ServicesDetail::IsTrue(result, SdkMembers::Ok)) {
+        const std::optional<std::string> key = StringMember(result, SdkMembers::TransactionKey);
         if (giftOwner == PlayerProgress::Owner() && *giftOwner == OstrelSdkLumo::GetUserId() &&
-            StringMember(result, "source") == "redeem" &&
-            StringMember(result, "authorityMode") == "DIRECT_GAMECENTER" && key && !IsBlank(*key)) {
+            StringMember(result, SdkMembers::Source) == OstrelSDK::GrantSources::Redeem &&
+            StringMember(result, SdkMembers::AuthorityMode) == OstrelSDK::GrantSources::DirectAuthority && key && !IsBlank(*key)) {
             try {
                 Document receipt;
                 receipt["owner"] = *giftOwner;
@@ -370,12 +374,12 @@ void GameServices::CompleteGift(const Document& result) {
             message = RedeemFailed;
         }
     } else {
-        message = GiftError(StringMember(result, "errorCode"), StringMember(result, "message"),
+        message = GiftError(StringMember(result, SdkMembers::ErrorCode), StringMember(result, SdkMembers::Message),
                             StringMember(result, OstrelSDK::RedeemReasons::Member));
     }
     giftOwner.reset();
     if (message == BalanceFull) {
-        LogHeld(StringMember(result, "transactionKey").value_or(""));
+        LogHeld(StringMember(result, SdkMembers::TransactionKey).value_or(""));
     }
     if (timedOut) {
         // The player was told the claim failed: the coins did arrive after all.
@@ -403,7 +407,7 @@ std::string GameServices::PurchaseArrivalText(std::int64_t coins) {
 
 bool GameServices::CreditGift(const std::string& key, const Document& result, std::int64_t& granted,
                               bool& held) {
-    const std::int64_t amount = CoinRewards::Read(OstrelSDK::JsonNode::Member(&result, "rewardJson"));
+    const std::int64_t amount = CoinRewards::Read(OstrelSDK::JsonNode::Member(&result, SdkMembers::RewardJson));
     const bool credited = Grant(key, RedeemCorrelation, amount, granted);
     held = !credited && HeldForBalance(key, amount);
     if (held) {
@@ -419,7 +423,7 @@ std::string GameServices::ApplyGift(const Document& receipt, const std::filesyst
     granted = 0;
     const Document* result = OstrelSDK::JsonNode::Member(&receipt, "result");
     const std::optional<std::string> key =
-        result ? StringMember(*result, "transactionKey") : std::optional<std::string>();
+        result ? StringMember(*result, SdkMembers::TransactionKey) : std::optional<std::string>();
     const auto& owner = PlayerProgress::Owner();
     if (!owner || StringMember(receipt, "owner") != *owner || !key || IsBlank(*key)) {
         return RedeemFailed;
@@ -435,10 +439,10 @@ std::string GameServices::ApplyGift(const Document& receipt, const std::filesyst
 }
 
 void GameServices::DeliverGift(const Document& result) {
-    const std::optional<std::string> key = StringMember(result, "transactionKey");
+    const std::optional<std::string> key = StringMember(result, SdkMembers::TransactionKey);
     const auto& owner = PlayerProgress::Owner();
-    if (!ServicesDetail::IsTrue(result, "ok") || StringMember(result, "source") != "redeem" ||
-        StringMember(result, "authorityMode") != "DIRECT_GAMECENTER" || !key || IsBlank(*key) || !owner ||
+    if (!ServicesDetail::IsTrue(result, SdkMembers::Ok) || StringMember(result, SdkMembers::Source) != OstrelSDK::GrantSources::Redeem ||
+        StringMember(result, SdkMembers::AuthorityMode) != OstrelSDK::GrantSources::DirectAuthority || !key || IsBlank(*key) || !owner ||
         *owner != OstrelSdkLumo::GetUserId()) {
         return;  // not a gift of this account; it stays with the server
     }
@@ -455,7 +459,7 @@ void GameServices::DeliverGift(const Document& result) {
     }
     if (granted > 0) {
         ShowAfterEntry(GiftArrivalText(granted), granted);
-    } else if (held && !ServicesDetail::IsTrue(result, "refusedBefore")) {
+    } else if (held && !ServicesDetail::IsTrue(result, SdkMembers::RefusedBefore)) {
         LogHeld(*key);
         ShowAfterEntry(BalanceFull);
     }
@@ -519,35 +523,37 @@ std::string GameServices::GiftError(const std::optional<std::string>& error,
         }
     }
     const std::string text = message.value_or("");
-    if (error == "NETWORK_ERROR" || error == "AUTH_NETWORK") {
+    using Codes = OstrelSDK::RedeemErrorCodes;
+    if (error == Codes::Network || error == Codes::AuthNetwork) {
         return "Network error. Please check your connection and try again";
     }
-    if (error == "EMPTY_INPUT") {
+    if (error == Codes::EmptyInput) {
         return Contains(text, {"too long"}) ? "This gift code is not valid" : "Enter a gift code first";
     }
-    if (error == "REDEEM_INVALID_CODE") {
+    if (error == Codes::InvalidCode) {
         return "This gift code is not valid";
     }
-    if (error == "ACTIVITY_UNAVAILABLE") {
+    if (error == Codes::Unavailable) {
         return Contains(text, {"not started", "未开始"}) ? NotStarted : "This gift code event has ended";
     }
-    if (error == "SERVER_REJECTED") {
+    if (error == Codes::Rejected) {
         std::string lower = text;
         std::transform(lower.begin(), lower.end(), lower.begin(),
                        [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
         if (Contains(lower, {"you have reached", "already used", "已达到该兑换码的使用上限"})) {
             return AlreadyUsed;
         }
-        if (Contains(lower, {"expired", "已过期"})) {
+        // The text table of servers that send text alone: words of their messages.
+        if (Contains(lower, {"expired", "已过期"})) {  // not the seam's
             return "This gift code has expired";
         }
-        if (Contains(lower, {"closed", "ended", "已关闭", "活动已结束"})) {
+        if (Contains(lower, {"closed", "ended", "已关闭", "活动已结束"})) {  // not the seam's
             return "This gift code event has ended";
         }
         if (Contains(lower, {"not found", "usage limit", "invalid", "无效", "不存在"})) {
             return "This gift code is not valid";
         }
-        if (Contains(lower, {"empty", "不能为空"})) {
+        if (Contains(lower, {"empty", "不能为空"})) {  // not the seam's
             return "Enter a gift code first";
         }
     }

@@ -10,6 +10,7 @@
 #include "engine/Paths.h"
 #include "engine/Resources.h"
 #include "sdk/CatalogRows.h"
+#include "sdk/SdkEvents.h"
 #include "sdk/json/JsonNode.h"
 
 namespace {
@@ -68,12 +69,12 @@ bool StoreCatalog::Accept(std::string_view json, bool remote, bool save) {
     }
     if (remote) {
         std::int32_t revision = 0;
-        if (!Integer(Find(document, "revision"), revision) || revision < 0) {
+        if (!Integer(Find(document, OstrelSDK::CatalogEnvelope::Revision), revision) || revision < 0) {
             return false;
         }
         if (accepted) {
             std::int32_t current = 0;
-            Integer(Find(*accepted, "revision"), current);
+            Integer(Find(*accepted, OstrelSDK::CatalogEnvelope::Revision), current);
             if (revision <= current) {
                 return OstrelSDK::JsonNode::DeepEquals(document, *accepted);
             }

@@ -170,7 +170,7 @@ bool SampleLumoBootstrap::RegisterConsumableProductsFromCatalog(const std::strin
         const JsonValue catalog = JsonNode::Parse(catalogJson.empty() ? EmptyCatalog : catalogJson);
         std::string products = "[";
         for (const JsonValue& product : JsonNode::Elements(JsonNode::Member(&catalog, "products"))) {
-            const std::optional<std::string> id = JsonNode::Text(JsonNode::Member(&product, "productId"));
+            const std::optional<std::string> id = JsonNode::Text(JsonNode::Member(&product, SdkMembers::ProductId));
             const std::optional<std::string> kind = JsonNode::Text(JsonNode::Member(&product, "productKind"));
             if (!id || id->empty() || !kind || (*kind != "consumable" && *kind != "non_consumable")) {
                 throw std::invalid_argument("invalid store product entry");

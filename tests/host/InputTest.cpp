@@ -110,6 +110,12 @@ TEST(ServerToolTest, CommandsAnswerWithClearErrorsAndExitCodes) {
         {"codes add other --coins 1000000", 0, "added OTHER"},
         {"codes add other --coins 5 --ends tomorrow", 2, "--ends"},
         {"codes add other", 2, "--coins"},
+        {"codes add twice --coins 5 --coins 7", 2, "--coins is given twice"},
+        {"codes add twice --coins 5 --total 2 --total 3", 2, "--total is given twice"},
+        {"codes add \"$(printf 'caf\\351')\" --coins 5", 2, "\"caf\\xE9\" is not UTF-8"},
+        {"codes disable \"$(printf '\\377')\"", 2, "\"\\xFF\" is not UTF-8"},
+        {"codes add 'Caf\xc3\xa9' --coins 5", 0, "added CAF\xc3\x89"},
+        {"codes add 'CAF\xc3\x89' --coins 5", 1, "exists"},
         {"codes list", 0, "SWEET"},
         {"codes disable nothing", 1, "no gift code"},
         {"codes disable sweet", 0, "disabled SWEET"},
@@ -133,6 +139,9 @@ TEST(ServerToolTest, CommandsAnswerWithClearErrorsAndExitCodes) {
         EXPECT_NE(run.out.find(c.says), std::string::npos) << c.args << "\n" << run.out;
     }
     // The help names the most coins one grant may give.
+    const ToolRun twice = Tool(dir.path / "server", "--server-dir x accounts");
+    EXPECT_EQ(twice.status, 2);
+    EXPECT_NE(twice.out.find("--server-dir is given twice"), std::string::npos) << twice.out;
     const ToolRun help = Tool({}, "--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("at most 1000000 coins"), std::string::npos) << help.out;

@@ -8,6 +8,7 @@
 #include "HostFixture.h"
 #include "host/CatalogRules.h"
 #include "host/Sqlite.h"
+#include "sdk/SdkEvents.h"
 
 using OstrelHost::CatalogError;
 using OstrelHost::ServerStore;
@@ -310,4 +311,45 @@ TEST_F(StoreTest, TheMigrationNumbersNamesMadeTwice) {
     EXPECT_EQ(names["Bo"], "b1") << "a tie goes by id";
     EXPECT_EQ(names["Bo 2"], "b2");
     EXPECT_THROW(store->CreateAccount("Bo", T0), StoreRefusal);
+}
+
+// Codes match whatever case they are typed in, for all of Unicode.
+TEST_F(StoreTest, CodesMatchInAnyCaseOfAnyScript) {
+    store->AddCode({"\xc3\xbc" "ber-\xc3\xa7ode", 5, {}, {}, {}, {}, false, 0}, T0);  // über-çode
+    store->AddCode({"stra\xc3\x9f" "e", 5, {}, {}, {}, {}, false, 0}, T0);            // straße
+    EXPECT_TRUE(store->Redeem(account.id, "\xc3\x9c" "BER-\xc3\x87ODE", T0).ok);      // ÜBER-ÇODE
+    EXPECT_TRUE(store->Redeem(account.id, "STRASSE", T0).ok);
+    EXPECT_THROW(store->AddCode({"STRASSE", 5, {}, {}, {}, {}, false, 0}, T0), StoreRefusal) << "the same code";
+    EXPECT_THROW(store->AddCode({"caf\xe9", 5, {}, {}, {}, {}, false, 0}, T0), StoreRefusal) << "not UTF-8";
+    EXPECT_EQ(store->Redeem(account.id, "caf\xe9", T0).reason, OstrelSDK::RedeemReasons::Unknown);
+}
+
+// An older tool stored "café" as "CAFé". The migration moves it, with its uses, to the form the
+// game now sends; a code whose new form is taken keeps its old text and its uses.
+TEST_F(StoreTest, TheMigrationRefoldsCodesOfOlderTools) {
+    ASSERT_TRUE(store->Redeem(account.id, "", T0).errorCode == "EMPTY_INPUT");
+    store->AddCode({"plain", 5, {}, {}, {}, {}, false, 0}, T0);
+    ASSERT_TRUE(store->Redeem(account.id, "plain", T0).ok);
+    store.reset();
+    {
+        OstrelHost::SqliteDatabase db(dir.path / ServerStore::DatabaseFileName, false);
+        db.Execute("PRAGMA foreign_keys=OFF");
+        db.Execute("UPDATE gift_codes SET code = 'CAFé' WHERE code = 'PLAIN'");
+        db.Execute("UPDATE gift_code_uses SET code = 'CAFé'");
+        db.Execute("INSERT INTO gift_codes(code, coins, disabled, created_at) VALUES('STRAßE', 7, 0, 1), "
+                   "('STRASSE', 9, 0, 2)");
+        db.Execute("PRAGMA user_version=2");
+    }
+    store = std::make_unique<ServerStore>(dir.path);
+    std::map<std::string, std::pair<int64_t, int64_t>> codes;  // coins, uses
+    for (const auto& code : store->Codes()) {
+        codes[code.code] = {code.coins, code.uses};
+    }
+    EXPECT_EQ(codes.count("CAFé"), 0u);
+    EXPECT_EQ(codes["CAFÉ"], std::make_pair(int64_t{5}, int64_t{1})) << "its use went with it";
+    EXPECT_EQ(codes["STRASSE"].first, 9);
+    EXPECT_EQ(codes["STRAßE"].first, 7) << "kept, not merged into another code";
+    const auto again = store->Redeem(account.id, "Café", T0);
+    ASSERT_TRUE(again.ok) << again.message;
+    EXPECT_EQ(again.grant.coins, 5);
 }

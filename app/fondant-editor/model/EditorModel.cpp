@@ -35,7 +35,7 @@ std::unique_ptr<LevelTile> MakeTile(int value, ElementType element) {
 
 std::string DescribeCell(const LevelTile* tile) {
     if (!tile) {
-        return "empty";
+        return "empty";  // not the seam's
     }
     std::string name;
     if (const auto* candy = dynamic_cast<const CandyTile*>(tile)) {
