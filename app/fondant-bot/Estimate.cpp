@@ -59,6 +59,9 @@ DifficultyEstimate DifficultyEstimate::Of(const std::vector<RunResult>& runs, co
         e.level = run.level;
         e.timed = e.timed || run.timed;
         e.wins += run.won ? 1 : 0;
+        if (run.won) {
+            e.wonScores.push_back(run.score);
+        }
         e.stars[static_cast<size_t>(std::clamp(run.won ? run.stars : 0, 0, 3))] += 1;
         e.failureCount += run.failures.empty() ? 0 : 1;
         left.push_back(run.won ? std::max(0, run.limitLeft) : 0);

@@ -40,6 +40,7 @@ struct DifficultyEstimate {
     double best15MovesLeft = 0;
     std::array<int, 4> stars{};  // runs with 0, 1, 2, 3 stars (a lost run has 0)
     std::vector<std::pair<std::string, int>> openGoals;  // lost runs per goal left open, most first
+    std::vector<int> wonScores;                          // the score of each won run, in seed order
     int failureCount = 0;                                // runs that met a broken board
     double seconds = 0;                                  // real time the estimate took
     bool done = false;                                   // false on the lines shown while it runs

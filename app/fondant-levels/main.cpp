@@ -1,22 +1,27 @@
 // fondant-levels: checks level files with the game's own loader, rewrites them in the layout
-// the game writes, measures how hard one plays and compares two versions of one.
+// the game writes, measures how hard one plays, compares two versions of one and proposes a
+// level of a given difficulty.
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 
 #include "Estimate.h"
 #include "LevelDiff.h"
+#include "LevelGenerator.h"
 #include "ProgramHelp.h"
 #include "Strategy.h"
 #include "common/GameConfiguration.h"
@@ -43,7 +48,9 @@ const Fondant::App::ProgramHelp& Help() {
         .summary = "check Fondant level files and lay them out the way the game writes them",
         .synopsis = {"check [FILE|DIR]...", "format FILE|DIR...",
                      "estimate FILE [--runs N] [--jobs N] [--strategy NAME] [--seed S] [--progress]",
-                     "diff A B [--runs N] [--jobs N] [--strategy NAME] [--seed S]"},
+                     "diff A B [--runs N] [--jobs N] [--strategy NAME] [--seed S]",
+                     "generate --target RATE [--seed N] [--like FILE] [--id N] [--runs N] [--jobs N] [--max-tries N] "
+                     "[--json] [--out FILE]"},
         .description =
             {"check loads each level with the game's own loader and prints OK or the first problem of "
              "each file. Besides what stops the game from loading a level, it reports what would spoil "
@@ -60,24 +67,45 @@ const Fondant::App::ProgramHelp& Help() {
              "figures come from the first runs in seed order, so the same command prints the same line.",
              "diff prints the cells, goals, limits and other members that differ from A to B, then "
              "estimates both and says whether the change in win rate is significant (a two-proportion "
-             "test at 95 %)."},
-        .options = {{"--runs", "N", "estimate, diff: play exactly N runs", "until the interval is within 3 points"},
+             "test at 95 %).",
+             "generate proposes a level whose greedy win rate, measured over --runs runs (seeds 1 to N), is "
+             "within 5 points of RATE (a percentage, 1 to 99). It draws a level from the seed (board size, "
+             "holes, colours, moves or time, goals and their amounts, blockers and layers), or starts from "
+             "the level of --like, and tunes its limit and then its goals' amounts with the bot as judge. "
+             "The level goes to standard output in the game's layout (or to --out, written whole); the "
+             "measured win rate and its 95 % interval go to standard error, as one JSON line with --json. "
+             "The same arguments always give the same level. At most --max-tries levels are played; when "
+             "none comes close enough it names the closest rate and prints no level."},
+        .options = {{"--runs", "N", "estimate, diff: play exactly N runs; generate: runs per level judged",
+                     "estimate, diff: until the interval is within 3 points; generate: 300"},
                     {"--jobs", "N", "estimate, diff: worker processes", "one per core"},
                     {"--strategy", "NAME", "estimate, diff: the bot's strategy: greedy, search or random", "greedy"},
                     {"--seed", "S", "estimate, diff: the first seed", "1"},
-                    {"--progress", "", "estimate: also print a line (\"done\":false) as the runs come in", ""}},
+                    {"--progress", "", "estimate: also print a line (\"done\":false) as the runs come in", ""},
+                    {"--target", "RATE", "generate: the greedy win rate wanted, in percent", "none; required"},
+                    {"--like", "FILE", "generate: start from this level and tune its limit and goal amounts",
+                     "a level drawn from --seed"},
+                    {"--id", "N", "generate: the new level's id", "the --like level's, else 1"},
+                    {"--max-tries", "N", "generate: levels played at most before giving up", "30"},
+                    {"--json", "", "generate: the measured figures as one JSON line on standard error", ""},
+                    {"--out", "FILE", "generate: write the level to FILE instead of standard output", ""}},
         .sections = {},
         .examples = {{"fondant-levels check", "checks the game's own levels and configuration"},
                      {"fondant-levels check my-levels 7.json",
                       "checks every level in my-levels, then 7.json"},
                      {"fondant-levels format 7.json", "rewrites 7.json in the game's layout"},
                      {"fondant-levels estimate 7.json", "the greedy bot's win rate of level 7, within 3 points"},
-                     {"fondant-levels diff old/7.json 7.json", "what changed, and whether it plays differently"}},
+                     {"fondant-levels diff old/7.json 7.json", "what changed, and whether it plays differently"},
+                     {"fondant-levels generate --target 60 --seed 4 > 31.json",
+                      "a new level that greedy wins about 6 times in 10"},
+                     {"fondant-levels generate --target 35 --seed 1 --like 30.json --id 31",
+                      "level 30's board, made harder by its limit and goals"}},
         .exitCodes = {{"0", "every file loaded (and, for check, plays as written); diff: A and B do not differ "
                             "significantly"},
-                      {"1", "at least one file failed; its problem is printed; diff: A and B differ significantly"},
+                      {"1", "at least one file failed; its problem is printed; diff: A and B differ significantly; "
+                            "generate: no level came within 5 points of the target"},
                       {"2", "an unknown command or option"},
-                      {"3", "diff: a file does not load, or the runs could not be played"}},
+                      {"3", "diff, generate: a file does not load, or the runs could not be played"}},
     };
     return help;
 }
@@ -333,12 +361,158 @@ int Measure(const std::string& command, const std::vector<std::string>& argument
     }
 }
 
+
+// The numeric value of an option, or a usage status.
+std::optional<int> NumberOption(const std::string& option, const std::string& value, long long least, long long most,
+                                long long& number) {
+    char* end = nullptr;
+    number = std::strtoll(value.c_str(), &end, 10);
+    if (value.empty() || !end || *end != '\0' || number < least || number > most) {
+        return Help().BadValue(option, value);
+    }
+    return std::nullopt;
+}
+
+int Generate(const std::vector<std::string>& arguments) {
+    const auto& help = Help();
+    Fondant::Editor::GenerateSettings settings;
+    Fondant::Bot::EstimateSettings estimate;
+    estimate.runs = 300;
+    std::optional<long long> target;
+    std::optional<long long> id;
+    std::string like;
+    std::string out;
+    bool json = false;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& arg = arguments[i];
+        if (arg == "--json") {
+            json = true;
+            continue;
+        }
+        const bool numeric = arg == "--target" || arg == "--seed" || arg == "--runs" || arg == "--jobs" ||
+                             arg == "--id" || arg == "--max-tries";
+        if (!numeric && arg != "--like" && arg != "--out") {
+            if (arg.size() > 1 && arg.front() == '-') {
+                return help.UnknownOption(arg);
+            }
+            return help.UsageError("generate takes no file; start from one with --like FILE");
+        }
+        if (i + 1 >= arguments.size()) {
+            return help.MissingValue(arg);
+        }
+        const std::string& value = arguments[++i];
+        if (arg == "--like") {
+            like = value;
+            continue;
+        }
+        if (arg == "--out") {
+            out = value;
+            continue;
+        }
+        long long number = 0;
+        const long long least = arg == "--seed" ? 0 : 1;
+        const long long most = arg == "--target"  ? 99
+                               : arg == "--seed"  ? 1000000000000LL
+                               : arg == "--jobs"  ? 1024
+                               : arg == "--runs"  ? 100000
+                               : arg == "--max-tries" ? 1000
+                                                  : 1000000;
+        if (const auto status = NumberOption(arg, value, least, most, number)) {
+            return *status;
+        }
+        if (arg == "--target") {
+            target = number;
+        } else if (arg == "--seed") {
+            settings.seed = static_cast<uint64_t>(number);
+        } else if (arg == "--runs") {
+            estimate.runs = static_cast<int>(number);
+        } else if (arg == "--jobs") {
+            estimate.jobs = static_cast<int>(number);
+        } else if (arg == "--id") {
+            id = number;
+        } else {
+            settings.maxTries = static_cast<int>(number);
+        }
+    }
+    if (!target) {
+        return help.UsageError("generate needs --target RATE (a percentage, 1 to 99)");
+    }
+    settings.target = static_cast<double>(*target) / 100;
+    const ObjectSerializer serializer;
+    std::optional<Level> start;
+    if (!like.empty()) {
+        try {
+            start = FileUtils::LoadJsonFileAt<Level>(serializer, like);
+        } catch (const std::exception& error) {
+            std::cerr << error.what() << "\n";
+            return 3;
+        }
+    }
+    const int levelId = static_cast<int>(id ? *id : start ? start->id : 1);
+    const auto began = std::chrono::steady_clock::now();
+    Fondant::Editor::GenerateResult result;
+    try {
+        result = Fondant::Editor::LevelGenerator::Run(
+            settings,
+            [&estimate](const Level& level) {
+                const auto e = Fondant::Bot::Estimate::Run(level, estimate);
+                if (e.failureCount > 0 || e.runs < estimate.runs) {
+                    throw std::runtime_error("the bot met a broken board or could not play every run");
+                }
+                return Fondant::Editor::Verdict{e.winRate, e.wonScores};
+            },
+            start, levelId);
+        if (result.tries == 0) {
+            throw std::runtime_error("no level was played");
+        }
+    } catch (const std::exception& error) {
+        std::cerr << "fondant-levels: " << error.what() << "\n";
+        return 3;
+    }
+    if (!result.reached) {
+        std::cerr << "fondant-levels: " << result.message << "\n";
+        return 1;
+    }
+    // The thresholds came from the judged runs; the stars shown are those of the level as printed.
+    Fondant::Bot::DifficultyEstimate e;
+    try {
+        e = Fondant::Bot::Estimate::Run(result.level, estimate);
+    } catch (const std::exception& error) {
+        std::cerr << "fondant-levels: " << error.what() << "\n";
+        return 3;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    const std::string text = serializer.Serialize(result.level);
+    if (!out.empty()) {
+        try {
+            FileUtils::WriteTextFile(out, text);
+        } catch (const std::exception& error) {
+            std::cerr << error.what() << "\n";
+            return 3;
+        }
+    } else {
+        std::cout << text << std::flush;
+    }
+    if (json) {
+        nlohmann::ordered_json line = nlohmann::ordered_json::parse(e.JsonLine());
+        line["target"] = settings.target;
+        line["tries"] = result.tries;
+        line["seconds"] = std::round(seconds * 1000) / 1000;
+        std::cerr << line.dump() << "\n";
+    } else {
+        char summary[256];
+        std::snprintf(summary, sizeof summary, "target %lld %%, %d tries, %.1f s", *target, result.tries, seconds);
+        std::cerr << RateLine("greedy", e) << " (" << summary << ")\n";
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const Fondant::App::ProgramHelp& help = Help();
     if (argc < 2) {
-        return help.UsageError("a command is needed: check, format, estimate or diff");
+        return help.UsageError("a command is needed: check, format, estimate, diff or generate");
     }
     const std::string command = argv[1];
     if (const auto answered = help.AnswerStandardOption(command)) {
@@ -347,6 +521,9 @@ int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 2, argv + argc);
     if (command == "estimate" || command == "diff") {
         return Measure(command, arguments);
+    }
+    if (command == "generate") {
+        return Generate(arguments);
     }
     for (const std::string& argument : arguments) {
         // A file whose name starts with a dash is still reachable as ./-name.

@@ -1,5 +1,5 @@
-// fondant-levels estimate and diff, run as a designer runs them: one JSON line, and an exit
-// status that says whether two versions play differently.
+// fondant-levels estimate, diff and generate, run as a designer runs them: one JSON line, an exit
+// status that says whether two versions play differently, and a proposed level near its target.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,10 +9,16 @@
 #include <nlohmann/json.hpp>
 
 #include "EditorModel.h"
+#include "common/Level.h"
+#include "common/LevelCheck.h"
+#include "core/FileUtils.h"
+#include "core/ObjectSerializer.h"
 #include "engine/Paths.h"
 
 namespace fs = std::filesystem;
 using Fondant::Editor::EditorModel;
+using Fondant::Game::Common::Level;
+using Fondant::Game::Common::LevelCheck;
 
 namespace {
 
@@ -21,9 +27,10 @@ struct Outcome {
     std::string out;
 };
 
-Outcome RunTool(const std::string& arguments) {
+// `errors` says where standard error goes: away, or into the output with "2>&1".
+Outcome RunTool(const std::string& arguments, const std::string& errors = "2>/dev/null") {
     Outcome outcome;
-    FILE* pipe = ::popen((std::string(FONDANT_LEVELS_PROGRAM) + " " + arguments + " 2>/dev/null").c_str(), "r");
+    FILE* pipe = ::popen((std::string(FONDANT_LEVELS_PROGRAM) + " " + arguments + " " + errors).c_str(), "r");
     if (!pipe) {
         return outcome;
     }
@@ -82,4 +89,34 @@ TEST_F(LevelsToolTest, DiffExitsOneOnlyWhenTheWinRateChangesSignificantly) {
     EXPECT_NE(same.out.find("no member differs"), std::string::npos) << same.out;
     EXPECT_EQ(RunTool("diff " + shipped + " " + (dir / "none.json").string()).status, 3);
     EXPECT_EQ(RunTool("diff " + shipped).status, 2);
+}
+
+TEST_F(LevelsToolTest, GenerateProposesALevelTheGameLoadsNearItsTarget) {
+    const fs::path out = dir / "31.json";
+    const std::string command = "generate --target 70 --seed 3 --id 31 --runs 60 --jobs 4 --max-tries 12";
+    Outcome o = RunTool(command + " --json");
+    ASSERT_EQ(o.status, 0) << o.out;
+    const Level level = Fondant::Core::FileUtils::LoadJsonFileAt<Level>(Fondant::Core::ObjectSerializer(), [&] {
+        Fondant::Core::FileUtils::WriteTextFile(out, o.out);
+        return out;
+    }());
+    EXPECT_EQ(level.id, 31);
+    EXPECT_EQ(LevelCheck::Problems(level), std::vector<std::string>{});
+    // The figures go to standard error; the same arguments give the same level.
+    const Outcome rate = RunTool(command + " --json --out " + (dir / "again.json").string(), "2>&1");
+    const auto line = nlohmann::json::parse(rate.out);
+    EXPECT_NEAR(line["winRate"].get<double>(), 0.70, 0.05 + 1e-9);
+    EXPECT_EQ(line["runs"], 60);
+    EXPECT_LE(line["tries"].get<int>(), 12);
+    EXPECT_EQ(Fondant::Core::FileUtils::ReadTextFile(dir / "again.json"), o.out);
+
+    EXPECT_EQ(RunTool("generate --seed 3").status, 2);
+    EXPECT_EQ(RunTool("generate --target 150").status, 2);
+    EXPECT_EQ(RunTool("generate --target 50 --like " + (dir / "none.json").string()).status, 3);
+    // A target the level cannot reach prints no level and says how close it came.
+    const Outcome never =
+        RunTool("generate --target 99 --like " + shipped + " --runs 20 --jobs 4 --max-tries 2", "2>&1");
+    EXPECT_EQ(never.status, 1);
+    EXPECT_NE(never.out.find("the closest was"), std::string::npos) << never.out;
+    EXPECT_EQ(never.out.find("\"tiles\""), std::string::npos) << never.out;
 }
