@@ -99,6 +99,10 @@ void Apply(HostConfig& config, const JsonValue& document) {
                     config.duplicateRedeemRate = Rate(rate, name);
                 } else if (fault == "dropEvent") {
                     config.dropEventRate = Rate(rate, name);
+                } else if (fault == "finishNetworkError") {
+                    config.finishNetworkErrorRate = Rate(rate, name);
+                } else if (fault == "cloudUploadNetworkError") {
+                    config.cloudUploadNetworkErrorRate = Rate(rate, name);
                 } else {
                     throw ConfigError("host configuration has an unknown member \"" + name + "\"");
                 }

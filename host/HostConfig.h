@@ -23,7 +23,7 @@ struct HostConfig {
     // The legal documents' version; a new version asks every account again.
     std::string legalDocumentVersion = "2026-01";
     // A verified purchase left unacknowledged this long is refunded, unless a device credited it
-    // (its key is in a cloud copy's ledger).
+    // (its key is in the signed-in device's ledger or in a cloud copy's).
     int64_t refundWindowMs = 3LL * 24 * 60 * 60 * 1000;
     // A burst of "dirty" marks becomes one upload this long after the first.
     int64_t cloudUploadDelayMs = 3000;
@@ -36,6 +36,9 @@ struct HostConfig {
     double duplicateVerifiedRate = 0;
     double duplicateRedeemRate = 0;
     double dropEventRate = 0;
+    // A purchase finish or a cloud upload lost on the way: the server never hears of it.
+    double finishNetworkErrorRate = 0;
+    double cloudUploadNetworkErrorRate = 0;
 
     // The configuration text; when `overrideText` is not empty (the OSTREL_HOST_CONFIG
     // variable), its members replace those of `text`.

@@ -380,7 +380,6 @@ void LocalHostBridge::Core::ContinueAfterConsent() {
     Emit(Events::LoginStateChanged,
          JsonValue::object(
              {{Members::SignedIn, true}, {Members::UserId, current->id}, {Members::DisplayName, current->displayName}}));
-    Redeliver();
     if (const auto latest = store->LatestSnapshot(current->id)) {
         const std::lock_guard guard(lock);
         cachedRemote = latest->snapshot;
@@ -397,9 +396,18 @@ void LocalHostBridge::Core::ContinueAfterConsent() {
             self->worker->Post(0, [self, reason = std::string(e.what())] { SignInFailed(*self, reason); });
             return;
         }
+        // What lapsed is settled with the device's own ledger at hand, before anything due is
+        // sent: a grant this device credited but never finished is not refunded.
+        self->RefundLapsed();
         self->worker->Post(0, [self, id] {
             const std::optional<ServerStore::Account> now = self->SignedInAccount();
             if (now && now->id == id) {
+                try {
+                    self->Redeliver();
+                } catch (const std::exception& e) {
+                    // Still due on the server: it comes on resume or at the next start.
+                    Lumo::Log::Error(std::string("[OstrelHost] redelivery failed: ") + e.what());
+                }
                 self->Emit(Events::BootstrapReady, JsonValue::object({{Members::UserId, id}}));
                 self->cloud->PostTimer(self->config.cloudRetryMs, [self] { self->WatchForRestore(); });
             }
@@ -415,7 +423,7 @@ void LocalHostBridge::Core::Redeliver() {
     // Purchases and gifts alike come again until the game finishes them; "refusedBefore" tells
     // the game it has seen (and could not credit) this one already.
     for (const ServerStore::Grant& grant :
-         store->TakeRedeliveries(current->id, NowMs(), config.refundWindowMs)) {
+         store->TakeRedeliveries(current->id)) {
         const bool gift = grant.source == OstrelSDK::GrantSources::Redeem;
         JsonValue payload = gift ? GiftPayload(grant) : VerifiedPayload(grant);
         payload[Members::Redelivery] = true;

@@ -1,5 +1,6 @@
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "engine/Log.h"
 #include "host/LocalHost_local.h"
@@ -85,6 +86,9 @@ void LocalHostBridge::Core::Upload(const std::string& reason) {
 }
 
 void LocalHostBridge::Core::UploadOnce(const std::string& reason) {
+    if (Fault(config.cloudUploadNetworkErrorRate)) {
+        throw std::runtime_error("fault: the upload was lost on the way");
+    }
     const std::optional<ServerStore::Account> current = SignedInAccount();
     if (!current) {
         return;

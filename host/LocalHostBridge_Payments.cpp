@@ -1,5 +1,7 @@
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <stdexcept>
 
 #include "engine/Log.h"
 #include "host/CatalogRules.h"
@@ -245,6 +247,9 @@ void LocalHostBridge::Core::Finish(const std::string& transactionKey, bool local
     using States = OstrelSDK::FinalizationStates;
     std::string state = States::NotFound;
     try {
+        if (Fault(config.finishNetworkErrorRate)) {
+            throw std::runtime_error("fault: the finish was lost on the way");
+        }
         const std::optional<ServerStore::Grant> grant =
             transactionKey.empty() ? std::nullopt : store->FinishGrant(transactionKey, localHandled, NowMs());
         if (!grant) {
@@ -264,6 +269,44 @@ void LocalHostBridge::Core::Finish(const std::string& transactionKey, bool local
     Emit(Events::PurchaseFinished, JsonValue::object({{Members::TransactionKey, transactionKey},
                                                 {Members::LocalHandled, localHandled},
                                                 {Members::FinalizationState, state}}));
+}
+
+void LocalHostBridge::Core::RefundLapsed() {
+    const std::optional<ServerStore::Account> current = SignedInAccount();
+    if (!current) {
+        return;
+    }
+    std::string local;
+    if (!CallProvider("refund check", [&](OstrelSDK::LumoSnapshotProvider& p) { local = p.buildSnapshot(); })) {
+        Lumo::Log::Warning("[OstrelHost] refunds wait for the next start: the device's ledger could not be read");
+        return;
+    }
+    std::set<std::string> credited;
+    try {
+        const JsonValue document = JsonNode::ParseStrict(local, true);
+        const JsonValue* ledger = JsonNode::Member(&document, "processed");
+        if (!ledger || !ledger->is_object()) {
+            // The game's placeholder while its file is unusable: it may still hold credits.
+            Lumo::Log::Info("[OstrelHost] refunds wait for the next start: the device has no readable ledger");
+            return;
+        }
+        for (auto it = ledger->begin(); it != ledger->end(); ++it) {
+            credited.insert(it.key());
+        }
+    } catch (const std::exception&) {
+        Lumo::Log::Warning("[OstrelHost] refunds wait for the next start: the device's copy is not JSON");
+        return;
+    }
+    try {
+        const int64_t refunded = store->RefundLapsed(current->id, NowMs(), config.refundWindowMs, credited);
+        if (refunded > 0) {
+            Lumo::Log::Info("[OstrelHost] " + std::to_string(refunded) +
+                            " unacknowledged purchase(s) refunded: no device credited them");
+        }
+    } catch (const std::exception& e) {
+        // Nothing changed: the transaction rolled back, and the next start decides again.
+        Lumo::Log::Error(std::string("[OstrelHost] refunds not recorded: ") + e.what());
+    }
 }
 
 void LocalHostBridge::redeliverOutstanding() {

@@ -118,6 +118,9 @@ struct LocalHostBridge::Core : std::enable_shared_from_this<Core> {
     // True when the local store held no progress and a cloud copy was applied or none exists.
     bool RestoreIfEmpty();
     void WatchForRestore();
+    // Refunds the signed-in account's lapsed purchases that no device credited: the game's own
+    // snapshot gives this device's ledger. Nothing is refunded when it cannot be read.
+    void RefundLapsed();
     // Calls the game's provider; false (logged) when it fails, times out or the host stops.
     bool CallProvider(const char* what, const std::function<void(OstrelSDK::LumoSnapshotProvider&)>& call);
 

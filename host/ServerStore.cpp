@@ -713,28 +713,35 @@ std::optional<ServerStore::Grant> ServerStore::FinishGrant(const std::string& tr
     return grant;
 }
 
-int64_t ServerStore::RefundExpiredLocked(int64_t now, int64_t refundWindowMs) {
-    std::vector<std::pair<std::string, std::string>> lapsed;  // key, account
+int64_t ServerStore::RefundLapsed(const std::string& accountId, int64_t now, int64_t refundWindowMs,
+                                  const std::set<std::string>& creditedOnDevice) {
+    const std::lock_guard guard(lock);
+    SqliteTransaction transaction(*db);
+    std::vector<std::string> lapsed;
     {
         auto s = db->Cached(
-            "SELECT transaction_key, account_id FROM grants WHERE source = 'purchase' AND state = 'verified' "
-            "AND created_at < ?1");
-        s->Bind(1, now - refundWindowMs);
+            "SELECT transaction_key FROM grants WHERE account_id = ?1 AND source = 'purchase' AND "
+            "state = 'verified' AND created_at < ?2 ORDER BY created_at, transaction_key");
+        s->Bind(1, accountId).Bind(2, now - refundWindowMs);
         while (s->Step()) {
-            lapsed.emplace_back(s->Text(0), s->Text(1));
+            lapsed.push_back(s->Text(0));
         }
     }
     int64_t refunded = 0;
-    for (const auto& [key, accountId] : lapsed) {
-        // A device that credited the grant put its key in the ledger ("processed"), and every
-        // grant uploads: such a grant is finished, not refunded, whatever became of its finish.
-        auto credited = db->Cached(
-            "SELECT 1 FROM cloud_snapshots WHERE account_id = ?1 AND CASE WHEN json_valid(snapshot) THEN "
-            "json_type(snapshot, '$.processed.' || json_quote(?2)) IS NOT NULL ELSE 0 END LIMIT 1");
-        credited->Bind(1, accountId).Bind(2, key);
-        const bool byDevice = credited->Step();
-        credited->Reset();
-        const char* state = byDevice ? "finished" : "refunded";
+    for (const std::string& key : lapsed) {
+        // A device that credited the grant put its key in its ledger ("processed"): the device
+        // signed in says so itself, and every grant uploads, so the cloud copies speak for the
+        // others. Such a grant is finished, whatever became of its finish.
+        bool credited = creditedOnDevice.count(key) > 0;
+        if (!credited) {
+            auto inCloud = db->Cached(
+                "SELECT 1 FROM cloud_snapshots WHERE account_id = ?1 AND CASE WHEN json_valid(snapshot) THEN "
+                "json_type(snapshot, '$.processed.' || json_quote(?2)) IS NOT NULL ELSE 0 END LIMIT 1");
+            inCloud->Bind(1, accountId).Bind(2, key);
+            credited = inCloud->Step();
+            inCloud->Reset();
+        }
+        const char* state = credited ? "finished" : "refunded";
         db->Cached("UPDATE purchases SET state = ?2, updated_at = ?3 WHERE transaction_key = ?1")
             ->Bind(1, key)
             .Bind(2, state)
@@ -746,26 +753,32 @@ int64_t ServerStore::RefundExpiredLocked(int64_t now, int64_t refundWindowMs) {
             ->Bind(1, key)
             .Bind(2, state)
             .Bind(3, now)
-            .Bind(4, int64_t{byDevice ? 1 : 0})
+            .Bind(4, int64_t{credited ? 1 : 0})
             .Run();
-        refunded += byDevice ? 0 : 1;
+        refunded += credited ? 0 : 1;
     }
-    return refunded;
-}
-
-int64_t ServerStore::RefundExpired(int64_t now, int64_t refundWindowMs) {
-    const std::lock_guard guard(lock);
-    SqliteTransaction transaction(*db);
-    const int64_t refunded = RefundExpiredLocked(now, refundWindowMs);
     transaction.Commit();
     return refunded;
 }
 
-std::vector<ServerStore::Grant> ServerStore::TakeRedeliveries(const std::string& accountId, int64_t now,
-                                                              int64_t refundWindowMs) {
+std::vector<ServerStore::Grant> ServerStore::LapsedPurchases(int64_t now, int64_t refundWindowMs) {
+    const std::lock_guard guard(lock);
+    static const std::string sql = std::string("SELECT ") + GrantColumns +
+                                   " FROM grants WHERE source = 'purchase' AND state = 'verified' AND "
+                                   "created_at < ?1 ORDER BY created_at, transaction_key";
+    auto s = db->Cached(sql.c_str());
+    s->Bind(1, now - refundWindowMs);
+    std::vector<Grant> out;
+    while (s->Step()) {
+        out.push_back(ReadGrant(*s));
+    }
+    s->Reset();
+    return out;
+}
+
+std::vector<ServerStore::Grant> ServerStore::TakeRedeliveries(const std::string& accountId) {
     const std::lock_guard guard(lock);
     SqliteTransaction transaction(*db);
-    RefundExpiredLocked(now, refundWindowMs);
     static const std::string sql =
         std::string("SELECT ") + GrantColumns +
         " FROM grants WHERE account_id = ?1 AND state = 'verified' ORDER BY created_at, transaction_key";

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -127,12 +128,17 @@ public:
     // The outcome the game reported. Unknown key: none. A finished grant stays finished.
     std::optional<Grant> FinishGrant(const std::string& transactionKey, bool localHandled, int64_t now);
     // Verified grants (purchases and gifts) not yet finished with true, oldest first; each counts
-    // as delivered. Refunds purchases older than `refundWindowMs` first (see RefundExpired).
-    std::vector<Grant> TakeRedeliveries(const std::string& accountId, int64_t now, int64_t refundWindowMs);
-    // Refunds verified purchase grants left unacknowledged longer than `refundWindowMs`; how many.
-    // A grant whose key is in the ledger of any cloud copy of its account was credited by a
-    // device: it is finished instead, never refunded.
-    int64_t RefundExpired(int64_t now, int64_t refundWindowMs);
+    // as delivered. Nothing is refunded here: only the device can say what it credited.
+    std::vector<Grant> TakeRedeliveries(const std::string& accountId);
+    // Refunds the account's verified purchase grants left unacknowledged longer than
+    // `refundWindowMs` that no device credited; how many. `creditedOnDevice` is the ledger of the
+    // device now signed in; a key there or in the ledger of any cloud copy of the account was
+    // credited: that grant is finished instead, never refunded.
+    int64_t RefundLapsed(const std::string& accountId, int64_t now, int64_t refundWindowMs,
+                         const std::set<std::string>& creditedOnDevice);
+    // Verified purchase grants of any account older than the window (the tool's list; it refunds
+    // nothing, as it cannot ask the devices).
+    std::vector<Grant> LapsedPurchases(int64_t now, int64_t refundWindowMs);
     // Marks a grant refunded (tool). Refuses a finished grant.
     Grant Refund(const std::string& transactionKey, int64_t now);
     std::optional<Grant> FindGrant(const std::string& transactionKey);
@@ -207,7 +213,6 @@ private:
     bool PragmaIs(const char* pragma, const char* expected);
     void Step(std::string_view name);
     std::optional<Grant> GrantLocked(const std::string& transactionKey);
-    int64_t RefundExpiredLocked(int64_t now, int64_t refundWindowMs);
 
     std::filesystem::path directory;
     std::unique_ptr<SqliteDatabase> db;

@@ -11,6 +11,7 @@
 #include <iostream>
 #include <optional>
 #include <sstream>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -275,17 +276,24 @@ int Catalog(ServerStore& store, const std::vector<std::string>& args) {
 
 int Purchases(ServerStore& store, const std::vector<std::string>& args) {
     if (args.size() == 1 && args[0] == "list") {
-        // The window the game's host applies, so the list shows refunds even while no game runs.
-        const int64_t refunded = store.RefundExpired(NowMs(), RefundWindowMs());
-        if (refunded > 0) {
-            std::cout << refunded << " unacknowledged purchase(s) refunded now\n";
+        // Only the player's device knows whether it credited a purchase it never finished, so the
+        // list refunds nothing: it marks what the device's next start refunds unless it credited it.
+        std::set<std::string> lapsed;
+        for (const auto& grant : store.LapsedPurchases(NowMs(), RefundWindowMs())) {
+            lapsed.insert(grant.transactionKey);
+        }
+        if (!lapsed.empty()) {
+            std::cout << lapsed.size()
+                      << " unacknowledged purchase(s) past the refund window (lapsed): refunded at the "
+                         "player's next start unless a device credited them\n";
         }
         std::cout << "client purchase id                account   product               coins  state      "
                      "transaction key                       updated\n";
         for (const auto& p : store.Purchases()) {
             std::printf("%s  %.8s  %-20s %6lld  %-10s %-37s %s\n", p.clientPurchaseId.c_str(),
                         p.accountId.c_str(), p.productId.c_str(), static_cast<long long>(p.coins),
-                        p.state.c_str(), p.transactionKey.value_or("-").c_str(),
+                        p.transactionKey && lapsed.count(*p.transactionKey) ? "lapsed" : p.state.c_str(),
+                        p.transactionKey.value_or("-").c_str(),
                         FormatTime(p.updatedAt).c_str());
         }
         return 0;

@@ -77,7 +77,7 @@ TEST_P(GrantCrash, AKilledGrantIsWholeOrAbsentAndNeverDoubled) {
         EXPECT_THROW(store.VerifyPurchase(Purchase, T0), OstrelHost::StoreRefusal);
     }
     EXPECT_EQ(Keys(store).size(), 1u);
-    EXPECT_EQ(store.TakeRedeliveries(accountId, T0, 1000).size(), 1u);
+    EXPECT_EQ(store.TakeRedeliveries(accountId).size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, GrantCrash,
@@ -99,11 +99,11 @@ TEST_P(FinishCrash, AKilledFinishLeavesTheGrantDueOrDone) {
     const auto purchase = store.Purchases().front();
     if (grant->state == "verified") {
         EXPECT_EQ(purchase.state, "verified");
-        EXPECT_EQ(store.TakeRedeliveries(accountId, T0, 1000).size(), 1u) << "still due, so delivered again";
+        EXPECT_EQ(store.TakeRedeliveries(accountId).size(), 1u) << "still due, so delivered again";
     } else {
         EXPECT_EQ(grant->state, "finished");
         EXPECT_EQ(purchase.state, "finished");
-        EXPECT_TRUE(store.TakeRedeliveries(accountId, T0, 1000).empty());
+        EXPECT_TRUE(store.TakeRedeliveries(accountId).empty());
     }
     EXPECT_EQ(Keys(store).size(), 1u);
 }

@@ -20,7 +20,8 @@ TEST(HostConfigTest, TheShippedFileHasNoFaultsAndASmallLatency) {
     EXPECT_LE(config.latencyMaxMs, 100);
     for (const double rate :
          {config.catalogNetworkErrorRate, config.catalogServerErrorRate, config.redeemNetworkErrorRate,
-          config.duplicateVerifiedRate, config.duplicateRedeemRate, config.dropEventRate}) {
+          config.duplicateVerifiedRate, config.duplicateRedeemRate, config.dropEventRate,
+          config.finishNetworkErrorRate, config.cloudUploadNetworkErrorRate}) {
         EXPECT_EQ(rate, 0);
     }
     EXPECT_EQ(config.refundWindowMs, 3LL * 24 * 60 * 60 * 1000);
@@ -153,7 +154,8 @@ TEST(ServerToolTest, CommandsAnswerWithClearErrorsAndExitCodes) {
     EXPECT_NE(run.out.find("damaged"), std::string::npos) << run.out;
 }
 
-TEST(ServerToolTest, TheListRefundsWhatTheWindowLetsLapse) {
+// The tool cannot ask the devices what they credited, so it marks what lapsed and refunds nothing.
+TEST(ServerToolTest, TheListMarksWhatTheWindowLetsLapseAndRefundsNothing) {
     TempDir dir;
     {
         OstrelHost::ServerStore store(dir.path);
@@ -167,8 +169,13 @@ TEST(ServerToolTest, TheListRefundsWhatTheWindowLetsLapse) {
     const ToolRun run = Tool(dir.path, "purchases list");
     unsetenv("OSTREL_HOST_CONFIG");
     EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_NE(run.out.find("1 unacknowledged purchase(s) refunded"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("refunded"), std::string::npos);
+    EXPECT_NE(run.out.find("1 unacknowledged purchase(s) past the refund window"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("lapsed"), std::string::npos) << run.out;
+    {
+        OstrelHost::ServerStore store(dir.path);
+        EXPECT_EQ(store.Purchases().front().state, "verified");
+    }
     EXPECT_NE(run.out.find("pending"), std::string::npos) << "a pending purchase waits for the tool";
     const ToolRun complete = Tool(dir.path, "purchases complete " + std::string(32, 'b'));
     EXPECT_EQ(complete.status, 0) << complete.out;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <set>
@@ -125,23 +126,25 @@ TEST_F(StoreTest, GrantsAreRedeliveredUntilFinishedAndRefundedAfterTheWindow) {
 
     // Not handled: still due.
     EXPECT_EQ(store->FinishGrant(grant.transactionKey, false, T0)->state, "verified");
-    ASSERT_EQ(store->TakeRedeliveries(account.id, T0 + Day, 3 * Day).size(), 1u);
+    ASSERT_EQ(store->TakeRedeliveries(account.id).size(), 1u);
 
     // A pending one completed from the tool is delivered like any other.
     store->OpenPurchase(account.id, "fondant.coins.550", b, T0);
     store->SettlePurchase(b, "pending", T0);
     const auto late = store->VerifyPurchase(b, T0 + Day);
-    EXPECT_EQ(store->TakeRedeliveries(account.id, T0 + Day, 3 * Day).size(), 2u);
+    EXPECT_EQ(store->TakeRedeliveries(account.id).size(), 2u);
 
-    // Past the window an unacknowledged grant is refunded and no longer delivered.
-    const auto due = store->TakeRedeliveries(account.id, T0 + 3 * Day + 1, 3 * Day);
+    // Past the window an unacknowledged grant no device credited is refunded and no longer
+    // delivered.
+    EXPECT_EQ(store->RefundLapsed(account.id, T0 + 3 * Day + 1, 3 * Day, {}), 1);
+    const auto due = store->TakeRedeliveries(account.id);
     ASSERT_EQ(due.size(), 1u);
     EXPECT_EQ(due[0].transactionKey, late.transactionKey);
     EXPECT_EQ(store->FindGrant(grant.transactionKey)->state, "refunded");
     EXPECT_EQ(store->FinishGrant(grant.transactionKey, true, T0)->state, "refunded");
 
     EXPECT_EQ(store->FinishGrant(late.transactionKey, true, T0)->state, "finished");
-    EXPECT_TRUE(store->TakeRedeliveries(account.id, T0 + Day, 3 * Day).empty());
+    EXPECT_TRUE(store->TakeRedeliveries(account.id).empty());
     EXPECT_THROW(store->Refund(late.transactionKey, T0), StoreRefusal) << "a finished grant stays";
     EXPECT_FALSE(store->FinishGrant("no-such-key", true, T0));
 }
@@ -219,37 +222,43 @@ TEST_F(StoreTest, GiftsAreDueLikePurchasesUntilFinished) {
     EXPECT_EQ(store->FindGrant(gift.grant.transactionKey)->state, "verified");
     // Never refunded, however long it waits; a refusal marks it as seen and keeps it due.
     store->FinishGrant(gift.grant.transactionKey, false, T0);
-    auto due = store->TakeRedeliveries(account.id, T0 + 30 * Day, 3 * Day);
+    auto due = store->TakeRedeliveries(account.id);
     ASSERT_EQ(due.size(), 1u);
     EXPECT_EQ(due[0].source, "redeem");
     EXPECT_EQ(due[0].localHandled, false);
     EXPECT_EQ(store->FinishGrant(gift.grant.transactionKey, true, T0)->state, "finished");
-    EXPECT_TRUE(store->TakeRedeliveries(account.id, T0 + 30 * Day, 3 * Day).empty());
+    EXPECT_TRUE(store->TakeRedeliveries(account.id).empty());
 }
 
-// The refund window is for grants no device credited. Every grant uploads the ledger, so a key in
-// any cloud copy of the account was credited, whatever became of its finish.
-TEST_F(StoreTest, AGrantInAnyCloudLedgerIsFinishedNotRefunded) {
+// The refund window is for grants no device credited: a key in the signed-in device's ledger, or in
+// any cloud copy of the account (every grant uploads one), was credited, whatever became of its
+// finish.
+TEST_F(StoreTest, AGrantInTheDeviceOrAnyCloudLedgerIsFinishedNotRefunded) {
     const auto other = store->CreateAccount("Bob", T0);
     std::vector<std::string> keys;
-    for (const char id : {'a', 'b', 'c'}) {
+    for (const char id : {'a', 'b', 'c', 'd', 'e'}) {
         store->OpenPurchase(account.id, "fondant.coins.100", std::string(32, id), T0);
-        keys.push_back(store->VerifyPurchase(std::string(32, id), T0).transactionKey);
+        keys.push_back(store->VerifyPurchase(std::string(32, id), id == 'e' ? T0 + 2 * Day : T0).transactionKey);
     }
-    // a: in an older revision only; b: only in another account's copy; c: nowhere. A damaged
-    // copy is passed over.
+    // a: in an older cloud revision only; b: only in another account's copy; c: nowhere; d: only
+    // in the device's own ledger; e: not yet past the window. A damaged copy is passed over.
     store->StoreSnapshot(account.id, R"({"processed":{")" + keys[0] + R"(":"x"}})", T0);
     store->StoreSnapshot(account.id, R"({"processed":{}})", T0);
     store->StoreSnapshot(account.id, "not json", T0);
     store->StoreSnapshot(other.id, R"({"processed":{")" + keys[1] + R"(":"x"}})", T0);
-    EXPECT_EQ(store->RefundExpired(T0 + 4 * Day, 3 * Day), 2);
-    EXPECT_EQ(store->FindGrant(keys[0])->state, "finished");
-    EXPECT_EQ(store->FindGrant(keys[0])->localHandled, true);
-    EXPECT_EQ(store->FindGrant(keys[1])->state, "refunded");
-    EXPECT_EQ(store->FindGrant(keys[2])->state, "refunded");
-    for (const auto& purchase : store->Purchases()) {
-        EXPECT_EQ(purchase.state, purchase.transactionKey == keys[0] ? "finished" : "refunded");
+    EXPECT_EQ(store->LapsedPurchases(T0 + 4 * Day, 3 * Day).size(), 4u);
+    EXPECT_EQ(store->RefundLapsed(other.id, T0 + 4 * Day, 3 * Day, {}), 0) << "another account's grants stay";
+    EXPECT_EQ(store->RefundLapsed(account.id, T0 + 4 * Day, 3 * Day, {keys[3]}), 2);
+    const char* expected[] = {"finished", "refunded", "refunded", "finished", "verified"};
+    for (size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(store->FindGrant(keys[i])->state, expected[i]) << "grant " << char('a' + i);
     }
+    EXPECT_EQ(store->FindGrant(keys[3])->localHandled, true);
+    for (const auto& purchase : store->Purchases()) {
+        const size_t i = std::find(keys.begin(), keys.end(), *purchase.transactionKey) - keys.begin();
+        EXPECT_EQ(purchase.state, expected[i]) << "purchase " << char('a' + i);
+    }
+    EXPECT_TRUE(store->LapsedPurchases(T0 + 4 * Day, 3 * Day).empty());
 }
 
 TEST_F(StoreTest, NoGrantGivesMoreThanTheMost) {
