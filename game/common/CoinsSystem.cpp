@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "common/GameServicesHook.h"
+#include "common/AccountServices.h"
 #include "common/NumberText.h"
 #include "common/PuzzleMatchManager.h"
 #include "core/Errors.h"
@@ -47,7 +47,7 @@ void CoinsSystem::BuyCoins(std::int32_t amount) {
     }
     const auto coins = static_cast<std::int32_t>(total);
     PlayerProgress::SetInt(PuzzleMatchManager::CoinsKey, coins);
-    GameServicesHook::FlushProgress(true);
+    AccountServices::Flush(true);
     if (amount > 0) {
         UI::CoinsArrival::Celebrate(amount);
     }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/CoinsSystem.h"
-#include "common/GameServicesHook.h"
+#include "common/AccountServices.h"
 #include "common/LocalClock.h"
 #include "common/PuzzleMatchManager.h"
 #include "core/Errors.h"
@@ -189,7 +189,7 @@ void LivesSystem::OnApplicationQuit() {
         if (!quitGivesUpLevel || quitGivesUpLevel()) {
             RemoveLife();
         }
-        GameServicesHook::FlushProgress(true);
+        AccountServices::Flush(true);
     }
     PuzzleMatchManager::SaveUnboundProgress();
 }

@@ -1,7 +1,7 @@
 #include "common/PuzzleMatchManager.h"
 
 #include "common/CoinsSystem.h"
-#include "common/GameServicesHook.h"
+#include "common/AccountServices.h"
 #include "common/LivesSystem.h"
 #include "core/FileUtils.h"
 #include "core/ObjectSerializer.h"
@@ -33,7 +33,7 @@ void PuzzleMatchManager::SaveUnboundProgress() {
 
 ICoinPurchaseBackend* PuzzleMatchManager::CoinPurchaseBackend() const {
     return purchaseBackendOverride != nullptr ? purchaseBackendOverride
-                                              : GameServicesHook::CoinPurchaseBackend();
+                                              : AccountServices::Current();
 }
 
 void PuzzleMatchManager::Awake() {

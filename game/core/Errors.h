@@ -1,7 +1,10 @@
 #pragma once
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
+
+#include "sdk/SdkErrors.h"
 
 // The few failure kinds of the game, caught by kind where the behaviour says so.
 namespace Fondant::Core {
@@ -18,16 +21,36 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A file or device operation failed.
-class IoError : public std::runtime_error {
+// A file the game keeps (progress, order records, gift receipts, the store cache, its
+// resources) cannot be read or written: the one kind the services catch for any of them. what()
+// says what failed and names the file; File() is that file when one is known. The SDK's own
+// storage kind is its base, so whatever reports an SDK storage error reports this one alike.
+class StorageError : public OstrelSDK::StorageError {
 public:
-    using std::runtime_error::runtime_error;
+    explicit StorageError(const std::string& message, std::filesystem::path file = {})
+        : OstrelSDK::StorageError(message), file(std::move(file)) {}
+    const std::filesystem::path& File() const { return file; }
+
+private:
+    std::filesystem::path file;
+};
+
+// A file or device operation failed.
+class IoError : public StorageError {
+public:
+    using StorageError::StorageError;
 };
 
 // The operating system refused access.
-class AccessError : public std::runtime_error {
+class AccessError : public StorageError {
 public:
-    using std::runtime_error::runtime_error;
+    using StorageError::StorageError;
+};
+
+// A stored file holds bytes that are not a document the game wrote (damaged, cut short).
+class DamagedFileError : public StorageError {
+public:
+    using StorageError::StorageError;
 };
 
 // A caller passed a value the operation does not take.

@@ -16,7 +16,7 @@
 #include "engine/ui/Text.h"
 #include "popups/IapRow.h"
 #include "popups/PopupWidgets.h"
-#include "popups/ShopServices.h"
+#include "common/AccountServices.h"
 #include "scenes/KitSpriteNames.h"
 #include "services/GameToast.h"
 #include "services/PlayerProgress.h"
@@ -82,7 +82,7 @@ void BuyCoinsPopup::Start() {
         coinsListener =
             manager->coinsSystem->Subscribe([this](std::int32_t coins) { OnCoinsChanged(coins); });
     }
-    ShopServices* services = ShopServices::Current();
+    Common::AccountServices* services = Common::AccountServices::Current();
     catalog = services ? services->Catalog() : nullptr;
     if (!catalog) {
         try {
@@ -183,14 +183,14 @@ void BuyCoinsPopup::OnApplicationPause(bool paused) {
     if (paused) {
         return;
     }
-    if (ShopServices* services = ShopServices::Current(); services && catalog) {
+    if (Common::AccountServices* services = Common::AccountServices::Current(); services && catalog) {
         services->RequestCatalog(true);
     }
 }
 
 void BuyCoinsPopup::OnDestroy() {
     // The services' catalog goes with the services: only a live one is unsubscribed from.
-    const ShopServices* services = ShopServices::Current();
+    const Common::AccountServices* services = Common::AccountServices::Current();
     const bool catalogLive =
         catalog && (catalog == ownCatalog.get() || (services && services->Catalog() == catalog));
     if (catalogLive && catalogListener) {

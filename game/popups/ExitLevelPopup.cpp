@@ -1,6 +1,6 @@
 #include "popups/ExitLevelPopup.h"
 
-#include "common/GameServicesHook.h"
+#include "common/AccountServices.h"
 #include "common/LivesSystem.h"
 #include "common/PuzzleMatchManager.h"
 #include "engine/Audio.h"
@@ -45,7 +45,7 @@ void ExitLevelPopup::Leave() {
     if (manager && manager->livesSystem) {
         manager->livesSystem->RemoveLife();
     }
-    Common::GameServicesHook::FlushProgress(true);
+    Common::AccountServices::Flush(true);
     Close();
     Scenes::KitNavigation::GoToLevelMap();
 }

@@ -13,7 +13,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "popups/PopupWidgets.h"
-#include "popups/ShopServices.h"
+#include "common/AccountServices.h"
 #include "scenes/KitSpriteNames.h"
 #include "services/GameToast.h"
 
@@ -139,7 +139,7 @@ void GiftCodePopup::Start() {
         close = button->GetComponent<Lumo::UI::Button>();
         close->onClick.AddListener([this] { Close(); });
     }
-    if (ShopServices* services = ShopServices::Current()) {
+    if (Common::AccountServices* services = Common::AccountServices::Current()) {
         Lumo::Weak<Lumo::Object> alive(self);
         giftListener = services->GiftCompleted().AddListener([this, alive](bool success) {
             if (alive) {
@@ -171,7 +171,7 @@ void GiftCodePopup::Refresh() {
             scaleRoot->GetObject()->SetLocalScale({scale, scale, 1});
         }
     }
-    const ShopServices* services = ShopServices::Current();
+    const Common::AccountServices* services = Common::AccountServices::Current();
     const bool editable = !services || !services->GiftBlocking();
     if (close) {
         close->interactable = editable;
@@ -187,7 +187,7 @@ void GiftCodePopup::Refresh() {
 void GiftCodePopup::Claim() {
     Lumo::Audio::PlaySound("Button");
     const std::string code = input ? input->GetText() : std::string();
-    if (ShopServices* services = ShopServices::Current()) {
+    if (Common::AccountServices* services = Common::AccountServices::Current()) {
         services->Redeem(code);
         Refresh();
         return;
@@ -199,7 +199,7 @@ void GiftCodePopup::Claim() {
 }
 
 void GiftCodePopup::Close() {
-    if (const ShopServices* services = ShopServices::Current(); services && services->GiftBlocking()) {
+    if (const Common::AccountServices* services = Common::AccountServices::Current(); services && services->GiftBlocking()) {
         return;
     }
     Popup::Close();
@@ -221,7 +221,7 @@ void GiftCodePopup::OnResult(bool success) {
 }
 
 void GiftCodePopup::OnDestroy() {
-    ShopServices* services = ShopServices::Current();
+    Common::AccountServices* services = Common::AccountServices::Current();
     if (services && giftListener && &services->GiftCompleted() == subscribedTo) {
         services->GiftCompleted().RemoveListener(giftListener);
     }

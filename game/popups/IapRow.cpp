@@ -10,7 +10,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "popups/BuyCoinsPopup.h"
-#include "popups/ShopServices.h"
+#include "common/AccountServices.h"
 #include "scenes/KitSpriteNames.h"
 #include "ui/AnimatedButton.h"
 
@@ -115,7 +115,7 @@ void IapRow::Fill(const Common::IapItem& item, BuyCoinsPopup* popup, const std::
 
 void IapRow::Update() {
     if (purchaseButton) {
-        const ShopServices* services = ShopServices::Current();
+        const Common::AccountServices* services = Common::AccountServices::Current();
         purchaseButton->interactable = services && services->CanBuy();
     }
 }

@@ -9,7 +9,7 @@
 #include "popups/PopupWidgets.h"
 #include "scenes/KitSettings.h"
 #include "scenes/KitSpriteNames.h"
-#include "services/GameServices.h"
+#include "common/AccountServices.h"
 #include "services/GameToast.h"
 
 namespace Fondant::Game::Popups {
@@ -56,7 +56,7 @@ void SettingsPopup::ToggleMotion() {
 
 void SettingsPopup::SignOut() {
     Lumo::Audio::PlaySound("Button");
-    if (GameServices* services = GameServices::Instance()) {
+    if (Common::AccountServices* services = Common::AccountServices::Current()) {
         services->Logout();
     } else {
         GameToast::Show("Sign in is available on Android");

@@ -7,7 +7,7 @@
 
 #include "common/BoosterPurchase.h"
 #include "common/GameBoard.h"
-#include "common/GameServicesHook.h"
+#include "common/AccountServices.h"
 #include "common/GameplayConstants.h"
 #include "common/Goal.h"
 #include "common/Level.h"
@@ -100,9 +100,7 @@ void GameScene::SecureWin() {
     lifeSettled = true;
     const int score = gameBoard->gameState.score;
     LevelResult::RecordWin(level->id, LevelResult::Stars(*level, score), score);
-    if (Common::GameServicesHook::Exists()) {
-        Common::GameServicesHook::FlushProgress(true);
-    }
+    Common::AccountServices::Flush(true);
 }
 
 bool GameScene::QuitGivesUpLevel() {
@@ -142,9 +140,7 @@ void GameScene::OpenWinPopup() {
     const int stars = LevelResult::Stars(*level, score);
     // What the win earns is stored whether or not the screen can be shown.
     LevelResult::RecordWin(level->id, stars, score);
-    if (Common::GameServicesHook::Exists()) {
-        Common::GameServicesHook::FlushProgress(true);
-    }
+    Common::AccountServices::Flush(true);
     const int id = level->id;
     Lumo::Object* goals = gameUi ? gameUi->goalGroup : nullptr;
     OpenPopup(
@@ -164,9 +160,7 @@ void GameScene::OpenWinPopup() {
 
 void GameScene::OpenLosePopup() {
     resultText = level && level->limitType == Common::LimitType::Time ? "Out of time" : "Out of moves";
-    if (Common::GameServicesHook::Exists()) {
-        Common::GameServicesHook::FlushProgress(true);
-    }
+    Common::AccountServices::Flush(true);
     if (Common::PuzzleMatchManager::instance && Common::PuzzleMatchManager::instance->livesSystem) {
         Common::PuzzleMatchManager::instance->livesSystem->RemoveLife();
     }

@@ -5,7 +5,6 @@
 #include "PlayerProgress.h"
 #include "Services_local.h"
 #include "StoreCatalog.h"
-#include "common/GameServicesHook.h"
 #include "common/PuzzleMatchManager.h"
 #include "core/Errors.h"
 #include "engine/Engine.h"
@@ -58,11 +57,9 @@ void GameServices::SetEntryScene(std::string name) {
 }
 
 void GameServices::Awake() {
-    instance = this;
     Lumo::Object::DontDestroyOnLoad(GetObject());
     catalog = std::make_unique<StoreCatalog>();
-    Fondant::Game::Common::GameServicesHook::Attach(this, this,
-                                                    [this](bool immediate) { FlushProgress(immediate); });
+    Fondant::Game::Common::AccountServices::Attach(this);
 }
 
 void GameServices::Start() {
@@ -189,13 +186,11 @@ void GameServices::BootstrapReady() {
     }
     try {
         PlayerProgress::Bind(OstrelSdkLumo::GetUserId());
-    } catch (const Fondant::Core::IoError& error) {
+    } catch (const Fondant::Core::StorageError& error) {
         FailBinding(error);
         return;
     } catch (const Fondant::Core::JsonError& error) {
-        FailBinding(error);
-        return;
-    } catch (const Fondant::Core::AccessError& error) {
+        // The game's configuration, which the progress defaults come from, is broken.
         FailBinding(error);
         return;
     } catch (const Fondant::Core::DataError& error) {
@@ -274,10 +269,7 @@ void GameServices::FlushProgress(bool immediate) {
         // the per-frame flush tries again shortly.
         try {
             PlayerProgress::Commit(*PlayerProgress::State());
-        } catch (const Fondant::Core::IoError& error) {
-            FlushFailed(error.what());
-            return;
-        } catch (const Fondant::Core::AccessError& error) {
+        } catch (const Fondant::Core::StorageError& error) {
             FlushFailed(error.what());
             return;
         }
@@ -312,7 +304,7 @@ void GameServices::Rebuild() {
     OstrelSdkLumo::OnHostDestroy();
     OstrelSdkLumo::ResetForColdStart();
     PlayerProgress::Detach();
-    Fondant::Game::Common::GameServicesHook::Detach(this);
+    Fondant::Game::Common::AccountServices::Detach(this);
 
     if (auto* manager = Fondant::Game::Common::PuzzleMatchManager::instance) {
         Lumo::Object::Destroy(manager->GetObject());
@@ -387,10 +379,7 @@ void GameServices::OnDestroy() {
     if (!closing) {
         OstrelSdkLumo::OnHostDestroy();
     }
-    Fondant::Game::Common::GameServicesHook::Detach(this);
-    if (instance == this) {
-        instance = nullptr;
-    }
+    Fondant::Game::Common::AccountServices::Detach(this);
 }
 
 // ---- catalog ----------------------------------------------------------------------------

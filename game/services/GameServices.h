@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "common/ICoinPurchaseBackend.h"
+#include "common/AccountServices.h"
 #include "engine/Component.h"
 #include "engine/Routine.h"
 #include "engine/ui/Listeners.h"
@@ -31,7 +31,7 @@ class Object;
 // the account's progress, enters "HomeScene", and from then on flushes progress, keeps the coin
 // catalog fresh, runs coin purchases and gift codes and answers the SDK's cloud snapshot calls.
 // When start-up fails it draws a plain screen with "Retry" and "Quit". Main thread only.
-class GameServices : public Lumo::Component, public Fondant::Game::Common::ICoinPurchaseBackend {
+class GameServices : public Lumo::Component, public Fondant::Game::Common::AccountServices {
 public:
     using Document = nlohmann::ordered_json;
 
@@ -58,6 +58,10 @@ public:
         "The payment service did not answer. If you paid, your coins arrive by themselves";
     static constexpr const char* GiftLater =
         "The claim is taking longer than usual. If the code is good, its coins arrive by themselves";
+    // A verified purchase whose credit or order record this device cannot save now: the grant
+    // stays with the server and comes again.
+    static constexpr const char* SaveFailedCoinsLater =
+        "Your purchase went through, but the game cannot save right now. Your coins arrive once it can.";
     static constexpr const char* NotStarted = "This gift code event has not started yet";
     // A grant that would take the balance past 2,147,483,647: nothing is credited and the grant
     // stays due, so it arrives at a later start once coins have been spent.
@@ -74,8 +78,11 @@ public:
     GameServices();
     ~GameServices() override;
 
-    // The live component, or none.
-    static GameServices* Instance() { return instance; }
+    // The live component, or none: the attached account services when they are this component
+    // (the start-up loop and the component's own tests need more than the kit's view of it).
+    static GameServices* Instance() {
+        return dynamic_cast<GameServices*>(Fondant::Game::Common::AccountServices::Current());
+    }
     // Registers "SdkStartup": one object holding a fresh GameServices. `screen` builds what the
     // scene shows while the account signs in (none: an empty window), so that the window's
     // first frame is the game's own.
@@ -84,15 +91,15 @@ public:
     static void SetEntryScene(std::string name);
 
     // The coin catalog, made with the component.
-    StoreCatalog* Catalog() const { return catalog.get(); }
+    StoreCatalog* Catalog() const override { return catalog.get(); }
     // The game has been entered for the signed-in account.
     bool Ready() const { return ready; }
     // A purchase may start now: game entered, none running, payment sheet hidden, payments on.
-    bool CanBuy() const { return ready && !activePurchase && !paymentVisible && billingAvailable; }
+    bool CanBuy() const override { return ready && !activePurchase && !paymentVisible && billingAvailable; }
     // A gift code redemption is outstanding (also after its deadline passed).
-    bool GiftPending() const { return giftOwner.has_value(); }
+    bool GiftPending() const override { return giftOwner.has_value(); }
     // An outstanding redemption still within its deadline: the popup stays open.
-    bool GiftBlocking() const { return giftOwner.has_value() && !giftTimedOut; }
+    bool GiftBlocking() const override { return giftOwner.has_value() && !giftTimedOut; }
     // Start-up failed or waits for a restore; the fallback screen shows.
     bool InitFailed() const { return initFailed; }
     bool WaitingForRestore() const { return waitingForRestore; }
@@ -101,7 +108,7 @@ public:
     const std::string& SessionId() const { return sessionId; }
 
     // Raised when a gift redemption ends; true when coins were credited.
-    Lumo::UI::Listeners<bool> GiftCompleted;
+    Lumo::UI::Listeners<bool>& GiftCompleted() override { return giftCompleted; }
 
     // ---- lifecycle ----
     // Tears everything down and reloads "SdkStartup" from a cold SDK.
@@ -109,7 +116,7 @@ public:
     // Enters the game for the bound account.
     void EnterGame();
     // Signs out; a settings button calls it.
-    void Logout();
+    void Logout() override;
     // While the account's progress file is damaged: keeps it beside a new, empty progress under
     // a dated name and enters the game. Its "Start over" button calls it.
     void StartOver();
@@ -119,12 +126,12 @@ public:
     void HandleEvent(const std::string& name, const std::string& json);
     // Commits changed progress and tells the cloud layer; an immediate flush always asks for a
     // "settlement" cloud save.
-    void FlushProgress(bool immediate);
+    void FlushProgress(bool immediate) override;
 
     // ---- catalog ----
     // Asks the server for the current catalog unless a fetch runs; `resumed` requests are
     // throttled to one a minute.
-    void RequestCatalog(bool resumed);
+    void RequestCatalog(bool resumed) override;
 
     // ---- purchases ----
     bool TryBeginPurchase(const Fondant::Game::Common::IapItem& item) override;
@@ -138,7 +145,7 @@ public:
 
     // ---- gift codes ----
     // Sends a code to the server; all feedback comes back as toasts and GiftCompleted.
-    void Redeem(std::string_view input);
+    void Redeem(std::string_view input) override;
     // Handles "RedeemResult".
     void CompleteGift(const Document& result);
     // A gift the server committed earlier and delivers again ("RedeemResult" with "redelivery")
@@ -212,10 +219,10 @@ private:
     void Resume();
     void Unregister();
 
-    static inline GameServices* instance = nullptr;
     static inline std::string entryScene = HomeSceneName;
 
     std::unique_ptr<StoreCatalog> catalog;
+    Lumo::UI::Listeners<bool> giftCompleted;
     bool ready = false;
     std::optional<std::string> activePurchase;
     bool paymentVisible = false;

@@ -132,11 +132,8 @@ bool GameServices::TryBeginPurchase(const Fondant::Game::Common::IapItem& item) 
     record["coins"] = item.numCoins;
     try {
         PlayerProgress::Write(ServicesDetail::OrderRecordPath(PlayerProgress::DirectoryPath(), id), record);
-    } catch (const Fondant::Core::IoError&) {
-        return false;
-    } catch (const Fondant::Core::AccessError&) {
-        return false;
-    } catch (const Fondant::Core::JsonError&) {
+    } catch (const Fondant::Core::StorageError& error) {
+        Lumo::Log::Warning(std::string("Order record not written: ") + error.what());
         return false;
     }
     activePurchase = id;
@@ -210,6 +207,7 @@ void GameServices::DeliverPurchase(const Document& result) {
     std::int64_t granted = 0;
     bool handled = false;
     bool held = false;
+    bool storageFailed = false;
     const auto& owner = PlayerProgress::Owner();
     if (key && !IsBlank(*key) && id && ServicesDetail::IsGuidText(*id) &&
         StringMember(result, SdkMembers::Source) == OstrelSDK::GrantSources::Purchase &&
@@ -225,15 +223,16 @@ void GameServices::DeliverPurchase(const Document& result) {
             entry->get_ref<const std::string&>() == correlation) {
             handled = true;
         } else {
+            const std::filesystem::path path = ServicesDetail::OrderRecordPath(PlayerProgress::DirectoryPath(), *id);
             try {
-                std::string text;
-                if (!ProgressDetail::ReadText(
-                        ServicesDetail::OrderRecordPath(PlayerProgress::DirectoryPath(), *id), text)) {
-                    throw Fondant::Core::IoError("Order record missing");
+                const std::optional<Document> record = ServicesDetail::ReadStoredObject(path);
+                const Document order = record.value_or(Document::object());
+                if (!record) {
+                    // Not started on this device (or its record was removed): not ours to credit.
+                    Lumo::Log::Warning("Purchase delivery record unavailable: no " + path.string());
                 }
-                const Document order = ServicesDetail::ParseObject(text);
                 std::int32_t coins = 0;
-                if (StringMember(order, "owner") == *owner &&
+                if (record && StringMember(order, "owner") == *owner &&
                     StringMember(order, SdkMembers::ClientPurchaseId) == *id && productId &&
                     StringMember(order, SdkMembers::ProductId) == *productId &&
                     StoreCatalog::Integer(OstrelSDK::JsonNode::Member(&order, "coins"), coins) &&
@@ -243,12 +242,12 @@ void GameServices::DeliverPurchase(const Document& result) {
                     handled = Grant(*key, correlation, extra + coins, granted);
                     held = !handled && HeldForBalance(*key, extra + coins);
                 }
-            } catch (const Fondant::Core::IoError&) {
-                Lumo::Log::Warning("Purchase delivery record unavailable");
-            } catch (const Fondant::Core::AccessError&) {
-                Lumo::Log::Warning("Purchase delivery record unavailable");
-            } catch (const Fondant::Core::JsonError&) {
-                Lumo::Log::Warning("Purchase delivery record unavailable");
+            } catch (const Fondant::Core::StorageError& error) {
+                // The grant stays due with the server, so it comes again.
+                Lumo::Log::Warning(std::string(error.File() == path ? "Purchase delivery record unavailable: "
+                                                                    : "Purchase not credited yet: ") +
+                                   error.what());
+                storageFailed = true;
             }
         }
     }
@@ -262,7 +261,10 @@ void GameServices::DeliverPurchase(const Document& result) {
         LogHeld(*key);
         ShowAfterEntry(BalanceFull);
     }
-    if (ours && !handled && !held) {
+    if (ours && storageFailed) {
+        // Paid, not lost: a player told the payment failed may pay again.
+        GameToast::Show(SaveFailedCoinsLater);
+    } else if (ours && !handled && !held) {
         GameToast::Show("Payment failed. Please contact Customer Support");
     }
     if (ours && granted > 0) {
@@ -325,7 +327,7 @@ void GameServices::Redeem(std::string_view input) {
         message = (!folded || length > MaxCodeLength) ? "This gift code is not valid" : RedeemFailed;
     }
     GameToast::Show(message);
-    GiftCompleted.Invoke(false);
+    giftCompleted.Invoke(false);
 }
 
 Lumo::Routine GameServices::GiftDeadline() {
@@ -335,7 +337,7 @@ Lumo::Routine GameServices::GiftDeadline() {
     GameToast::Show(GiftLater);
     // A claim the server committed comes again as a grant; this asks for it now.
     OstrelSdkLumo::RedeliverOutstanding();
-    GiftCompleted.Invoke(false);
+    giftCompleted.Invoke(false);
 }
 
 void GameServices::CompleteGift(const Document& result) {
@@ -365,9 +367,8 @@ void GameServices::CompleteGift(const Document& result) {
                     PlayerProgress::DirectoryPath() / ("gift-" + ServicesDetail::NewGuid() + ".json");
                 PlayerProgress::Write(path, receipt);
                 message = ApplyGift(receipt, path, granted);
-            } catch (const Fondant::Core::IoError&) {
-                message = RedeemFailed;
-            } catch (const Fondant::Core::AccessError&) {
+            } catch (const Fondant::Core::StorageError& error) {
+                Lumo::Log::Warning(std::string("Gift receipt not written: ") + error.what());
                 message = RedeemFailed;
             }
         } else {
@@ -391,7 +392,7 @@ void GameServices::CompleteGift(const Document& result) {
         return;
     }
     GameToast::Show(message);
-    GiftCompleted.Invoke(granted > 0);
+    giftCompleted.Invoke(granted > 0);
     if (granted > 0) {
         Fondant::Game::UI::CoinsArrival::Celebrate(granted);
     }
@@ -450,11 +451,9 @@ void GameServices::DeliverGift(const Document& result) {
     bool held = false;
     try {
         CreditGift(*key, result, granted, held);
-    } catch (const Fondant::Core::IoError&) {
-        Lumo::Log::Warning("Gift delivery pending");  // not finished: it comes again
-        return;
-    } catch (const Fondant::Core::AccessError&) {
-        Lumo::Log::Warning("Gift delivery pending");
+    } catch (const Fondant::Core::StorageError& error) {
+        // Not finished: it comes again.
+        Lumo::Log::Warning(std::string("Gift delivery pending: ") + error.what());
         return;
     }
     if (granted > 0) {
@@ -479,21 +478,17 @@ void GameServices::RecoverGifts() {
     }
     for (const std::filesystem::path& path : receipts) {
         try {
-            std::string text;
-            if (!ProgressDetail::ReadText(path, text)) {
+            const std::optional<Document> receipt = ServicesDetail::ReadStoredObject(path);
+            if (!receipt) {
                 continue;
             }
             std::int64_t granted = 0;
-            ApplyGift(ServicesDetail::ParseObject(text), path, granted);
+            ApplyGift(*receipt, path, granted);
             if (granted > 0) {
                 ShowAfterEntry(GiftArrivalText(granted), granted);
             }
-        } catch (const Fondant::Core::IoError&) {
-            Lumo::Log::Warning("Gift receipt pending");
-        } catch (const Fondant::Core::AccessError&) {
-            Lumo::Log::Warning("Gift receipt pending");
-        } catch (const Fondant::Core::JsonError&) {
-            Lumo::Log::Warning("Gift receipt pending");
+        } catch (const Fondant::Core::StorageError& error) {
+            Lumo::Log::Warning(std::string("Gift receipt pending: ") + error.what());
         }
     }
 }

@@ -18,8 +18,8 @@ class FileSystemCalls;
 // bound (and after it is detached) the accessors use the engine's settings store, where the game
 // kept its counters before accounts existed. Main thread only.
 //
-// Failures: Fondant::Core::DataError (fixed messages below), JsonError, IoError, AccessError,
-// ArgumentError, InvalidOperationError.
+// Failures: Fondant::Core::DataError (fixed messages below), JsonError, StorageError (IoError,
+// AccessError: what() names the file), ArgumentError, InvalidOperationError.
 class PlayerProgress {
 public:
     using Document = nlohmann::ordered_json;
@@ -40,7 +40,8 @@ public:
     static Document Empty();
 
     // Writes `document` compactly to path + ".tmp", syncs it to the device, replaces `path` with it
-    // in one step and syncs the directory. Any failure throws and leaves the old file in place.
+    // in one step and syncs the directory. Any failure throws a StorageError naming the file and
+    // leaves the old file in place.
     static void Write(const std::filesystem::path& path, const Document& document);
     // Writes `next` as the account's "progress.json" and only then makes it the state; clears
     // NeedsRestore and Dirty. Throws InvalidOperationError when no account is bound. Committing

@@ -25,9 +25,9 @@ std::filesystem::path ParentOf(const std::filesystem::path& path) {
 
 [[noreturn]] void Fail(const Lumo::FileFailure& failure) {
     if (failure.error == EACCES || failure.error == EPERM) {
-        throw Fondant::Core::AccessError(failure.Message());
+        throw Fondant::Core::AccessError(failure.Message(), failure.path);
     }
-    throw Fondant::Core::IoError(failure.Message());
+    throw Fondant::Core::IoError(failure.Message(), failure.path);
 }
 
 [[noreturn]] void Fail(int error, const std::string& what, const std::filesystem::path& path) {
@@ -119,7 +119,14 @@ void EnsureDirectory(const std::filesystem::path& path) {
 }  // namespace ProgressDetail
 
 void PlayerProgress::Write(const std::filesystem::path& path, const Document& document) {
-    ProgressDetail::WriteText(path, ProgressDetail::Dump(document));
+    std::string text;
+    try {
+        text = ProgressDetail::Dump(document);
+    } catch (const Fondant::Core::JsonError& error) {
+        // Nothing was written; to the caller it is a file that could not be stored.
+        throw Fondant::Core::StorageError("Unable to write " + path.string() + ": " + error.what(), path);
+    }
+    ProgressDetail::WriteText(path, text);
 }
 
 Lumo::FileSystemCalls* PlayerProgress::SetFileSystem(Lumo::FileSystemCalls* calls) {

@@ -2,6 +2,7 @@
 #include <random>
 
 #include "Services_local.h"
+#include "PlayerProgress_local.h"
 #include "core/Errors.h"
 #include "engine/UnicodeText.h"
 #include "sdk/json/JsonNode.h"
@@ -78,6 +79,18 @@ Document ParseObject(std::string_view text, bool rejectDuplicates) {
         throw Fondant::Core::JsonError("Expected a JSON object");
     }
     return document;
+}
+
+std::optional<Document> ReadStoredObject(const std::filesystem::path& path) {
+    std::string text;
+    if (!ProgressDetail::ReadText(path, text)) {
+        return std::nullopt;
+    }
+    try {
+        return ParseObject(text);
+    } catch (const Fondant::Core::JsonError& error) {
+        throw Fondant::Core::DamagedFileError(path.string() + " is damaged: " + error.what(), path);
+    }
 }
 
 std::filesystem::path OrderRecordPath(const std::filesystem::path& directory, std::string_view id) {

@@ -30,6 +30,9 @@ bool IsTrue(const Document& object, std::string_view key);
 // Parses text that must be one JSON object (JsonError otherwise); with `rejectDuplicates` a
 // repeated member name is a JsonError too.
 Document ParseObject(std::string_view text, bool rejectDuplicates = false);
+// A file the services stored (an order record, a gift receipt): none when it is not there. Any
+// other trouble is a StorageError naming the file, a damaged file's a DamagedFileError.
+std::optional<Document> ReadStoredObject(const std::filesystem::path& path);
 
 // The order record of a client purchase id in the account directory. Only ids of 32
 // hexadecimal digits become file names; anything else is an ArgumentError.

@@ -45,10 +45,8 @@ StoreCatalog::StoreCatalog() : cache(Lumo::Paths::PersistentDataPath() / CacheFi
         if (ProgressDetail::ReadText(cache, text)) {
             Accept(text, true, false);
         }
-    } catch (const Fondant::Core::IoError&) {
-        Lumo::Log::Warning("Store cache unavailable");
-    } catch (const Fondant::Core::AccessError&) {
-        Lumo::Log::Warning("Store cache unavailable");
+    } catch (const Fondant::Core::StorageError& error) {
+        Lumo::Log::Warning(std::string("Store cache unavailable: ") + error.what());
     }
 }
 
@@ -97,10 +95,8 @@ bool StoreCatalog::Accept(std::string_view json, bool remote, bool save) {
             try {
                 ProgressDetail::EnsureDirectory(cache.parent_path());
                 PlayerProgress::Write(cache, *accepted);
-            } catch (const Fondant::Core::IoError&) {
-                Lumo::Log::Warning("Store cache write failed");
-            } catch (const Fondant::Core::AccessError&) {
-                Lumo::Log::Warning("Store cache write failed");
+            } catch (const Fondant::Core::StorageError& error) {
+                Lumo::Log::Warning(std::string("Store cache write failed: ") + error.what());
             }
         }
     }

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "FlowFixture.h"
-#include "common/GameServicesHook.h"
+#include "common/AccountServices.h"
+#include "kit/FakeServices.h"
 #include "common/GameplayConstants.h"
 #include "common/Goal.h"
 #include "core/Motion.h"
@@ -398,12 +399,11 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- Progress is settled with the account services at the level end ----
 
 TEST_F(FlowFixture, WinAndLoseFlushProgressAtOnceWhenTheServicesRun) {
-    std::vector<bool> flushes;
-    const int owner = 0;
-    Common::GameServicesHook::Attach(&owner, nullptr,
-                                     [&flushes](bool immediate) { flushes.push_back(immediate); });
-    const std::unique_ptr<const int, void (*)(const int*)> detach(
-        &owner, [](const int* o) { Common::GameServicesHook::Detach(o); });
+    FakeServices services;
+    Common::AccountServices::Attach(&services);
+    const std::unique_ptr<FakeServices, void (*)(FakeServices*)> detach(
+        &services, [](FakeServices* s) { Common::AccountServices::Detach(s); });
+    const std::vector<bool>& flushes = services.flushes;
     Open(QuietBoard);
     Play();
     scene->CheckEndGame();

@@ -59,21 +59,6 @@ bool PressOnScreen(const std::string& label) {
     return false;
 }
 
-// Fails every write of a file (as a full disk does) while `failing` is set.
-class FullDisk : public Lumo::FileSystemCalls {
-public:
-    bool failing = true;
-    int writes = 0;
-    ssize_t Write(int fd, const void* data, size_t size) override {
-        ++writes;
-        if (failing) {
-            errno = ENOSPC;
-            return -1;
-        }
-        return Lumo::FileSystemCalls::Write(fd, data, size);
-    }
-};
-
 TEST_F(ServicesTest, StartsTheSdkThenEntersTheGameForTheSignedInAccount) {
     GameServices* services = world->Start();
     ASSERT_NE(services, nullptr);

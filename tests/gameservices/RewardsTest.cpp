@@ -123,6 +123,28 @@ TEST_F(ServicesTest, VerifiedPurchaseCreditsOnceAndIsAcknowledgedEveryTime) {
     EXPECT_EQ(Toasts().size(), 2u) << "no failure toast for a repeat";
 }
 
+TEST_F(ServicesTest, APurchaseTheDiskCannotCreditIsNotCalledFailedAndComesOnceLater) {
+    GameServices& services = Enter();
+    const std::string id = BeginPurchase(services);
+    FullDisk disk;
+    PlayerProgress::SetFileSystem(&disk);
+    services.HandleEvent("PurchaseVerified", Verified("tx-1", id));
+    PlayerProgress::SetFileSystem(nullptr);
+    world->Frame();
+    EXPECT_EQ(Coins(), Start);
+    EXPECT_EQ(Finished(), (std::vector<std::pair<std::string, bool>>{{"tx-1", false}})) << "still due";
+    EXPECT_EQ(Toasts(), std::vector<std::string>{GameServices::SaveFailedCoinsLater});
+    EXPECT_TRUE(log.Contains(Lumo::LogLevel::Warning, "Purchase not credited yet: Unable to write"));
+    EXPECT_TRUE(log.Contains(Lumo::LogLevel::Warning, PlayerProgress::ProgressFileName));
+    EXPECT_FALSE(services.ActivePurchase()) << "the shop is free again";
+
+    // The server delivers it again once the disk has room: credited once.
+    services.HandleEvent("PurchaseVerified", Verified("tx-1", id));
+    services.HandleEvent("PurchaseVerified", Verified("tx-1", id));
+    EXPECT_EQ(Coins(), Start + 100);
+    EXPECT_EQ(Ledger().size(), 1u);
+}
+
 TEST_F(ServicesTest, VerifiedPurchasesThatDoNotMatchAreRefused) {
     GameServices& services = Enter();
     const std::string id = BeginPurchase(services);
@@ -220,7 +242,7 @@ TEST_F(ServicesTest, PurchasesVerifiedDuringSignInAreDeliveredOnEntryInOrder) {
 TEST_F(ServicesTest, RedeemChecksTheCodeBeforeAskingTheServer) {
     GameServices& services = Enter();
     std::vector<bool> results;
-    services.GiftCompleted.AddListener([&](bool credited) { results.push_back(credited); });
+    services.GiftCompleted().AddListener([&](bool credited) { results.push_back(credited); });
     const std::string emoji = "\xF0\x9F\x8E\x81";  // two UTF-16 code units
     struct Case {
         std::string code;
@@ -258,7 +280,7 @@ TEST_F(ServicesTest, RedeemChecksTheCodeBeforeAskingTheServer) {
 TEST_F(ServicesTest, RedeemedGiftIsCreditedThroughAReceiptThatGoesAfterwards) {
     GameServices& services = Enter();
     std::vector<bool> results;
-    services.GiftCompleted.AddListener([&](bool credited) { results.push_back(credited); });
+    services.GiftCompleted().AddListener([&](bool credited) { results.push_back(credited); });
     services.Redeem("CANDY");
     ASSERT_TRUE(world->Raise("RedeemResult", Redeemed("gift-tx", R"({"1":30})")));
     EXPECT_EQ(Coins(), Start + 30);
@@ -292,7 +314,7 @@ TEST_F(ServicesTest, RedeemedGiftIsCreditedThroughAReceiptThatGoesAfterwards) {
 TEST_F(ServicesTest, GiftDeadlineFreesThePopupAndALateResultSaysTheCoinsArrived) {
     GameServices& services = Enter();
     std::vector<bool> results;
-    services.GiftCompleted.AddListener([&](bool credited) { results.push_back(credited); });
+    services.GiftCompleted().AddListener([&](bool credited) { results.push_back(credited); });
     services.Redeem("CANDY");
     world->engine->FastForwardUntil([&] { return !services.GiftBlocking(); }, 120);
     EXPECT_TRUE(services.GiftPending());

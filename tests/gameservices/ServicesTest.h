@@ -3,14 +3,31 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ServicesWorld.h"
+#include "engine/FileSystemCalls.h"
 #include "engine/Log.h"
 #include "services/GameToast.h"
 #include "services/StoreCatalog.h"
+
+// Fails every write of a file (as a full disk does) while `failing` is set.
+class FullDisk : public Lumo::FileSystemCalls {
+public:
+    bool failing = true;
+    int writes = 0;
+    ssize_t Write(int fd, const void* data, size_t size) override {
+        ++writes;
+        if (failing) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return Lumo::FileSystemCalls::Write(fd, data, size);
+    }
+};
 
 // A test on a fresh root: one services world that can be restarted on the same files.
 class ServicesTest : public ::testing::Test {

@@ -141,7 +141,7 @@ TEST_F(ShopTest, APurchaseThatCannotStartSaysSoAndTheShopStaysOpen) {
 }
 
 TEST_F(ShopTest, WithoutServicesTheShopListsTheShippedOffersAndSellsNothing) {
-    Popups::ShopServices::SetOverride(nullptr);
+    Common::AccountServices::Detach(services.get());
     OpenHome();
     OpenShop();
     host->Step();
@@ -246,7 +246,7 @@ TEST_F(GiftCodeTest, TheFieldEditsAtTheCaretAndStopsAt128Characters) {
 }
 
 TEST_F(GiftCodeTest, WithoutServicesClaimExplainsAndKeepsTheCode) {
-    Popups::ShopServices::SetOverride(nullptr);
+    Common::AccountServices::Detach(services.get());
     OpenGift();
     TapInPopup(Popups::GiftCodePopup::Name, "ClaimBtn");
     ASSERT_NE(GameToast::Active(), nullptr);

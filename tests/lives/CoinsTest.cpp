@@ -37,8 +37,9 @@ INSTANTIATE_TEST_SUITE_P(Coins, SpendCases,
                                            SpendCase{100, 250, 0}, SpendCase{0, 1, 0}, SpendCase{5, 0, 5}));
 
 TEST_F(LivesTest, BuyingCoinsAddsSettlesShowsTheAmountAndTellsListeners) {
-    std::vector<bool> flushes;
-    GameServicesHook::Attach(this, nullptr, [&](bool immediate) { flushes.push_back(immediate); });
+    FakeServices services;
+    AccountServices::Attach(&services);
+    const std::vector<bool>& flushes = services.flushes;
     CoinsSystem& coins = *Manager().coinsSystem;
     std::vector<int> told;
     coins.Subscribe([&](int n) { told.push_back(n); });
@@ -51,8 +52,9 @@ TEST_F(LivesTest, BuyingCoinsAddsSettlesShowsTheAmountAndTellsListeners) {
 }
 
 TEST_F(LivesTest, BuyingNoCoinsShowsNothingButStillSettles) {
-    std::vector<bool> flushes;
-    GameServicesHook::Attach(this, nullptr, [&](bool immediate) { flushes.push_back(immediate); });
+    FakeServices services;
+    AccountServices::Attach(&services);
+    const std::vector<bool>& flushes = services.flushes;
     Manager().coinsSystem->BuyCoins(0);
     EXPECT_EQ(Coins(), InitialCoins);
     EXPECT_EQ(flushes, std::vector<bool>{true});

@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "common/CoinsSystem.h"
-#include "common/GameServicesHook.h"
+#include "common/AccountServices.h"
+#include "kit/FakeServices.h"
 #include "common/LivesSystem.h"
 #include "common/LocalClock.h"
 #include "common/PuzzleMatchManager.h"
@@ -63,7 +64,7 @@ protected:
     }
 
     void TearDown() override {
-        GameServicesHook::Detach(this);
+        AccountServices::Attach(nullptr);  // a test's stand-in goes with the test
         engine.reset();
         PlayerProgress::Detach();
         LocalClock::SetSource(previousClock);

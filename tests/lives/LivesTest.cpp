@@ -232,8 +232,9 @@ TEST_F(LivesTest, SubscribeAnswersAtOnceWithTheCountdownOrTheFinish) {
 }
 
 TEST_F(LivesTest, QuittingDuringALevelCostsALifeAndSettlesProgress) {
-    std::vector<bool> flushes;
-    GameServicesHook::Attach(this, nullptr, [&](bool immediate) { flushes.push_back(immediate); });
+    FakeServices services;
+    AccountServices::Attach(&services);
+    const std::vector<bool>& flushes = services.flushes;
     StartedLives();
     Lumo::Object::Create(LivesSystem::GameSceneObjectName);
     Restart();
@@ -246,8 +247,9 @@ TEST_F(LivesTest, QuittingDuringALevelCostsALifeAndSettlesProgress) {
 }
 
 TEST_F(LivesTest, QuittingOutsideALevelCostsNothing) {
-    std::vector<bool> flushes;
-    GameServicesHook::Attach(this, nullptr, [&](bool immediate) { flushes.push_back(immediate); });
+    FakeServices services;
+    AccountServices::Attach(&services);
+    const std::vector<bool>& flushes = services.flushes;
     StartedLives();
     Lumo::Object::Create("HomeScene");
     Restart();

@@ -75,19 +75,16 @@ INSTANTIATE_TEST_SUITE_P(Manager, BrokenConfiguration,
                          ::testing::Values("{\"maxLives\":", "[]", "{\"maxLives\":\"five\"}",
                                            "{\"lives\":5}"));
 
-struct FakeBackend : ICoinPurchaseBackend {
-    bool TryBeginPurchase(const IapItem&) override { return true; }
-};
-
 TEST_F(LivesTest, ThePurchaseBackendIsTheAttachedServicesComponentWhileItLives) {
     PuzzleMatchManager& manager = Manager();
     EXPECT_EQ(manager.CoinPurchaseBackend(), nullptr);
-    FakeBackend services;
-    GameServicesHook::Attach(&services, &services, nullptr);
+    FakeServices services;
+    AccountServices::Attach(&services);
     EXPECT_EQ(manager.CoinPurchaseBackend(), &services);
-    GameServicesHook::Detach(this);  // not the one attached: nothing happens
+    FakeServices other;
+    AccountServices::Detach(&other);  // not the one attached: nothing happens
     EXPECT_EQ(manager.CoinPurchaseBackend(), &services);
-    GameServicesHook::Detach(&services);
+    AccountServices::Detach(&services);
     EXPECT_EQ(manager.CoinPurchaseBackend(), nullptr);
 }
 

@@ -265,7 +265,14 @@ TEST_F(WriteTest, WriteCreatesOrReplacesAnyOwnedFile) {
 
     Document invalid = record;
     invalid["note"] = std::string("\xff\xfe");
-    EXPECT_THROW(PlayerProgress::Write(order, invalid), Fondant::Core::JsonError);
+    // A document that cannot be written is the services' one storage kind, naming the file.
+    try {
+        PlayerProgress::Write(order, invalid);
+        ADD_FAILURE() << "a text that is not UTF-8 was written";
+    } catch (const Fondant::Core::StorageError& error) {
+        EXPECT_EQ(error.File(), order);
+        EXPECT_NE(std::string(error.what()).find(order.string()), std::string::npos) << error.what();
+    }
     EXPECT_EQ(ReadFile(order), record.dump());
 }
 
