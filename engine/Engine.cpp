@@ -1098,5 +1098,11 @@ void Screen::SetSize(int width, int height) {
 void Screen::SetSafeArea(Rect area) {
     gScreen.safeArea = area;
 }
+float Screen::PixelDensity() {
+    return gScreen.pixelDensity;
+}
+void Screen::SetPixelDensity(float pixelsPerPoint) {
+    gScreen.pixelDensity = std::max(1.0f, pixelsPerPoint);
+}
 
 }  // namespace Lumo

@@ -65,6 +65,7 @@ struct ScreenState {
     int width = 540;
     int height = 960;
     Rect safeArea{0, 0, 540, 960};
+    float pixelDensity = 1;
 };
 
 struct Engine::Impl {

@@ -60,6 +60,10 @@ public:
     static Rect SafeArea();
     static void SetSize(int width, int height);  // also resets the safe area to the full screen
     static void SetSafeArea(Rect area);
+    // Pixels per point of the window: 2 on a high-DPI display, where the layout has twice the
+    // pixels of the window's size in points. Text keeps its smallest size in points.
+    static float PixelDensity();
+    static void SetPixelDensity(float pixelsPerPoint);
 };
 
 }  // namespace Lumo

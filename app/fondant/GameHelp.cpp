@@ -9,7 +9,7 @@ const ProgramHelp& GameHelp() {
         .summary = "a candy match-3 puzzle game",
         .synopsis =
             {"[--level N] [--seed N] [--data-dir DIR] [--server-dir DIR] [--player NAME] [--window WxH] "
-             "[--safe-area L,T,R,B] [--demo]",
+             "[--pixel-scale N] [--safe-area L,T,R,B] [--demo]",
              "--screenshot FILE [--frames N] [--window WxH]", "--headless [--frames N]",
              "--headless --script FILE|- [--data-dir DIR] [--server-dir DIR] [--player NAME]"},
         .description =
@@ -30,7 +30,14 @@ const ProgramHelp& GameHelp() {
               "--data-dir on the same server is a second device of the same player",
               "$XDG_DATA_HOME/fondant-server"},
              {"--player", "NAME", "the local account to sign in, made on first start", "the login name"},
-             {"--window", "WxH", "the window's size in pixels", "540x960"},
+             {"--window", "WxH",
+              "the window's size in points (pixels on a plain display), instead of the size, place and full "
+              "screen it had when the game last closed",
+              "the last window, else 540x960"},
+             {"--pixel-scale", "N",
+              "draw N pixels per point where the display cannot say (X11, the offscreen driver), as on a "
+              "high-DPI display; the window then has N times the pixels",
+              "the display's own"},
              {"--safe-area", "L,T,R,B",
               "insets in pixels that the interface keeps clear, as a phone's "
               "notch and bars would",

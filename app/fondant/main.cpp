@@ -51,6 +51,8 @@ struct Args {
     std::string script;  // a file of commands, or "-" for standard input
     int width = 540;
     int height = 960;
+    bool sized = false;  // --window given
+    float pixelScale = 0;
     float safe[4] = {0, 0, 0, 0};  // left, top, right, bottom
     bool seeded = false;
     uint64_t seed = 0;
@@ -180,6 +182,9 @@ int RunWindow(Lumo::Engine& engine, Lumo::SdlBackend& window, const Args& args) 
     PacedFrames frame(engine, [&window] { return window.RefreshSeconds(); });
     for (int f = 0; (args.frames < 0 || f < args.frames) && !engine.QuitRequested(); ++f)
         frame();
+    // The next start opens the window as this one closes.
+    if (!window.Placement().Save())
+        Lumo::Log::Warning("The window's size and place could not be kept for the next start");
     return 0;
 }
 #endif
@@ -222,7 +227,7 @@ int main(int argc, char** argv) {
         }
         const bool takesValue = a == "--level" || a == "--seed" || a == "--frames" || a == "--data-dir" ||
                                 a == "--server-dir" || a == "--player" || a == "--window" ||
-                                a == "--safe-area" || a == "--screenshot" || a == "--script";
+                                a == "--pixel-scale" || a == "--safe-area" || a == "--screenshot" || a == "--script";
         if (takesValue && i + 1 >= argc) {
             return help.MissingValue(a);
         }
@@ -243,6 +248,11 @@ int main(int argc, char** argv) {
             args.player = value;
         } else if (a == "--window") {
             ok = ParseSize(value, args.width, args.height);
+            args.sized = true;
+        } else if (a == "--pixel-scale") {
+            int scale = 0;
+            ok = ParseInt(value, scale) && scale >= 1 && scale <= 4;
+            args.pixelScale = static_cast<float>(scale);
         } else if (a == "--safe-area") {
             ok = ParseInsets(value, args.safe);
         } else if (a == "--screenshot") {
@@ -299,8 +309,24 @@ int main(int argc, char** argv) {
     Lumo::SdlBackend* window = nullptr;
     if (!args.headless) {
         Lumo::SdlOptions options;
-        options.width = args.width;
-        options.height = args.height;
+        // The window comes back as it was when the game last closed; --window asks for a size
+        // instead, and a screenshot is the same picture every time.
+        Lumo::WindowPlacement place;
+        if (args.screenshot.empty() && !script)
+            place = Lumo::WindowPlacement::Load(place);
+        if (args.sized || !args.screenshot.empty() || script) {
+            place.width = args.width;
+            place.height = args.height;
+            place.fullscreen = false;
+        }
+        options.width = place.width;
+        options.height = place.height;
+        options.positioned = place.positioned;
+        options.x = place.x;
+        options.y = place.y;
+        options.display = place.display;
+        options.fullscreen = place.fullscreen;
+        options.pixelScale = args.pixelScale;
         options.safeLeft = args.safe[0];
         options.safeTop = args.safe[1];
         options.safeRight = args.safe[2];

@@ -218,7 +218,7 @@ void InputField::Refresh() {
         textComponent->horizontalOverflow = HorizontalWrapMode::Overflow;
         const RectTransform* rt = textComponent->GetRectTransform();
         const float width = rt ? rt->GetRect().width : 0;
-        const float size = static_cast<float>(textComponent->fontSize);
+        const float size = textComponent->DrawnSize();
         const std::string_view all(content);
         scroll = std::min(scroll, caret);
         size_t end = content.size();

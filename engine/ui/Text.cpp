@@ -4,10 +4,16 @@
 
 #include "FontMetrics.h"
 #include "RectTransform.h"
+#include "engine/Input.h"
 
 namespace Lumo::UI {
 
 namespace {
+
+float gSizeScale = 1;
+float gMinimumPoints = 0;
+uint64_t gGeneration = 1;  // moves on whenever a setting above changes
+constexpr int FitSteps = 8;
 
 // Breaks one paragraph greedily at spaces; a word wider than the line is broken between
 // characters so nothing spills out of the rectangle.
@@ -66,16 +72,120 @@ void WrapParagraph(std::string_view para, float width, float size, std::vector<s
 
 }  // namespace
 
+void Text::SetSizeScale(float scale) {
+    scale = std::clamp(scale, 0.5f, 3.0f);
+    if (scale != gSizeScale) {
+        gSizeScale = scale;
+        ++gGeneration;
+    }
+}
+float Text::SizeScale() {
+    return gSizeScale;
+}
+void Text::SetMinimumPoints(float points) {
+    points = std::max(0.0f, points);
+    if (points != gMinimumPoints) {
+        gMinimumPoints = points;
+        ++gGeneration;
+    }
+}
+float Text::MinimumPoints() {
+    return gMinimumPoints;
+}
+
+namespace {
+// The floor in canvas units for a text drawn at `pixelsPerUnit`.
+float Floor(float pixelsPerUnit) {
+    if (gMinimumPoints <= 0 || pixelsPerUnit <= 0) {
+        return 0;
+    }
+    return gMinimumPoints * Screen::PixelDensity() / pixelsPerUnit;
+}
+}  // namespace
+
+float Text::SmallestSize() const {
+    const RectTransform* rt = GetRectTransform();
+    return rt ? Floor(std::abs(rt->Frame().scale.y)) : 0;
+}
+
+float Text::WantedSize() const {
+    return std::max(static_cast<float>(fontSize) * gSizeScale, SmallestSize());
+}
+
+// Whether every word stays whole on its line and every line is shown at `size`.
+bool Text::FitsAt(float size, const Rect& rect) const {
+    const std::vector<std::string> lines = WrapLinesAt(rect.width, size);
+    const float slack = 0.5f;
+    if (horizontalOverflow == HorizontalWrapMode::Overflow) {
+        for (const std::string& line : lines) {
+            if (FontMetrics::Width(line, size) > rect.width + slack) {
+                return false;
+            }
+        }
+    } else {
+        for (size_t start = 0; start < text.size();) {
+            const size_t end = std::min(text.find_first_of(" \n", start), text.size());
+            if (FontMetrics::Width(std::string_view(text).substr(start, end - start), size) > rect.width + slack) {
+                return false;
+            }
+            start = end + 1;
+        }
+    }
+    if (verticalOverflow == VerticalWrapMode::Overflow) {
+        return true;
+    }
+    const float lineHeight = FontMetrics::LineHeight(size) * lineSpacing;
+    if (lines.size() <= 1) {
+        // One line may stand as tall as its box, or as its design made it.
+        const float designed = FontMetrics::LineHeight(static_cast<float>(fontSize)) * lineSpacing;
+        return lineHeight <= std::max(rect.height, designed) + slack;
+    }
+    return lineHeight * static_cast<float>(lines.size()) <= rect.height + slack;
+}
+
+float Text::DrawnSize() const {
+    const float designed = static_cast<float>(fontSize);
+    const RectTransform* rt = GetRectTransform();
+    if (!rt) {
+        return designed * gSizeScale;
+    }
+    const RectFrame frame = rt->Frame();
+    const float pixelsPerUnit = std::abs(frame.scale.y);
+    const int modes = static_cast<int>(horizontalOverflow) * 2 + static_cast<int>(verticalOverflow);
+    if (fit.fontSize == fontSize && fit.generation == gGeneration && fit.scale == pixelsPerUnit && fit.density == Screen::PixelDensity() &&
+        fit.rect == frame.rect && fit.lineSpacing == lineSpacing && fit.modes == modes && fit.text == text) {
+        return fit.size;
+    }
+    const float smallest = Floor(pixelsPerUnit);
+    const float wanted = std::max(designed * gSizeScale, smallest);
+    // Without a floor a text never shrinks below its own size.
+    const float lowest = smallest > 0 ? smallest : std::min(designed, wanted);
+    float size = wanted;
+    if (!text.empty() && wanted > lowest && !FitsAt(wanted, frame.rect)) {
+        float fits = lowest, fails = wanted;
+        for (int i = 0; i < FitSteps; ++i) {
+            const float mid = (fits + fails) / 2;
+            (FitsAt(mid, frame.rect) ? fits : fails) = mid;
+        }
+        size = fits;
+    }
+    fit = Fit{text, fontSize, frame.rect, pixelsPerUnit, Screen::PixelDensity(), gGeneration, lineSpacing, modes, size};
+    return size;
+}
+
 float Text::LineHeight() const {
-    return FontMetrics::LineHeight(static_cast<float>(fontSize)) * lineSpacing;
+    return FontMetrics::LineHeight(DrawnSize()) * lineSpacing;
 }
 
 std::vector<std::string> Text::WrapLines(float width) const {
+    return WrapLinesAt(width, DrawnSize());
+}
+
+std::vector<std::string> Text::WrapLinesAt(float width, float size) const {
     std::vector<std::string> out;
     if (text.empty()) {
         return out;
     }
-    const float size = static_cast<float>(fontSize);
     size_t start = 0;
     while (true) {
         const size_t end = text.find('\n', start);
@@ -108,8 +218,9 @@ std::vector<std::string> Text::WrapLines(float width) const {
 std::vector<Text::Line> Text::Layout() const {
     const RectTransform* rt = GetRectTransform();
     const Rect r = rt ? rt->GetRect() : Rect{};
-    const std::vector<std::string> wrapped = WrapLines(r.width);
-    const float lineHeight = LineHeight();
+    const float size = DrawnSize();
+    const std::vector<std::string> wrapped = WrapLinesAt(r.width, size);
+    const float lineHeight = FontMetrics::LineHeight(size) * lineSpacing;
     size_t count = wrapped.size();
     if (verticalOverflow == VerticalWrapMode::Truncate) {
         // Only whole lines that fit; at least the first line, so short boxes still show text.
@@ -127,7 +238,6 @@ std::vector<Text::Line> Text::Layout() const {
     }
     std::vector<Line> out;
     out.reserve(count);
-    const float size = static_cast<float>(fontSize);
     for (size_t i = 0; i < count; ++i) {
         Line line;
         line.text = wrapped[i];
@@ -140,7 +250,7 @@ std::vector<Text::Line> Text::Layout() const {
 }
 
 float Text::PreferredWidth() const {
-    const float size = static_cast<float>(fontSize);
+    const float size = WantedSize();
     float best = 0;
     size_t start = 0;
     while (true) {
@@ -159,7 +269,8 @@ float Text::PreferredWidth() const {
 float Text::PreferredHeight() const {
     const RectTransform* rt = GetRectTransform();
     const float width = rt ? rt->GetRect().width : 0;
-    return LineHeight() * static_cast<float>(WrapLines(width).size());
+    const float size = WantedSize();
+    return FontMetrics::LineHeight(size) * lineSpacing * static_cast<float>(WrapLinesAt(width, size).size());
 }
 
 }  // namespace Lumo::UI

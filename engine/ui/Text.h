@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,8 @@ enum class VerticalWrapMode { Truncate, Overflow };
 
 // A block of text in the built-in font (DejaVu Sans), laid out inside the rectangle.
 // Sizes are in canvas units; metrics come from FontMetrics, the same table on every machine.
+// The player's text size scales every text; a text that then no longer fits its rectangle
+// shrinks until it does, but never below the smallest size a player can read.
 class Text : public Graphic {
 public:
     std::string text;
@@ -45,15 +48,48 @@ public:
         float width = 0;
     };
 
-    float LineHeight() const;
-    // Lines as wrapping at `width` makes them (paragraphs split at '\n').
+    // The size the text is laid out and drawn at, in canvas units: `fontSize` times the text
+    // size, at least the smallest legible size on screen, shrunk towards that smallest size
+    // while the text does not fit its rectangle.
+    float DrawnSize() const;
+    // The same before any shrinking: what the text asks of its rectangle.
+    float WantedSize() const;
+    // The drawn size's smallest size in canvas units (0: none set).
+    float SmallestSize() const;
+
+    // The player's text size for every text (1, 1.25, 1.5).
+    static void SetSizeScale(float scale);
+    static float SizeScale();
+    // No text is drawn under this many points (pixels on a plain display); 0 for no floor.
+    static void SetMinimumPoints(float points);
+    static float MinimumPoints();
+
+    float LineHeight() const;  // at the drawn size
+    // Lines as wrapping at `width` makes them (paragraphs split at '\n'), at the drawn size.
     std::vector<std::string> WrapLines(float width) const;
+    std::vector<std::string> WrapLinesAt(float width, float size) const;
     // The lines placed inside the current rectangle, by alignment and overflow rules.
     std::vector<Line> Layout() const;
-    // Widest unwrapped line.
+    // Widest unwrapped line, at the wanted size.
     float PreferredWidth() const;
-    // Height of all lines when wrapped at the current rectangle's width.
+    // Height of all lines when wrapped at the current rectangle's width, at the wanted size.
     float PreferredHeight() const;
+
+private:
+    bool FitsAt(float size, const Rect& rect) const;
+    // The last DrawnSize answer and what it was worked out from.
+    struct Fit {
+        std::string text;
+        int fontSize = -1;
+        Rect rect;
+        float scale = 0;
+        float density = 0;
+        uint64_t generation = 0;
+        float lineSpacing = 0;
+        int modes = 0;
+        float size = 0;
+    };
+    mutable Fit fit;
 };
 
 }  // namespace Lumo::UI

@@ -20,15 +20,17 @@ namespace Sprites = Scenes::KitSpriteNames;
 }  // namespace
 
 void SettingsPopup::Build(Lumo::Object& object) {
-    Lumo::Object* panel = PopupWidgets::Frame(object, {760, 940});
+    Lumo::Object* panel = PopupWidgets::Frame(object, {760, 1080});
     auto* popup = object.AddComponent<SettingsPopup>();
     PopupWidgets::Line(panel, "Title", "Settings", 60, 72);
-    popup->soundButton = PopupWidgets::ActionButton(panel, "Sound", "", Sprites::ButtonYellow, {0, 620},
+    popup->soundButton = PopupWidgets::ActionButton(panel, "Sound", "", Sprites::ButtonYellow, {0, 760},
                                                     [popup] { popup->ToggleSound(); });
-    popup->musicButton = PopupWidgets::ActionButton(panel, "Music", "", Sprites::ButtonYellow, {0, 480},
+    popup->musicButton = PopupWidgets::ActionButton(panel, "Music", "", Sprites::ButtonYellow, {0, 620},
                                                     [popup] { popup->ToggleMusic(); });
-    popup->motionButton = PopupWidgets::ActionButton(panel, "Motion", "", Sprites::ButtonYellow, {0, 340},
+    popup->motionButton = PopupWidgets::ActionButton(panel, "Motion", "", Sprites::ButtonYellow, {0, 480},
                                                      [popup] { popup->ToggleMotion(); });
+    popup->textSizeButton = PopupWidgets::ActionButton(panel, "TextSize", "", Sprites::ButtonYellow, {0, 340},
+                                                       [popup] { popup->NextTextSize(); });
     popup->signOutButton = PopupWidgets::ActionButton(panel, "SignOut", "Sign out", Sprites::ButtonYellow,
                                                       {0, 200}, [popup] { popup->SignOut(); });
     PopupWidgets::ActionButton(panel, "Close", "Close", Sprites::ButtonBlue, {0, 40},
@@ -54,6 +56,13 @@ void SettingsPopup::ToggleMotion() {
     ShowSwitches();
 }
 
+void SettingsPopup::NextTextSize() {
+    Scenes::KitSettings::SetTextSizePercent(
+        Scenes::KitSettings::NextTextSize(Scenes::KitSettings::TextSizePercent()));
+    Lumo::Audio::PlaySound("Button");
+    ShowSwitches();
+}
+
 void SettingsPopup::SignOut() {
     Lumo::Audio::PlaySound("Button");
     if (Common::AccountServices* services = Common::AccountServices::Current()) {
@@ -67,6 +76,9 @@ void SettingsPopup::ShowSwitches() {
     PopupWidgets::ShowSoundSwitches(soundButton, musicButton);
     if (Lumo::UI::Text* text = PopupWidgets::LabelOf(motionButton)) {
         text->text = Core::Motion::Reduced() ? "Motion: Reduced" : "Motion: Full";
+    }
+    if (Lumo::UI::Text* text = PopupWidgets::LabelOf(textSizeButton)) {
+        text->text = "Text: " + std::to_string(Scenes::KitSettings::TextSizePercent()) + " %";
     }
 }
 

@@ -11,7 +11,7 @@ class Button;
 
 namespace Fondant::Game::Popups {
 
-// The sound, music and motion switches, and signing out of the account.
+// The sound, music and motion switches, the text size, and signing out of the account.
 class SettingsPopup : public Popup {
 public:
     static constexpr const char* Name = "Popups/SettingsPopup";
@@ -21,12 +21,15 @@ public:
     Lumo::UI::Button* soundButton = nullptr;
     Lumo::UI::Button* musicButton = nullptr;
     Lumo::UI::Button* motionButton = nullptr;
+    Lumo::UI::Button* textSizeButton = nullptr;
     Lumo::UI::Button* signOutButton = nullptr;
 
     void ToggleSound();
     void ToggleMusic();
     // Full or reduced motion (no shake, nothing flying, shorter bursts).
     void ToggleMotion();
+    // Text at 100, 125 and 150 %, in turn; every screen follows at once.
+    void NextTextSize();
     // Signs the player out through the account services (which restart the game at sign-in).
     void SignOut();
 

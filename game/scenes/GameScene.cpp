@@ -185,6 +185,17 @@ void GameScene::OnPauseButton() {
     OpenPopup(Popups::InGameSettingsPopup::Name, {}, true);
 }
 
+void GameScene::OnApplicationPause(bool paused) {
+    // Any open popup holds the clock already; the player finds the menu on return.
+    if (!paused || !gameStarted || gameFinished || HasOpenPopup()) {
+        return;
+    }
+    if (boosterMode) {
+        DisableBoosterMode();
+    }
+    OpenPopup(Popups::InGameSettingsPopup::Name, {}, true);
+}
+
 void GameScene::OnEscape() {
     // Escape in a text field ends the editing, nothing more.
     if (auto* es = Lumo::UI::EventSystem::Current()) {

@@ -114,6 +114,8 @@ protected:
     void Start() override;
     void Update() override;
     void OnDestroy() override;
+    // A minimised game pauses itself: the pause menu opens and the clock stands still.
+    void OnApplicationPause(bool paused) override;
 
 private:
     void ShowLoadError(const std::string& problem);

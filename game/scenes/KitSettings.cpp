@@ -4,6 +4,9 @@
 #include "core/BackgroundMusic.h"
 #include "engine/Audio.h"
 #include "engine/Settings.h"
+#include "engine/ui/Text.h"
+
+#include <cstdlib>
 
 namespace Fondant::Game::Scenes {
 
@@ -29,7 +32,35 @@ void KitSettings::SetMusicEnabled(bool enabled) {
     Apply();
 }
 
+int KitSettings::TextSizePercent() {
+    const int stored = Lumo::Settings::GetInt(TextSizeKey, TextSizes[0]);
+    int best = TextSizes[0];
+    for (const int size : TextSizes) {
+        if (std::abs(size - stored) < std::abs(best - stored)) {
+            best = size;
+        }
+    }
+    return best;
+}
+
+void KitSettings::SetTextSizePercent(int percent) {
+    Lumo::Settings::SetInt(TextSizeKey, percent);
+    Lumo::Settings::Save();
+    Apply();
+}
+
+int KitSettings::NextTextSize(int percent) {
+    for (size_t i = 0; i + 1 < std::size(TextSizes); ++i) {
+        if (TextSizes[i] == percent) {
+            return TextSizes[i + 1];
+        }
+    }
+    return TextSizes[0];
+}
+
 void KitSettings::Apply() {
+    Lumo::UI::Text::SetMinimumPoints(SmallestTextPoints);
+    Lumo::UI::Text::SetSizeScale(static_cast<float>(TextSizePercent()) / 100.0f);
     Lumo::Audio::SetMuted(!SoundEnabled());
     Core::BackgroundMusic::SetEnabled(MusicEnabled());
     Core::BackgroundMusic::EnsureExists();

@@ -11,7 +11,18 @@ public:
     // Each stores the switch, writes the store at once and applies it.
     static void SetSoundEnabled(bool enabled);
     static void SetMusicEnabled(bool enabled);
-    // Mutes or unmutes the sound service by the stored switch.
+    // The player's text size in percent: 100, 125 or 150 (a stored value off that list reads
+    // as the nearest of them).
+    static constexpr const char* TextSizeKey = "text_size";
+    static constexpr int TextSizes[] = {100, 125, 150};
+    static int TextSizePercent();
+    // Stores the size, writes the store at once and applies it to every text.
+    static void SetTextSizePercent(int percent);
+    // The next size of the list, round to the first.
+    static int NextTextSize(int percent);
+    // No text of the game is drawn under this many points.
+    static constexpr float SmallestTextPoints = 14;
+    // Mutes or unmutes the sound service by the stored switch and sets the text size.
     static void Apply();
 };
 

@@ -53,12 +53,22 @@ void PlaceClearOfControls(UI::RectTransform* box) {
     }
     float best = -1;
     float bestPlace = Places[0];
+    float bestShift = 0;
     for (const float place : Places) {
         box->anchorMin.y = place;
         box->anchorMax.y = place;
-        const Lumo::Rect r = box->ScreenRect();
-        // The whole box stays on screen.
-        if (r.y < screen.y || r.YMax() > screen.YMax()) {
+        box->anchoredPosition.y = 0;
+        Lumo::Rect r = box->ScreenRect();
+        // A place near an edge keeps the whole box on screen: a tall box (large text) moves
+        // in from the edge rather than giving the place up.
+        const float perUnit = box->Size().y > 0 ? r.height / box->Size().y : 1;
+        if (r.YMax() > screen.YMax()) {
+            box->anchoredPosition.y = (screen.YMax() - r.YMax()) / perUnit;
+        } else if (r.y < screen.y) {
+            box->anchoredPosition.y = (screen.y - r.y) / perUnit;
+        }
+        r = box->ScreenRect();
+        if (r.y < screen.y - 0.5f || r.YMax() > screen.YMax() + 0.5f) {
             continue;
         }
         float covered = 0;
@@ -68,6 +78,7 @@ void PlaceClearOfControls(UI::RectTransform* box) {
         if (best < 0 || covered < best) {
             best = covered;
             bestPlace = place;
+            bestShift = box->anchoredPosition.y;
         }
         if (covered == 0) {
             break;
@@ -75,6 +86,7 @@ void PlaceClearOfControls(UI::RectTransform* box) {
     }
     box->anchorMin.y = bestPlace;
     box->anchorMax.y = bestPlace;
+    box->anchoredPosition.y = bestShift;
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include "engine/Time.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "popups/BuyBoostersPopup.h"
+#include "popups/InGameSettingsPopup.h"
 #include "popups/LosePopup.h"
 #include "popups/NoMovesOrTimePopup.h"
 #include "popups/SpecialCandiesAwardPopup.h"
@@ -99,6 +101,29 @@ TEST_F(FlowFixture, RunningOutOfTimeChecksOneSecondAfterZeroAndOffersMoreTime) {
     host->RunFor(1.02);
     EXPECT_EQ(board->currentLimit, manager->gameConfig.numExtraTime - 2);
     EXPECT_EQ(OpenPopup(), "");
+}
+
+// Minimising the window pauses the level: the pause menu is open when the player comes back,
+// and the clock did not run meanwhile. A popup already open is left as it is.
+TEST_F(FlowFixture, MinimisingTheWindowPausesTheLevelAndStopsItsClock) {
+    Open(TimedLevel(30));
+    Play();
+    host->GetEngine().NotifyPause(true);
+    Frames();
+    EXPECT_EQ(OpenPopup(), Popups::InGameSettingsPopup::Name);
+    const int left = board->currentLimit;
+    host->RunFor(5.0);
+    host->GetEngine().NotifyPause(false);
+    Frames();
+    EXPECT_EQ(board->currentLimit, left);
+    EXPECT_EQ(OpenPopup(), Popups::InGameSettingsPopup::Name);
+
+    scene->TopmostPopup()->Close();
+    Frames();
+    scene->OpenPopup(Popups::BuyBoostersPopup::Name, {}, true);
+    host->GetEngine().NotifyPause(true);
+    Frames();
+    EXPECT_EQ(OpenPopup(), Popups::BuyBoostersPopup::Name);
 }
 
 struct ContinueCase {

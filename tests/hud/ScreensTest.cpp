@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,9 +23,12 @@
 #include "engine/Paths.h"
 #include "engine/Prefab.h"
 #include "engine/Scene.h"
+#include "engine/Settings.h"
 #include "engine/backends/sdl/SdlBackend.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasWalk.h"
+#include "engine/ui/FontMetrics.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/InputField.h"
@@ -42,6 +46,7 @@
 #include "scenes/GameScene.h"
 #include "scenes/KitNavigation.h"
 #include "scenes/KitScenes.h"
+#include "scenes/KitSettings.h"
 #include "services/GameToast.h"
 #include "services/PlayerProgress.h"
 #include "ui/GameHudLayout.h"
@@ -58,8 +63,9 @@ namespace {
 
 struct Shape {
     const char* name;
-    int width, height;
+    int width, height;  // points
     float left = 0, top = 0, right = 0, bottom = 0;
+    float pixelScale = 0;  // pixels per point where the offscreen driver has none
 };
 
 const Shape Shapes[] = {
@@ -161,10 +167,13 @@ protected:
         options.safeBottom = shape.bottom;
         options.vsync = false;
         options.audio = false;
+        options.pixelScale = shape.pixelScale;
+        options.recordTextDraws = true;
         auto backend = std::make_unique<Lumo::SdlBackend>(options);
         sdl = backend.get();
         engine = std::make_unique<Lumo::Engine>(std::move(backend));
         Lumo::Paths::SetPersistentDataPath(dataDir);
+        Lumo::Settings::SetInt(Scenes::KitSettings::TextSizeKey, textSize);
         Scenes::RegisterKitScenes(0);
         this->shape = &shape;
         visit();
@@ -216,6 +225,41 @@ protected:
                     << name << " overlaps " << controls[k]->GetObject()->Name();
             }
             rects.push_back(r);
+        }
+        CheckTexts();
+    }
+
+    // Every text on screen: drawn at 14 points at least, every line of it shown, no word
+    // broken and no line running out of its box.
+    void CheckTexts() {
+        std::vector<Lumo::UI::GraphicEntry> graphics;
+        Lumo::UI::CollectGraphics(graphics);
+        const Rect screen{0, 0, static_cast<float>(Lumo::Screen::Width()),
+                          static_cast<float>(Lumo::Screen::Height())};
+        const float smallest = Scenes::KitSettings::SmallestTextPoints * Lumo::Screen::PixelDensity();
+        for (const Lumo::UI::GraphicEntry& e : graphics) {
+            const auto* text = dynamic_cast<const Lumo::UI::Text*>(e.graphic);
+            if (!text || text->text.empty() || e.alpha * text->color.a <= 0.004f || !Overlap(e.screenRect, screen)) {
+                continue;
+            }
+            const std::string what = text->GetObject()->Name() + " \"" + text->text + "\"";
+            const float size = text->DrawnSize();
+            EXPECT_GE(size * std::abs(e.frame.scale.y), smallest - 0.51f) << what << " is too small to read";
+            const Rect& box = e.frame.rect;
+            const auto shown = text->Layout();
+            EXPECT_EQ(shown.size(), text->WrapLines(box.width).size()) << what << " loses lines";
+            for (const auto& line : shown) {
+                EXPECT_LE(line.width, box.width + 1) << what << " runs out of its box";
+            }
+            if (text->horizontalOverflow == Lumo::UI::HorizontalWrapMode::Wrap) {
+                for (size_t start = 0; start < text->text.size();) {
+                    const size_t end = std::min(text->text.find_first_of(" \n", start), text->text.size());
+                    const std::string word = text->text.substr(start, end - start);
+                    EXPECT_LE(Lumo::UI::FontMetrics::Width(word, size), box.width + 1)
+                        << what << " breaks \"" << word << "\"";
+                    start = end + 1;
+                }
+            }
         }
     }
 
@@ -300,7 +344,75 @@ protected:
         Frames(1);
     }
 
+    // Every screen and popup of the kit, each checked.
+    void VisitEveryScreen() {
+        ASSERT_TRUE(Lumo::SceneManager::LoadSceneNow(Scenes::KitNavigation::HomeSceneName));
+        Frames(2);
+        Check("home");
+        Popup("HomeCanvas", Popups::SettingsPopup::Name, "settings");
+        Popup("HomeCanvas", Popups::BuyLivesPopup::Name, "lives");
+        Popup("HomeCanvas", Popups::BuyCoinsPopup::Name, "shop");
+        Lumo::Object* gift =
+            Lumo::Prefabs::Instantiate(Popups::GiftCodePopup::Name, Canvas("HomeCanvas"));
+        Check("gift-code");
+        CheckDims("gift-code");
+        gift->GetComponent<Popups::Popup>()->Close();
+
+        ASSERT_TRUE(Lumo::SceneManager::LoadSceneNow(Scenes::KitNavigation::LevelMapSceneName));
+        Frames(2);
+        Check("level-map");
+
+        // The unlock after a win, as a strip of frames: on the level won, on the way, opened.
+        PlayerProgress::SetInt("next_level", 2);
+        Common::PuzzleMatchManager::instance->lastSelectedLevel = 1;
+        Common::PuzzleMatchManager::instance->unlockedNextLevel = true;
+        ASSERT_TRUE(Lumo::SceneManager::LoadSceneNow(Scenes::KitNavigation::LevelMapSceneName));
+        for (const int step : {1, 2, 3, 4}) {
+            Advance(step == 1 ? 0.1f : 0.4f);
+            Check("map-unlock-" + std::to_string(step), true, true);
+        }
+        Advance(1);
+        Check("map-unlocked");
+        PlayerProgress::SetInt("next_level", 1);
+
+        // Level 7 has four goals and a clock.
+        Common::PuzzleMatchManager::instance->lastSelectedLevel = 7;
+        ASSERT_TRUE(Lumo::SceneManager::LoadSceneNow(Scenes::KitNavigation::GameSceneName));
+        Frames(2);
+        auto* scene = Lumo::Object::FindObjectOfType<Scenes::GameScene>();
+        ASSERT_NE(scene, nullptr);
+        Check("level-goals", false);  // a tap anywhere starts
+        scene->TopmostPopup()->Close();
+        Frames(2);
+        Check("level-hud");
+        CheckHeaderText();
+        scene->OnPauseButton();
+        Frames(1);
+        Check("pause-menu");
+        CheckDims("pause-menu");
+        CheckFocusWalk("pause-menu");
+        scene->OnPauseButton();
+        for (const char* name : {Popups::ExitLevelPopup::Name, Popups::BuyBoostersPopup::Name}) {
+            scene->OpenPopup(name, {}, true);
+            Check(std::string(name).substr(7));
+            CheckDims(std::string(name).substr(7));
+            CheckFocusWalk(std::string(name).substr(7));
+            scene->TopmostPopup()->Close();
+            Frames(1);
+        }
+        scene->EndGame();
+        for (const char* name :
+             {Popups::WinPopup::Name, Popups::LosePopup::Name, Popups::NoMovesOrTimePopup::Name}) {
+            scene->OpenPopup(name, {}, true);
+            Check(std::string(name).substr(7));
+            CheckDims(std::string(name).substr(7));
+            scene->TopmostPopup()->Close();
+            Frames(1);
+        }
+    }
+
     std::filesystem::path dataDir;
+    int textSize = 100;
     std::unique_ptr<Lumo::Engine> engine;
     Lumo::SdlBackend* sdl = nullptr;
     const Shape* shape = nullptr;
@@ -308,71 +420,46 @@ protected:
 
 TEST_F(ScreensTest, EveryKitScreenFitsEveryShape) {
     for (const Shape& s : Shapes) {
+        AtShape(s, [&] { VisitEveryScreen(); });
+    }
+}
+
+// The largest text size where text has the least room: the smallest screen, the lowest one
+// and the handheld's.
+TEST_F(ScreensTest, EveryKitScreenFitsTextAt150Percent) {
+    textSize = 150;
+    for (const Shape& s : {Shape{"text150-portrait-540x960", 540, 960}, Shape{"text150-landscape-960x540", 960, 540},
+                           Shape{"text150-laptop-1280x800", 1280, 800}}) {
+        AtShape(s, [&] { VisitEveryScreen(); });
+    }
+}
+
+// A window with two pixels per point, as a high-DPI display has: every screen keeps its rules
+// at twice the pixels, and each line of text is rasterised at its doubled size, not stretched.
+TEST_F(ScreensTest, AHighDpiWindowDrawsAtItsFullPixelSize) {
+    const auto homeTexts = [&](const Shape& s) {
+        std::map<std::string, float> tallest;
         AtShape(s, [&] {
             ASSERT_TRUE(Lumo::SceneManager::LoadSceneNow(Scenes::KitNavigation::HomeSceneName));
             Frames(2);
             Check("home");
-            Popup("HomeCanvas", Popups::SettingsPopup::Name, "settings");
-            Popup("HomeCanvas", Popups::BuyLivesPopup::Name, "lives");
-            Popup("HomeCanvas", Popups::BuyCoinsPopup::Name, "shop");
-            Lumo::Object* gift =
-                Lumo::Prefabs::Instantiate(Popups::GiftCodePopup::Name, Canvas("HomeCanvas"));
-            Check("gift-code");
-            CheckDims("gift-code");
-            gift->GetComponent<Popups::Popup>()->Close();
-
-            ASSERT_TRUE(Lumo::SceneManager::LoadSceneNow(Scenes::KitNavigation::LevelMapSceneName));
-            Frames(2);
-            Check("level-map");
-
-            // The unlock after a win, as a strip of frames: on the level won, on the way, opened.
-            PlayerProgress::SetInt("next_level", 2);
-            Common::PuzzleMatchManager::instance->lastSelectedLevel = 1;
-            Common::PuzzleMatchManager::instance->unlockedNextLevel = true;
-            ASSERT_TRUE(Lumo::SceneManager::LoadSceneNow(Scenes::KitNavigation::LevelMapSceneName));
-            for (const int step : {1, 2, 3, 4}) {
-                Advance(step == 1 ? 0.1f : 0.4f);
-                Check("map-unlock-" + std::to_string(step), true, true);
+            EXPECT_EQ(Lumo::Screen::Width(), static_cast<int>(s.width * std::max(1.0f, s.pixelScale)));
+            for (const auto& line : sdl->TextDraws()) {
+                EXPECT_EQ(line.drawnHeight, static_cast<float>(line.rasterHeight)) << line.text << " is stretched";
+                tallest[line.text] = std::max(tallest[line.text], line.drawnHeight);
             }
-            Advance(1);
-            Check("map-unlocked");
-            PlayerProgress::SetInt("next_level", 1);
-
-            // Level 7 has four goals and a clock.
-            Common::PuzzleMatchManager::instance->lastSelectedLevel = 7;
-            ASSERT_TRUE(Lumo::SceneManager::LoadSceneNow(Scenes::KitNavigation::GameSceneName));
-            Frames(2);
-            auto* scene = Lumo::Object::FindObjectOfType<Scenes::GameScene>();
-            ASSERT_NE(scene, nullptr);
-            Check("level-goals", false);  // a tap anywhere starts
-            scene->TopmostPopup()->Close();
-            Frames(2);
-            Check("level-hud");
-            CheckHeaderText();
-            scene->OnPauseButton();
-            Frames(1);
-            Check("pause-menu");
-            CheckDims("pause-menu");
-            CheckFocusWalk("pause-menu");
-            scene->OnPauseButton();
-            for (const char* name : {Popups::ExitLevelPopup::Name, Popups::BuyBoostersPopup::Name}) {
-                scene->OpenPopup(name, {}, true);
-                Check(std::string(name).substr(7));
-                CheckDims(std::string(name).substr(7));
-                CheckFocusWalk(std::string(name).substr(7));
-                scene->TopmostPopup()->Close();
-                Frames(1);
-            }
-            scene->EndGame();
-            for (const char* name :
-                 {Popups::WinPopup::Name, Popups::LosePopup::Name, Popups::NoMovesOrTimePopup::Name}) {
-                scene->OpenPopup(name, {}, true);
-                Check(std::string(name).substr(7));
-                CheckDims(std::string(name).substr(7));
-                scene->TopmostPopup()->Close();
-                Frames(1);
+            if (s.pixelScale > 1) {
+                VisitEveryScreen();
             }
         });
+        return tallest;
+    };
+    const auto plain = homeTexts({"hidpi-1x-540x960", 540, 960});
+    const auto dense = homeTexts({"hidpi-2x-540x960", 540, 960, 0, 0, 0, 0, 2});
+    ASSERT_FALSE(plain.empty());
+    for (const auto& [text, height] : plain) {
+        ASSERT_TRUE(dense.count(text)) << text;
+        EXPECT_NEAR(dense.at(text) / height, 2.0f, 0.15f) << text;
     }
 }
 

@@ -103,4 +103,58 @@ TEST_F(TextTest, AlignmentPlacesLinesAndTruncateDropsWholeLines) {
     EXPECT_EQ(text->Layout().size(), 4u);
 }
 
+// The player's text size and the smallest legible size: both global, so each case puts them back.
+class TextSizeTest : public TextTest {
+protected:
+    void TearDown() override {
+        Text::SetSizeScale(1);
+        Text::SetMinimumPoints(0);
+        Screen::SetPixelDensity(1);
+    }
+};
+
+TEST_F(TextSizeTest, TextGrowsWithTheTextSizeAndShrinksBackOnlyAsFarAsItsBoxNeeds) {
+    text->text = "Sound: On";
+    text->horizontalOverflow = HorizontalWrapMode::Overflow;
+    Text::SetSizeScale(1.5f);
+    EXPECT_FLOAT_EQ(text->DrawnSize(), 48);  // room to spare: the full size
+
+    text->GetRectTransform()->sizeDelta = {220, 400};
+    const float fitted = text->DrawnSize();
+    EXPECT_GT(fitted, 40);
+    EXPECT_LT(fitted, 48);
+    EXPECT_LE(FontMetrics::Width(text->text, fitted), 220.5f);
+    EXPECT_FLOAT_EQ(text->WantedSize(), 48);  // what a growing box asks for
+
+    // Wrapped text shrinks until its lines fit the height, and keeps every word whole.
+    text->horizontalOverflow = HorizontalWrapMode::Wrap;
+    text->text = "Your coin balance is full. These coins arrive after you spend some.";
+    text->GetRectTransform()->sizeDelta = {400, 160};
+    const float wrapped = text->DrawnSize();
+    EXPECT_LT(wrapped, 48);
+    EXPECT_EQ(text->Layout().size(), text->WrapLines(400).size());
+
+    // Without a floor, no text goes under its own size, even in a box too small for it.
+    text->text = "Sound: On";
+    text->horizontalOverflow = HorizontalWrapMode::Overflow;
+    text->GetRectTransform()->sizeDelta = {50, 400};
+    EXPECT_FLOAT_EQ(text->DrawnSize(), 32);
+}
+
+TEST_F(TextSizeTest, NoTextGoesUnderTheSmallestSizeInPointsOfTheScreen) {
+    // A canvas made for 1080 x 1920 on a 540 x 960 screen: half a pixel per unit.
+    Canvas* scaled = Controls::CreateCanvas("Scaled", 1, {1080, 1920});
+    Text* small = Controls::CreateText("Small", scaled->GetObject(), "Next life 4:59", 20);
+    small->horizontalOverflow = HorizontalWrapMode::Overflow;
+    small->GetRectTransform()->sizeDelta = {600, 100};
+    EXPECT_FLOAT_EQ(small->DrawnSize(), 20);
+    Text::SetMinimumPoints(14);
+    EXPECT_FLOAT_EQ(small->DrawnSize(), 28);  // 14 pixels
+    Screen::SetPixelDensity(2);
+    EXPECT_FLOAT_EQ(small->DrawnSize(), 56);  // 14 points of two pixels
+    // A box too small shrinks it to the floor, never under it.
+    small->GetRectTransform()->sizeDelta = {60, 100};
+    EXPECT_FLOAT_EQ(small->DrawnSize(), 56);
+}
+
 }  // namespace

@@ -125,9 +125,28 @@ SdlBackend::SdlBackend(SdlOptions options) : impl(std::make_unique<Impl>()) {
     }
     IMG_Init(IMG_INIT_PNG);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-    impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    std::max(1, options.width), std::max(1, options.height),
-                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+    // The window is placed on a display that exists, whatever the settings remembered.
+    std::vector<WindowPlacement::Area> displays;
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect r{};
+        if (SDL_GetDisplayUsableBounds(i, &r) == 0 || SDL_GetDisplayBounds(i, &r) == 0) {
+            displays.push_back({r.x, r.y, r.w, r.h});
+        }
+    }
+    WindowPlacement wanted;
+    wanted.width = std::max(1, options.width);
+    wanted.height = std::max(1, options.height);
+    wanted.positioned = options.positioned;
+    wanted.x = options.x;
+    wanted.y = options.y;
+    wanted.display = options.display;
+    // Only a window placed where it stood last time is kept on a display; one asked for by its
+    // size alone gets that size, larger than the display or not.
+    const WindowPlacement place = displays.empty() || !wanted.positioned ? wanted : wanted.ClampedTo(displays);
+    const int centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(place.display));
+    impl->window = SDL_CreateWindow(options.title.c_str(), place.positioned ? place.x : centred,
+                                    place.positioned ? place.y : centred, place.width, place.height,
+                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!impl->window) {
         const std::string error = SDL_GetError();
         TTF_Quit();
@@ -159,7 +178,26 @@ SdlBackend::SdlBackend(SdlOptions options) : impl(std::make_unique<Impl>()) {
         }
     }
     SDL_StartTextInput();
+    {
+        // A driver that cannot tell its pixels per point gets the asked scale by a window with
+        // that many more pixels; one that can (a high-DPI display) already has them.
+        int pixelsW = 0, pixelsH = 0, pointsW = 0, pointsH = 0;
+        SDL_GetWindowSize(impl->window, &pointsW, &pointsH);
+        if (SDL_GetRendererOutputSize(impl->renderer, &pixelsW, &pixelsH) != 0) {
+            pixelsW = pointsW;
+            pixelsH = pointsH;
+        }
+        if (pixelsW <= pointsW && options.pixelScale > 1) {
+            const float scale = std::min(options.pixelScale, 8.0f);
+            SDL_SetWindowSize(impl->window, static_cast<int>(std::lround(static_cast<float>(place.width) * scale)),
+                              static_cast<int>(std::lround(static_cast<float>(place.height) * scale)));
+            impl->emulatedDensity = scale;
+        }
+    }
     impl->UpdateScreenSize();
+    if (options.fullscreen) {
+        ToggleFullscreen();
+    }
 
     // A soft round dot for particles, drawn once.
     constexpr int DotSize = 32;
@@ -223,21 +261,35 @@ SdlBackend::~SdlBackend() {
 }
 
 void SdlBackend::Impl::UpdateScreenSize() {
-    int w = 0, h = 0;
+    // The layout follows the pixels the renderer really draws into, asked again at every
+    // change: a window manager may refuse a size or full screen, and then nothing changed.
+    int w = 0, h = 0, pointsW = 0, pointsH = 0;
+    SDL_GetWindowSize(window, &pointsW, &pointsH);
     if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0 || w <= 0 || h <= 0) {
-        SDL_GetWindowSize(window, &w, &h);
+        w = pointsW;
+        h = pointsH;
     }
     width = std::max(1, w);
     height = std::max(1, h);
+    pointerScaleX = pointsW > 0 ? static_cast<float>(width) / static_cast<float>(pointsW) : 1;
+    pointerScaleY = pointsH > 0 ? static_cast<float>(height) / static_cast<float>(pointsH) : 1;
+    density = emulatedDensity > 0 ? emulatedDensity : std::max(1.0f, pointerScaleY);
     if (Screen::Width() != width || Screen::Height() != height || Screen::SafeArea().width == 0) {
         Screen::SetSize(width, height);
     }
+    Screen::SetPixelDensity(density);
     const SdlOptions& o = options;
     if (o.safeLeft > 0 || o.safeTop > 0 || o.safeRight > 0 || o.safeBottom > 0) {
-        Screen::SetSafeArea(Rect{o.safeLeft, o.safeBottom,
-                                 std::max(0.0f, static_cast<float>(width) - o.safeLeft - o.safeRight),
-                                 std::max(0.0f, static_cast<float>(height) - o.safeTop - o.safeBottom)});
+        // The insets are in points, as a phone's notch is.
+        const float l = o.safeLeft * density, t = o.safeTop * density, r = o.safeRight * density,
+                    b = o.safeBottom * density;
+        Screen::SetSafeArea(Rect{l, b, std::max(0.0f, static_cast<float>(width) - l - r),
+                                 std::max(0.0f, static_cast<float>(height) - t - b)});
     }
+}
+
+Vec2 SdlBackend::Impl::PointerPixels(int x, int y) const {
+    return {static_cast<float>(x) * pointerScaleX, ToSdlY(static_cast<float>(y) * pointerScaleY)};
 }
 
 void SdlBackend::PollEvents(Engine& engine) {
@@ -248,18 +300,13 @@ void SdlBackend::PollEvents(Engine& engine) {
                 engine.NotifyQuit();
                 break;
             case SDL_MOUSEBUTTONDOWN:
-                Input::QueuePointerDown(
-                    {static_cast<float>(e.button.x), impl->ToSdlY(static_cast<float>(e.button.y))},
-                    MapButton(e.button.button));
+                Input::QueuePointerDown(impl->PointerPixels(e.button.x, e.button.y), MapButton(e.button.button));
                 break;
             case SDL_MOUSEBUTTONUP:
-                Input::QueuePointerUp(
-                    {static_cast<float>(e.button.x), impl->ToSdlY(static_cast<float>(e.button.y))},
-                    MapButton(e.button.button));
+                Input::QueuePointerUp(impl->PointerPixels(e.button.x, e.button.y), MapButton(e.button.button));
                 break;
             case SDL_MOUSEMOTION:
-                Input::QueuePointerMove(
-                    {static_cast<float>(e.motion.x), impl->ToSdlY(static_cast<float>(e.motion.y))});
+                Input::QueuePointerMove(impl->PointerPixels(e.motion.x, e.motion.y));
                 break;
             case SDL_MOUSEWHEEL: {
                 const float steps = static_cast<float>(e.wheel.y);
@@ -313,11 +360,14 @@ void SdlBackend::PollEvents(Engine& engine) {
                         }
                         break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    case SDL_WINDOWEVENT_RESIZED:
+                    case SDL_WINDOWEVENT_MAXIMIZED:
                         impl->UpdateScreenSize();
                         impl->mustDraw = true;
                         break;
                     case SDL_WINDOWEVENT_SHOWN:
                     case SDL_WINDOWEVENT_EXPOSED:
+                        impl->UpdateScreenSize();
                         impl->mustDraw = true;  // what was on screen is gone
                         break;
                     default:
@@ -334,14 +384,53 @@ void SdlBackend::ToggleFullscreen() {
     impl->fullscreen = !impl->fullscreen;
     if (impl->fullscreen) {
         SDL_GetWindowSize(impl->window, &impl->windowedWidth, &impl->windowedHeight);
+        SDL_GetWindowPosition(impl->window, &impl->windowedX, &impl->windowedY);
     }
-    SDL_SetWindowFullscreen(impl->window, impl->fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (SDL_SetWindowFullscreen(impl->window, impl->fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        Log::Warning(std::string("Full screen could not be switched: ") + SDL_GetError());
+        impl->fullscreen = !impl->fullscreen;
+    }
     if (!impl->fullscreen && impl->windowedWidth > 0 && impl->windowedHeight > 0) {
         // Not every video driver gives the window its size back by itself.
         SDL_SetWindowSize(impl->window, impl->windowedWidth, impl->windowedHeight);
     }
     impl->UpdateScreenSize();
     impl->mustDraw = true;
+}
+
+bool SdlBackend::Fullscreen() const {
+    return impl->fullscreen;
+}
+
+float SdlBackend::PixelDensity() const {
+    return impl->density;
+}
+
+WindowPlacement SdlBackend::Placement() const {
+    WindowPlacement p;
+    int w = 0, h = 0, x = 0, y = 0;
+    SDL_GetWindowSize(impl->window, &w, &h);
+    SDL_GetWindowPosition(impl->window, &x, &y);
+    if (impl->fullscreen) {
+        w = impl->windowedWidth;
+        h = impl->windowedHeight;
+        x = impl->windowedX;
+        y = impl->windowedY;
+    }
+    // SDL's window units are points, except where the pixels per point are emulated.
+    const float perPoint = impl->emulatedDensity > 0 ? impl->emulatedDensity : 1.0f;
+    p.width = std::max(WindowPlacement::SmallestSide, static_cast<int>(std::lround(static_cast<float>(w) / perPoint)));
+    p.height = std::max(WindowPlacement::SmallestSide, static_cast<int>(std::lround(static_cast<float>(h) / perPoint)));
+    p.positioned = true;
+    p.x = x;
+    p.y = y;
+    p.display = std::max(0, SDL_GetWindowDisplayIndex(impl->window));
+    p.fullscreen = impl->fullscreen;
+    return p;
+}
+
+std::vector<SdlBackend::TextDraw> SdlBackend::TextDraws() const {
+    return impl->shownTextDraws;
 }
 
 void SdlBackend::RequestScreenshot(std::string path) {
@@ -388,7 +477,9 @@ SdlTexture* SdlBackend::Impl::Sprite(const std::string& name) {
         SdlTexture t;
         const std::string path = (Paths::AssetsPath() / "Sprites" / (name + ".svg")).string();
         SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-        SDL_Surface* surface = rw ? IMG_LoadSizedSVG_RW(rw, SpriteRasterWidth, 0) : nullptr;
+        // Art is rasterised for the display's pixels, not stretched up from a small bitmap.
+        const int rasterWidth = static_cast<int>(static_cast<float>(SpriteRasterWidth) * std::min(density, 4.0f));
+        SDL_Surface* surface = rw ? IMG_LoadSizedSVG_RW(rw, rasterWidth, 0) : nullptr;
         if (rw)
             SDL_RWclose(rw);
         if (surface) {
@@ -599,6 +690,7 @@ void SdlBackend::Render(Engine& /*engine*/) {
         return;
     }
     impl->ops.clear();
+    impl->textDraws.clear();
     impl->DrawSprites();
     impl->PushClip(nullptr);
     impl->DrawParticles();
@@ -622,6 +714,7 @@ void SdlBackend::Render(Engine& /*engine*/) {
     ++impl->framesDrawn;
     impl->mustDraw = false;
     std::swap(impl->ops, impl->shownOps);
+    std::swap(impl->textDraws, impl->shownTextDraws);
     impl->shownClear = impl->clearColor;
     if (impl->flushFrame && impl->finishFrame) {
         // Handed over each frame so drawing overlaps the next frame's work; waited for every

@@ -227,6 +227,9 @@ void SdlBackend::Impl::DrawTextAt(const std::string& text, int pixelSize, float 
     const SDL_FRect dst{std::round(left), std::round(top), static_cast<float>(line->width),
                         static_cast<float>(line->height)};
     PushCopy(line->texture, dst, color);
+    if (options.recordTextDraws) {
+        textDraws.push_back({text, pixelSize, dst.h, line->height});
+    }
 }
 
 void SdlBackend::Impl::DrawCanvases() {
@@ -253,7 +256,9 @@ void SdlBackend::Impl::DrawCanvases() {
             PushCopy(texture->texture, dst, ColorBytes(c));
         } else if (const auto* text = dynamic_cast<const UI::Text*>(e.graphic)) {
             const float scale = std::abs(e.frame.scale.y);
-            const int pixelSize = static_cast<int>(std::lround(static_cast<float>(text->fontSize) * scale));
+            const float drawnSize = text->DrawnSize();
+            // Rasterised at the size it stands on screen, so no line is a stretched bitmap.
+            const int pixelSize = static_cast<int>(std::lround(drawnSize * scale));
             if (pixelSize < 2) {
                 continue;
             }
@@ -271,8 +276,7 @@ void SdlBackend::Impl::DrawCanvases() {
                     const UI::Text::Line& line = lines.front();
                     const size_t at = std::min(static_cast<size_t>(text->caretPosition), line.text.size());
                     x = local.x + line.x +
-                        UI::FontMetrics::Width(std::string_view(line.text).substr(0, at),
-                                               static_cast<float>(text->fontSize));
+                        UI::FontMetrics::Width(std::string_view(line.text).substr(0, at), drawnSize);
                     y = local.y + line.y;
                 } else if (!lines.empty()) {
                     x = local.x + lines.back().x + lines.back().width;

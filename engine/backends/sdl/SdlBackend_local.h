@@ -43,8 +43,17 @@ struct SdlBackend::Impl {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     bool fullscreen = false;
-    int windowedWidth = 0;  // the window's size before it went full screen
+    int windowedWidth = 0;  // the window's size (SDL's units) and place before it went full screen
     int windowedHeight = 0;
+    int windowedX = 0;
+    int windowedY = 0;
+    // Pixels per point reported to the layout, and pixels per unit of SDL's window coordinates
+    // (what pointer events come in): both 2 on a real high-DPI display; with an emulated scale
+    // the window itself has the pixels, so its coordinates already are pixels.
+    float density = 1;
+    float emulatedDensity = 0;  // SdlOptions::pixelScale where the driver could not tell
+    float pointerScaleX = 1;
+    float pointerScaleY = 1;
     bool minimized = false;
     int width = 0;
     int height = 0;
@@ -82,6 +91,9 @@ struct SdlBackend::Impl {
     void (*finishFrame)() = nullptr;
 
     void UpdateScreenSize();
+    Vec2 PointerPixels(int x, int y) const;
+    std::vector<SdlBackend::TextDraw> textDraws;  // this frame's, being written
+    std::vector<SdlBackend::TextDraw> shownTextDraws;
     SdlTexture* Sprite(const std::string& name);
     TTF_Font* Font(int pixelSize);
     SdlTexture* TextLine(const std::string& text, int pixelSize);
