@@ -39,7 +39,7 @@ const ProgramHelp& GameHelp() {
               "high-DPI display; the window then has N times the pixels",
               "the display's own"},
              {"--safe-area", "L,T,R,B",
-              "insets in pixels that the interface keeps clear, as a phone's "
+              "insets in points that the interface keeps clear, as a phone's "
               "notch and bars would",
               "0,0,0,0"},
              {"--demo", "", "show the interface demo instead of the game", ""},

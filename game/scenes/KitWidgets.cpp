@@ -111,8 +111,9 @@ Lumo::Object* KitWidgets::CounterStrip(Lumo::Object* parent) {
     Lumo::UI::Image* heart = Lumo::UI::Controls::CreateImage("Heart", object, KitSpriteNames::Heart);
     heart->raycastTarget = false;
     PlaceFromTop(heart->GetRectTransform(), {-420, 72}, {90, 90});
-    Label(object, "Lives", "", {-310, 72}, {120, 80}, 60)->alignment = Lumo::UI::TextAnchor::MiddleLeft;
-    Label(object, "Countdown", "", {-300, 140}, {360, 40}, 30);
+    Label(object, "Lives", "", {-310, 62}, {120, 80}, 60)->alignment = Lumo::UI::TextAnchor::MiddleLeft;
+    // Room within the strip for the countdown at the smallest readable size of a low window.
+    Label(object, "Countdown", "", {-300, 122}, {360, 56}, 30);
 
     Lumo::UI::Image* coin = Lumo::UI::Controls::CreateImage("Coin", object, KitSpriteNames::Coin);
     coin->raycastTarget = false;

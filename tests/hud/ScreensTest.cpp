@@ -251,6 +251,24 @@ protected:
             for (const auto& line : shown) {
                 EXPECT_LE(line.width, box.width + 1) << what << " runs out of its box";
             }
+            // The lines stand on what is behind them: the nearest picture among the text's parents.
+            const Lumo::UI::Image* ground = nullptr;
+            for (const Lumo::Object* o = text->GetObject()->Parent(); o && !ground; o = o->Parent()) {
+                ground = o->GetComponent<Lumo::UI::Image>();
+                if (ground && Covers(ground->GetRectTransform()->ScreenRect(), screen)) {
+                    ground = nullptr;  // a backdrop over the whole screen holds anything
+                }
+            }
+            if (ground) {
+                const Rect under = ground->GetRectTransform()->ScreenRect();
+                const float lineHeight = Lumo::UI::FontMetrics::LineHeight(size) * text->lineSpacing;
+                for (const auto& line : shown) {
+                    const Lumo::Vec2 a = e.frame.ToScreen({box.x + line.x, box.y + line.y});
+                    const Lumo::Vec2 b = e.frame.ToScreen({box.x + line.x + line.width, box.y + line.y + lineHeight});
+                    EXPECT_TRUE(Covers(under, Rect{a.x, a.y, b.x - a.x, b.y - a.y}))
+                        << what << " stands out of " << ground->GetObject()->Name();
+                }
+            }
             if (text->horizontalOverflow == Lumo::UI::HorizontalWrapMode::Wrap) {
                 for (size_t start = 0; start < text->text.size();) {
                     const size_t end = std::min(text->text.find_first_of(" \n", start), text->text.size());

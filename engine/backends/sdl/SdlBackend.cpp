@@ -386,13 +386,32 @@ void SdlBackend::ToggleFullscreen() {
         SDL_GetWindowSize(impl->window, &impl->windowedWidth, &impl->windowedHeight);
         SDL_GetWindowPosition(impl->window, &impl->windowedX, &impl->windowedY);
     }
-    if (SDL_SetWindowFullscreen(impl->window, impl->fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-        Log::Warning(std::string("Full screen could not be switched: ") + SDL_GetError());
-        impl->fullscreen = !impl->fullscreen;
-    }
-    if (!impl->fullscreen && impl->windowedWidth > 0 && impl->windowedHeight > 0) {
-        // Not every video driver gives the window its size back by itself.
+    if (impl->fullscreen && !HasWindowManager(impl->window)) {
+        // Nobody else will: the window itself takes its display's whole area.
+        SDL_Rect area{};
+        const int display = std::max(0, SDL_GetWindowDisplayIndex(impl->window));
+        if (SDL_GetDisplayBounds(display, &area) == 0) {
+            impl->selfFullscreen = true;
+            SDL_SetWindowBordered(impl->window, SDL_FALSE);
+            SDL_SetWindowPosition(impl->window, area.x, area.y);
+            SDL_SetWindowSize(impl->window, area.w, area.h);
+        } else {
+            impl->fullscreen = false;
+        }
+    } else if (impl->selfFullscreen) {
+        impl->selfFullscreen = false;
+        SDL_SetWindowBordered(impl->window, SDL_TRUE);
         SDL_SetWindowSize(impl->window, impl->windowedWidth, impl->windowedHeight);
+        SDL_SetWindowPosition(impl->window, impl->windowedX, impl->windowedY);
+    } else {
+        if (SDL_SetWindowFullscreen(impl->window, impl->fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+            Log::Warning(std::string("Full screen could not be switched: ") + SDL_GetError());
+            impl->fullscreen = !impl->fullscreen;
+        }
+        if (!impl->fullscreen && impl->windowedWidth > 0 && impl->windowedHeight > 0) {
+            // Not every video driver gives the window its size back by itself.
+            SDL_SetWindowSize(impl->window, impl->windowedWidth, impl->windowedHeight);
+        }
     }
     impl->UpdateScreenSize();
     impl->mustDraw = true;

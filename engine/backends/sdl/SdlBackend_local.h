@@ -17,6 +17,11 @@ namespace Lumo {
 
 class Engine;
 
+// Whether the window's desktop has a window manager to make a window full screen. Without one
+// on X11 SDL asks nobody, believes the window took the screen's size, and draws a layout that
+// size into the unchanged window. True wherever it cannot tell.
+bool HasWindowManager(SDL_Window* window);
+
 struct SdlTexture {
     SDL_Texture* texture = nullptr;
     int width = 0;
@@ -43,6 +48,7 @@ struct SdlBackend::Impl {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     bool fullscreen = false;
+    bool selfFullscreen = false;  // full screen by our own size and place: no window manager
     int windowedWidth = 0;  // the window's size (SDL's units) and place before it went full screen
     int windowedHeight = 0;
     int windowedX = 0;
