@@ -42,8 +42,13 @@ void ExitLevelPopup::Resume() {
 void ExitLevelPopup::Leave() {
     Lumo::Audio::PlaySound("Button");
     Common::PuzzleMatchManager* manager = Common::PuzzleMatchManager::instance;
-    if (manager && manager->livesSystem) {
+    // A level whose goals are met is won, its cascade still playing: leaving it gives up nothing.
+    const bool givesUp = !scene || scene->QuitGivesUpLevel();
+    if (givesUp && manager && manager->livesSystem) {
         manager->livesSystem->RemoveLife();
+        if (scene) {
+            scene->LifeTaken();
+        }
     }
     Common::AccountServices::Flush(true);
     Close();

@@ -113,6 +113,7 @@ public:
 protected:
     void Start() override;
     void Update() override;
+    void LateUpdate() override;
     void OnDestroy() override;
     // A minimised game pauses itself: the pause menu opens and the clock stands still.
     void OnApplicationPause(bool paused) override;
@@ -121,9 +122,12 @@ private:
     void ShowLoadError(const std::string& problem);
     bool GoalsMet() const;
     // Stores what the win earned so far (next level, stars, best score) and commits it at once,
-    // so neither a quit nor kill -9 in the end sequence can lose it.
+    // so neither a quit nor kill -9 in the end sequence can lose it; again whenever the score
+    // has grown since.
     void SecureWin();
     bool lifeSettled = false;
+    bool winSecured = false;
+    int securedScore = 0;
     std::vector<Lumo::Weak<Lumo::Object>> openPopups;
     Lumo::Object* darkener = nullptr;
     std::string lastPopupName;

@@ -70,10 +70,6 @@ void GameScene::CheckEndGame() {
     if (boosterMode) {
         DisableBoosterMode();
     }
-    const bool unlocked = LevelResult::UnlockNextLevel(level->id);
-    if (Common::PuzzleMatchManager::instance) {
-        Common::PuzzleMatchManager::instance->unlockedNextLevel = unlocked;
-    }
     SecureWin();
     const bool award = level->limitType == Common::LimitType::Moves && level->awardSpecialCandies &&
                        gameBoard->currentLimit >= 1;
@@ -97,10 +93,36 @@ bool GameScene::GoalsMet() const {
 }
 
 void GameScene::SecureWin() {
-    lifeSettled = true;
     const int score = gameBoard->gameState.score;
+    const bool first = !winSecured;
+    if (first) {
+        // Once only: a second unlock would find the next level open and clear the flag.
+        winSecured = true;
+        lifeSettled = true;
+        const bool unlocked = LevelResult::UnlockNextLevel(level->id);
+        if (Common::PuzzleMatchManager::instance) {
+            Common::PuzzleMatchManager::instance->unlockedNextLevel = unlocked;
+        }
+    } else if (score <= securedScore) {
+        return;
+    }
+    securedScore = score;
     LevelResult::RecordWin(level->id, LevelResult::Stars(*level, score), score);
-    Common::AccountServices::Flush(true);
+    // The win itself goes to the cloud at once; the points the cascade adds go to the disk in
+    // their frame and ride the next upload, which the win popup's flush asks for.
+    Common::AccountServices::Flush(first);
+}
+
+void GameScene::LateUpdate() {
+    // The cascade counts its clears as it plays, and goals once met stay met: from that frame the
+    // level is won, whatever the animation still shows, so the win goes to disk now and follows
+    // the score as the cascade and the award add to it. The popup comes when the board is still.
+    if (!gameStarted || !gameBoard || !level || level->goals.empty()) {
+        return;
+    }
+    if (winSecured || (!gameFinished && !lifeSettled && GoalsMet())) {
+        SecureWin();
+    }
 }
 
 bool GameScene::QuitGivesUpLevel() {
@@ -109,10 +131,6 @@ bool GameScene::QuitGivesUpLevel() {
     }
     // The winning move's cascade may still run: its goals are met, so it is won.
     if (!gameFinished && GoalsMet()) {
-        const bool unlocked = LevelResult::UnlockNextLevel(level->id);
-        if (Common::PuzzleMatchManager::instance) {
-            Common::PuzzleMatchManager::instance->unlockedNextLevel = unlocked;
-        }
         SecureWin();
         return false;
     }
@@ -213,6 +231,8 @@ void GameScene::RestartGame() {
     gameStarted = false;
     gameFinished = false;
     lifeSettled = false;
+    winSecured = false;
+    securedScore = 0;
     resultText.clear();
     if (!gameBoard) {
         return;

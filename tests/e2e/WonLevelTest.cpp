@@ -3,6 +3,9 @@
 // level given up before the win costs exactly one. The level is one of our own: any first swap
 // at the keyboard's starting cell wins it.
 #include <fstream>
+#include <iterator>
+#include <random>
+#include <vector>
 
 #include "ProcessFixture.h"
 
@@ -74,8 +77,8 @@ protected:
 };
 
 // The moments count frames from the goals met on screen (the winning move's cascade still runs)
-// or from the win popup. A quit at any of them stores the win; a kill before the level's end
-// cannot, but it costs no life either, and once the win popup shows the win is on disk.
+// or from the win popup. A quit or a kill at any of them keeps the win and costs no life: the win
+// is on disk from the frame the cascade's clears meet the goals.
 TEST_F(WonLevelTest, EndingTheGameAnyMomentAfterTheWinCostsNoLife) {
     struct Moment {
         const char* after;  // what the script waits for before counting frames
@@ -97,8 +100,14 @@ TEST_F(WonLevelTest, EndingTheGameAnyMomentAfterTheWinCostsNoLife) {
         {"Level complete", 20, true},
         {"Level complete", 300, true},
     };
+    std::vector<Moment> all(std::begin(moments), std::end(moments));
+    // Kills at seeded frames of the cascade and the award that follow the goals met.
+    std::mt19937 random(static_cast<std::mt19937::result_type>(CaseSeed(19)));
+    for (int i = 0; i < 4; ++i) {
+        all.push_back({"10/10", std::uniform_int_distribution<int>(0, 240)(random), true});
+    }
     int n = 0;
-    for (const Moment& moment : moments) {
+    for (const Moment& moment : all) {
         const std::string player = "winner-" + std::to_string(n);
         const std::filesystem::path device = Device("won-" + std::to_string(n++));
         const std::string frames = "frames " + std::to_string(moment.frames);
@@ -116,10 +125,8 @@ TEST_F(WonLevelTest, EndingTheGameAnyMomentAfterTheWinCostsNoLife) {
             ASSERT_EQ(game->Finish(), 0) << Transcript(*game);
         }
         Expected won;
-        if (!moment.kill || std::string(moment.after) == "Level complete") {
-            won.level = 2;
-            won.stars = {{1, 1}};
-        }
+        won.level = 2;
+        won.stars = {{1, 1}};
         EXPECT_EQ(LivesAfterRestart(device, player, won), 5)
             << (moment.kill ? "killed " : "quit ") << moment.frames << " frames after " << moment.after
             << Transcript(*game);

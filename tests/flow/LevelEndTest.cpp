@@ -14,10 +14,12 @@
 #include "common/Goal.h"
 #include "core/Motion.h"
 #include "engine/Audio.h"
+#include "engine/Prefab.h"
 #include "engine/Time.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "popups/BuyBoostersPopup.h"
+#include "popups/ExitLevelPopup.h"
 #include "popups/InGameSettingsPopup.h"
 #include "popups/LosePopup.h"
 #include "popups/NoMovesOrTimePopup.h"
@@ -602,6 +604,77 @@ TEST_F(QuitAtEndTest, AWonLevelNeverCostsALifeAtAnyFrameOfItsEnd) {
     EXPECT_TRUE(won);
     EXPECT_TRUE(Settled()) << "the win popup did not settle";
     EXPECT_EQ(QuitInChild(true, maxLives), 0) << "quit on the settled win popup";
+}
+
+// What a kill -9 at each frame of the end would leave: the last flush's counters. From the frame
+// the cascade's clears meet the goals, the win is committed with the score so far (the cascade and
+// the award still add to it), and the stars the win popup shows are the ones stored.
+TEST_F(QuitAtEndTest, EveryFrameFromTheGoalsMetHasTheWinCommitted) {
+    // The services' flush as the live one does it: what is stored now is what is committed.
+    struct Committed {
+        int nextLevel = 0;
+        int stars = 0;
+        int score = 0;
+        int lives = 0;
+    };
+    struct CommittingServices : FakeServices {
+        void FlushProgress(bool immediate) override {
+            FakeServices::FlushProgress(immediate);
+            committed = {PlayerProgress::GetInt("next_level"), PlayerProgress::GetInt("level_stars_1"),
+                         PlayerProgress::GetInt("level_score_1"), PlayerProgress::GetInt("num_lives")};
+        }
+        Committed committed;
+    } services;
+    Common::AccountServices::Attach(&services);
+    const std::unique_ptr<FakeServices, void (*)(FakeServices*)> detach(
+        &services, [](FakeServices* s) { Common::AccountServices::Detach(s); });
+    const Committed& committed = services.committed;
+    Open(WinningLevel());
+    Play();
+    const int maxLives = manager->gameConfig.maxLives;
+    Drag(2, 1, 3, 1);
+    int wonAt = -1;
+    int frame = 0;
+    for (; frame < 3000 && !Settled(); ++frame) {
+        Frames();
+        if (!GoalsMet()) {
+            ASSERT_EQ(committed.nextLevel, 0) << "frame " << frame << ": nothing is won yet";
+            continue;
+        }
+        wonAt = wonAt < 0 ? frame : wonAt;
+        const int score = board->gameState.score;
+        ASSERT_EQ(committed.nextLevel, 2) << "frame " << frame;
+        ASSERT_EQ(committed.score, score) << "frame " << frame;
+        ASSERT_EQ(committed.stars, Scenes::LevelResult::Stars(board->level, score)) << "frame " << frame;
+        ASSERT_EQ(committed.lives, maxLives) << "frame " << frame;
+    }
+    ASSERT_TRUE(Settled());
+    EXPECT_GT(frame - wonAt, 60) << "the cascade and the award play on after the goals are met";
+    auto* win = Find<Popups::WinPopup>();
+    ASSERT_NE(win, nullptr);
+    EXPECT_EQ(win->Stars(), committed.stars) << "the stars shown are the stars stored";
+}
+
+// The pause menu's Leave gives the level up only while it is not won.
+TEST_F(QuitAtEndTest, LeavingCostsALifeOnlyBeforeTheGoalsAreMet) {
+    for (const bool met : {false, true}) {
+        SCOPED_TRACE(met ? "goals met, the cascade still playing" : "goals open");
+        Fresh();
+        const int maxLives = manager->gameConfig.maxLives;
+        if (met) {
+            Drag(2, 1, 3, 1);
+            ASSERT_TRUE(host->FastForwardUntil([this] { return GoalsMet(); }, 10));
+            ASSERT_FALSE(scene->gameFinished);
+        }
+        Lumo::Prefabs::Register(Popups::ExitLevelPopup::Name, &Popups::ExitLevelPopup::Build);
+        Lumo::Object* popup = scene->OpenPopup(Popups::ExitLevelPopup::Name, {}, true);
+        ASSERT_NE(popup, nullptr);
+        popup->GetComponent<Popups::ExitLevelPopup>()->Leave();
+        EXPECT_EQ(Lives(), met ? maxLives : maxLives - 1);
+        EXPECT_EQ(PlayerProgress::GetInt("next_level"), met ? 2 : 0);
+        host->GetEngine().NotifyQuit();
+        EXPECT_EQ(Lives(), met ? maxLives : maxLives - 1) << "a quit after leaving takes no second life";
+    }
 }
 
 TEST_F(QuitAtEndTest, ALostLevelCostsExactlyOneLifeWhenQuitOnItsLosePopup) {
