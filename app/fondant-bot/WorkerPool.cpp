@@ -35,7 +35,7 @@ std::string Clean(std::string text) {
     return text;
 }
 
-[[noreturn]] void WorkerMain(int fd, std::atomic<size_t>* next, const std::vector<Job>& jobs,
+[[noreturn]] void WorkerMain(int fd, std::atomic<size_t>* next, const JobList& jobs,
                              const PoolSettings& settings, const std::filesystem::path& scratch) {
     int status = 0;
     try {
@@ -155,7 +155,7 @@ bool WorkerPool::DecodeResult(const std::string& line, size_t& jobIndex, RunResu
     return true;
 }
 
-void WorkerPool::Run(const std::vector<Job>& jobs, const PoolSettings& settings,
+void WorkerPool::Run(const JobList& jobs, const PoolSettings& settings,
                      const ResultHandler& onResult) {
     if (jobs.empty()) {
         return;

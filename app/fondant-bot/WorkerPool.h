@@ -20,6 +20,22 @@ struct Job {
     uint64_t seed = 1;
 };
 
+// The jobs of a pool, each computed from its index when a worker takes it: a sweep of 100,000
+// runs holds no list of them, which every forked worker would otherwise carry in its memory.
+class JobList {
+public:
+    JobList(size_t count, std::function<Job(size_t)> jobAt) : count(count), jobAt(std::move(jobAt)) {}
+    JobList(const std::vector<Job>& jobs)  // NOLINT: a list is a job list
+        : count(jobs.size()), jobAt([&jobs](size_t i) { return jobs[i]; }) {}
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    Job operator[](size_t i) const { return jobAt(i); }
+
+private:
+    size_t count;
+    std::function<Job(size_t)> jobAt;
+};
+
 struct PoolSettings {
     int workers = 1;
     std::string strategy = "greedy";
@@ -45,7 +61,7 @@ struct PoolSettings {
 class WorkerPool {
 public:
     using ResultHandler = std::function<void(size_t jobIndex, const RunResult& result)>;
-    static void Run(const std::vector<Job>& jobs, const PoolSettings& settings,
+    static void Run(const JobList& jobs, const PoolSettings& settings,
                     const ResultHandler& onResult);
 
     // The line format between a worker and the pool (public for tests).

@@ -303,29 +303,29 @@ int main(int argc, char** argv) {
     // The whole sweep, level by level and seed by seed; this shard plays its slice of it.
     const size_t sweepRuns = levels.size() * static_cast<size_t>(runs);
     const auto [firstRun, endRun] = shard.Range(sweepRuns);
-    std::vector<Job> jobs;
-    std::vector<size_t> jobSlot;  // which of this shard's levels a job belongs to
+    // Job i is run firstRun + i of the sweep; its slot is its level among this shard's levels.
+    const size_t runsPerLevel = static_cast<size_t>(runs);
+    const size_t firstLevelIndex = firstRun / runsPerLevel;
+    const JobList jobs(endRun - firstRun, [&](size_t i) {
+        const size_t run = firstRun + i;
+        return Job{levels[run / runsPerLevel], static_cast<uint64_t>(seed) + run % runsPerLevel};
+    });
+    const auto jobSlot = [&](size_t i) { return (firstRun + i) / runsPerLevel - firstLevelIndex; };
     std::vector<LevelSummary> summaries;
     std::vector<long long> remaining;
-    size_t slotLevelIndex = 0;
-    for (size_t run = firstRun; run < endRun; ++run) {
-        const size_t levelIndex = run / static_cast<size_t>(runs);
-        if (summaries.empty() || levelIndex != slotLevelIndex) {
-            LevelSummary summary;
-            summary.level = levels[levelIndex];
-            summary.strategy = settings.strategy;
-            summary.thinkSeconds = settings.thinkSeconds;
-            if (shard.count > 1) {
-                summary.shard = {static_cast<uint64_t>(shard.index), static_cast<uint64_t>(shard.count),
-                                 sweepRuns};
-            }
-            summaries.push_back(summary);
-            remaining.push_back(0);
-            slotLevelIndex = levelIndex;
+    for (size_t levelIndex = firstLevelIndex; firstRun < endRun && levelIndex * runsPerLevel < endRun;
+         ++levelIndex) {
+        LevelSummary summary;
+        summary.level = levels[levelIndex];
+        summary.strategy = settings.strategy;
+        summary.thinkSeconds = settings.thinkSeconds;
+        if (shard.count > 1) {
+            summary.shard = {static_cast<uint64_t>(shard.index), static_cast<uint64_t>(shard.count), sweepRuns};
         }
-        jobs.push_back({levels[levelIndex], static_cast<uint64_t>(seed) + run % static_cast<size_t>(runs)});
-        jobSlot.push_back(summaries.size() - 1);
-        ++remaining.back();
+        summaries.push_back(summary);
+        const size_t begin = std::max(firstRun, levelIndex * runsPerLevel);
+        const size_t end = std::min(endRun, (levelIndex + 1) * runsPerLevel);
+        remaining.push_back(static_cast<long long>(end - begin));
     }
 
     // Progress only for a person watching; a pipe or a log file gets the results alone.
@@ -336,7 +336,7 @@ int main(int argc, char** argv) {
         progress.Update(0, 0);
         // Lines come out in level order, each as soon as that level and all before it are done.
         WorkerPool::Run(jobs, settings, [&](size_t jobIndex, const RunResult& result) {
-            const size_t slot = jobSlot[jobIndex];
+            const size_t slot = jobSlot(jobIndex);
             summaries[slot].Add(result);
             --remaining[slot];
             ++runsDone;
