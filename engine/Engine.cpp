@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <stdexcept>
 
 #include "Audio.h"
@@ -292,6 +293,7 @@ void BeginInputFrame() {
     gInput.text.clear();
     gInput.keys.clear();
     gInput.scroll = 0;
+    std::fill(std::begin(gInput.pad.down), std::end(gInput.pad.down), false);
 }
 
 // Components read the pointer once a frame, so a press and a release that arrive together
@@ -312,6 +314,7 @@ void ApplyQueuedInput() {
         }
         switch (event.kind) {
             case InputState::Event::Down:
+                gInput.lastDevice = InputDevice::KeyboardAndMouse;
                 gInput.position = event.position;
                 gInput.down[event.button] = true;
                 gInput.held[event.button] = true;
@@ -329,10 +332,18 @@ void ApplyQueuedInput() {
                 gInput.text += event.text;
                 break;
             case InputState::Event::KeyPress:
+                gInput.lastDevice = InputDevice::KeyboardAndMouse;
                 gInput.keys.push_back(event.key);
                 break;
             case InputState::Event::Scroll:
+                gInput.lastDevice = InputDevice::KeyboardAndMouse;
                 gInput.scroll += event.scroll;
+                break;
+            case InputState::Event::Pad:
+            case InputState::Event::PadStick:
+            case InputState::Event::PadAdded:
+            case InputState::Event::PadRemoved:
+                ApplyPadEvent(event);
                 break;
         }
         edge = edge || button;
@@ -775,6 +786,7 @@ void Engine::Tick(float dt) {
     Detail::BeginInputFrame();
     backend->PollEvents(*this);
     Detail::ApplyQueuedInput();
+    Detail::ApplyPadFrame();
 
     // 3. Start (a Start that enables more components starts them in the same frame)
     do {

@@ -42,14 +42,28 @@ struct ClockState {
     int64_t frame = 0;
 };
 
+struct PadState {
+    int connected = 0;
+    bool buttons[PadButtonCount] = {};  // held on the pad itself
+    bool down[PadButtonCount] = {};     // this frame, repeats of a held direction too
+    float axes[2] = {0, 0};
+    int stickDirection = -1;  // the PadButton the stick leans to, or -1
+    int repeating = -1;       // the direction held since the last press, or -1
+    double repeatAt = 0;      // real time of its next repeat
+    StickSensitivity sensitivity = StickSensitivity::Normal;
+};
+
 struct InputState {
     struct Event {
-        enum Kind { Down, Up, Move, Text, KeyPress, Scroll } kind;
+        enum Kind { Down, Up, Move, Text, KeyPress, Scroll, Pad, PadStick, PadAdded, PadRemoved } kind;
         Vec2 position;
         int button = 0;
         std::string text;
         Key key = Key::Return;
         float scroll = 0;
+        PadButton padButton = PadButton::A;
+        bool padDown = false;
+        PadAxis padAxis = PadAxis::LeftX;
     };
     std::vector<Event> queue;
     bool held[3] = {false, false, false};
@@ -59,6 +73,8 @@ struct InputState {
     std::string text;
     std::vector<Key> keys;
     float scroll = 0;  // wheel steps this frame, positive away from the player
+    PadState pad;
+    InputDevice lastDevice = InputDevice::KeyboardAndMouse;
 };
 
 struct ScreenState {
@@ -100,6 +116,9 @@ ClockState& Clock();
 InputState& InputData();
 ScreenState& ScreenData();
 void BeginInputFrame();
+// Frame step 2, after the queue: the stick's direction and the repeats of a held one.
+void ApplyPadFrame();
+void ApplyPadEvent(const InputState::Event& event);
 void AdvanceTweens();
 void ResetTweens();
 std::optional<double> NextTweenDeadline();

@@ -30,6 +30,32 @@ enum class Key {
     Save,
 };
 
+// A game controller's buttons, by where they sit on a common pad (A at the bottom of the four).
+enum class PadButton {
+    A,
+    B,
+    X,
+    Y,
+    Back,
+    Start,
+    LeftShoulder,
+    RightShoulder,
+    Up,
+    Down,
+    Left,
+    Right,
+};
+inline constexpr int PadButtonCount = 12;
+
+// The left stick's two axes, each from -1 to 1: X positive to the right, Y positive up.
+enum class PadAxis { LeftX, LeftY };
+
+// What the player touched last: prompts show keys or pad buttons by it.
+enum class InputDevice { KeyboardAndMouse, Pad };
+
+// How far the stick must lean to move the focus, and how fast a held lean repeats.
+enum class StickSensitivity { Low, Normal, High };
+
 // Pointer and keyboard state of the current frame. The backend or a test queues events;
 // they take effect at the start of the next frame (frame order step 2).
 // Positions are screen pixels with the origin at the bottom left.
@@ -44,12 +70,31 @@ public:
     // Wheel steps this frame: positive when the wheel turns away from the player.
     static float MouseScrollDelta();
 
+    // Pads: any connected pad counts, all of them act as one. The four directions go down when
+    // the d-pad is pressed or the left stick leans past its dead zone, and again while either
+    // is held, as a held key repeats.
+    static bool GetPadButtonDown(PadButton button);
+    static bool GetPadButton(PadButton button);  // held (the d-pad's or the stick's direction)
+    static float GetPadAxis(PadAxis axis);
+    static int PadCount();
+    static InputDevice LastDevice();
+    static StickSensitivity GetStickSensitivity();
+    static void SetStickSensitivity(StickSensitivity sensitivity);
+    // Seconds before a held direction repeats, and between repeats, at a sensitivity.
+    static float RepeatDelay(StickSensitivity sensitivity);
+    static float RepeatInterval(StickSensitivity sensitivity);
+    static float DeadZone(StickSensitivity sensitivity);
+
     static void QueuePointerDown(Vec2 position, int button = 0);
     static void QueuePointerUp(Vec2 position, int button = 0);
     static void QueuePointerMove(Vec2 position);
     static void QueueText(const std::string& text);
     static void QueueKey(Key key);
     static void QueueScroll(float steps);
+    static void QueuePadButton(PadButton button, bool down);
+    static void QueuePadAxis(PadAxis axis, float value);  // clamped to -1 ... 1
+    static void QueuePadAdded();
+    static void QueuePadRemoved();
 };
 
 // Screen size in pixels and the safe area (the part not covered by notches or bars).

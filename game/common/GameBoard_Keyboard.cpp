@@ -1,8 +1,8 @@
-// Keyboard play: a cursor over the board, a pick that a tap would make, and the booster bar
-// below the board, so that a whole level can be played without a pointer. Escape belongs to
-// the scene: it pauses, and leaves booster mode.
+// Keyboard and pad play: a cursor over the board, a pick that a tap would make, and the booster
+// bar below the board, so that a whole level can be played without a pointer. Escape (and the
+// pad's B and Start) belong to the scene: they pause, and leave booster mode.
 #include "common/GameBoard.h"
-#include "engine/Input.h"
+#include "core/PlayerInput.h"
 #include "engine/Object.h"
 #include "engine/SpriteRenderer.h"
 #include "scenes/GameScene.h"
@@ -23,18 +23,17 @@ bool Shown(const UI::BuyBoosterButton* button) {
 }  // namespace
 
 void GameBoard::HandleKeyboardInput(UI::BuyBoosterButton* booster) {
-    using Lumo::Input;
-    using Lumo::Key;
-    const bool pick = Input::GetKeyDown(Key::Space) || Input::GetKeyDown(Key::Return);
+    using Core::PlayerInput;
+    const bool pick = PlayerInput::Pick();
     int dx = 0;
     int dy = 0;
-    if (Input::GetKeyDown(Key::Left)) {
+    if (PlayerInput::Left()) {
         dx = -1;
-    } else if (Input::GetKeyDown(Key::Right)) {
+    } else if (PlayerInput::Right()) {
         dx = 1;
-    } else if (Input::GetKeyDown(Key::Up)) {
+    } else if (PlayerInput::Up()) {
         dy = -1;
-    } else if (Input::GetKeyDown(Key::Down)) {
+    } else if (PlayerInput::Down()) {
         dy = 1;
     }
     const int width = level.width;

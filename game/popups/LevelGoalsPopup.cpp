@@ -12,6 +12,7 @@
 #include "engine/ui/Text.h"
 #include "scenes/SpriteNames.h"
 #include "ui/GameUi.h"
+#include "ui/KeyHint.h"
 
 namespace Fondant::Game::Popups {
 
@@ -48,6 +49,7 @@ void LevelGoalsPopup::Build(Lumo::Object& object) {
     hint->GetRectTransform()->anchorMax = {1, 0};
     hint->GetRectTransform()->sizeDelta = {0, 80};
     hint->GetRectTransform()->anchoredPosition = {0, 70};
+    UI::KeyHint::AddTo(hint->GetObject(), "Tap to start", "Press A to start");
 }
 
 void LevelGoalsPopup::SetGoals(int levelNumber, const std::vector<std::unique_ptr<Common::Goal>>& goals) {

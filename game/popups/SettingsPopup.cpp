@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/Motion.h"
+#include "core/PlayerInput.h"
 #include "engine/Audio.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -20,17 +21,19 @@ namespace Sprites = Scenes::KitSpriteNames;
 }  // namespace
 
 void SettingsPopup::Build(Lumo::Object& object) {
-    Lumo::Object* panel = PopupWidgets::Frame(object, {760, 1080});
+    Lumo::Object* panel = PopupWidgets::Frame(object, {760, 1220});
     auto* popup = object.AddComponent<SettingsPopup>();
     PopupWidgets::Line(panel, "Title", "Settings", 60, 72);
-    popup->soundButton = PopupWidgets::ActionButton(panel, "Sound", "", Sprites::ButtonYellow, {0, 760},
+    popup->soundButton = PopupWidgets::ActionButton(panel, "Sound", "", Sprites::ButtonYellow, {0, 900},
                                                     [popup] { popup->ToggleSound(); });
-    popup->musicButton = PopupWidgets::ActionButton(panel, "Music", "", Sprites::ButtonYellow, {0, 620},
+    popup->musicButton = PopupWidgets::ActionButton(panel, "Music", "", Sprites::ButtonYellow, {0, 760},
                                                     [popup] { popup->ToggleMusic(); });
-    popup->motionButton = PopupWidgets::ActionButton(panel, "Motion", "", Sprites::ButtonYellow, {0, 480},
+    popup->motionButton = PopupWidgets::ActionButton(panel, "Motion", "", Sprites::ButtonYellow, {0, 620},
                                                      [popup] { popup->ToggleMotion(); });
-    popup->textSizeButton = PopupWidgets::ActionButton(panel, "TextSize", "", Sprites::ButtonYellow, {0, 340},
+    popup->textSizeButton = PopupWidgets::ActionButton(panel, "TextSize", "", Sprites::ButtonYellow, {0, 480},
                                                        [popup] { popup->NextTextSize(); });
+    popup->stickButton = PopupWidgets::ActionButton(panel, "Stick", "", Sprites::ButtonYellow, {0, 340},
+                                                    [popup] { popup->NextStickSensitivity(); });
     popup->signOutButton = PopupWidgets::ActionButton(panel, "SignOut", "Sign out", Sprites::ButtonYellow,
                                                       {0, 200}, [popup] { popup->SignOut(); });
     PopupWidgets::ActionButton(panel, "Close", "Close", Sprites::ButtonBlue, {0, 40},
@@ -63,6 +66,17 @@ void SettingsPopup::NextTextSize() {
     ShowSwitches();
 }
 
+void SettingsPopup::NextStickSensitivity() {
+    using Lumo::StickSensitivity;
+    const StickSensitivity now = Core::PlayerInput::Sensitivity();
+    const StickSensitivity next = now == StickSensitivity::Low      ? StickSensitivity::Normal
+                                  : now == StickSensitivity::Normal ? StickSensitivity::High
+                                                                    : StickSensitivity::Low;
+    Core::PlayerInput::SetSensitivity(next);
+    Lumo::Audio::PlaySound("Button");
+    ShowSwitches();
+}
+
 void SettingsPopup::SignOut() {
     Lumo::Audio::PlaySound("Button");
     if (Common::AccountServices* services = Common::AccountServices::Current()) {
@@ -79,6 +93,9 @@ void SettingsPopup::ShowSwitches() {
     }
     if (Lumo::UI::Text* text = PopupWidgets::LabelOf(textSizeButton)) {
         text->text = "Text: " + std::to_string(Scenes::KitSettings::TextSizePercent()) + " %";
+    }
+    if (Lumo::UI::Text* text = PopupWidgets::LabelOf(stickButton)) {
+        text->text = "Stick: " + std::string(Core::PlayerInput::SensitivityName(Core::PlayerInput::Sensitivity()));
     }
 }
 

@@ -11,7 +11,8 @@ class Button;
 
 namespace Fondant::Game::Popups {
 
-// The sound, music and motion switches, the text size, and signing out of the account.
+// The sound, music and motion switches, the text size, the pad's stick sensitivity, and signing
+// out of the account.
 class SettingsPopup : public Popup {
 public:
     static constexpr const char* Name = "Popups/SettingsPopup";
@@ -22,6 +23,7 @@ public:
     Lumo::UI::Button* musicButton = nullptr;
     Lumo::UI::Button* motionButton = nullptr;
     Lumo::UI::Button* textSizeButton = nullptr;
+    Lumo::UI::Button* stickButton = nullptr;
     Lumo::UI::Button* signOutButton = nullptr;
 
     void ToggleSound();
@@ -30,6 +32,8 @@ public:
     void ToggleMotion();
     // Text at 100, 125 and 150 %, in turn; every screen follows at once.
     void NextTextSize();
+    // Low, Normal, High and round again: how far the stick leans before it moves the focus.
+    void NextStickSensitivity();
     // Signs the player out through the account services (which restart the game at sign-in).
     void SignOut();
 

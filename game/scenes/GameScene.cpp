@@ -8,15 +8,13 @@
 #include "common/LivesSystem.h"
 #include "common/PuzzleMatchManager.h"
 #include "core/FxPool.h"
+#include "core/PlayerInput.h"
 #include "core/ObjectPool.h"
 #include "engine/Audio.h"
-#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Prefab.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "popups/InGameSettingsPopup.h"
@@ -72,7 +70,7 @@ void GameScene::ShowLoadError(const std::string& problem) {
 }
 
 void GameScene::Update() {
-    if (Lumo::Input::GetKeyDown(Lumo::Key::Escape)) {
+    if (Core::PlayerInput::Back() || Core::PlayerInput::Pause()) {
         OnEscape();
     }
     if (!gameStarted || gameFinished || HasOpenPopup() || !gameBoard) {
@@ -197,12 +195,6 @@ void GameScene::OnApplicationPause(bool paused) {
 }
 
 void GameScene::OnEscape() {
-    // Escape in a text field ends the editing, nothing more.
-    if (auto* es = Lumo::UI::EventSystem::Current()) {
-        if (auto* field = dynamic_cast<Lumo::UI::InputField*>(es->Selected()); field && field->IsFocused()) {
-            return;
-        }
-    }
     if (!gameStarted && !gameFinished) {
         // Before play, Escape closes the goals popup like a tap does.
         if (Popups::Popup* top = TopmostPopup()) {

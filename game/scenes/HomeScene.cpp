@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/PuzzleMatchManager.h"
+#include "core/PlayerInput.h"
 #include "engine/Audio.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -24,6 +25,7 @@
 #include "scenes/KitSpriteNames.h"
 #include "scenes/KitWidgets.h"
 #include "scenes/MapScenery.h"
+#include "ui/CanvasKeys.h"
 
 namespace Fondant::Game::Scenes {
 
@@ -49,6 +51,10 @@ HomeScene* HomeScene::Build() {
                                               {-230, 1600}, {420, 130}, [home] { home->OpenCoinShop(); });
     home->giftCodeButton = KitWidgets::Button(content, "GiftCode", "Gift code", KitSpriteNames::ButtonRed,
                                               {230, 1600}, {420, 130}, [home] { home->OpenGiftCode(); });
+    auto* keys = canvas->AddComponent<UI::CanvasKeys>();
+    keys->canvas = canvas;
+    keys->screenButtons = content;
+    keys->screenFocus.first = home->playButton->GetObject();
     home->StartBobbing();
     return home;
 }
@@ -148,8 +154,8 @@ void HomeScene::OpenGiftCode() {
 }
 
 void HomeScene::Update() {
-    if (Lumo::Input::GetKeyDown(Lumo::Key::Escape)) {
-        KitWidgets::CloseTopmostPopup(canvasObject);
+    if (Core::PlayerInput::Back()) {
+        KitWidgets::CloseTopmostPopup(canvasObject, Core::PlayerInput::PadBack());
     }
     if (Lumo::Input::GetMouseButtonDown(0) && bobsLeft <= 0) {
         StartBobbing();

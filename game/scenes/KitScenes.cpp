@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/PuzzleMatchManager.h"
+#include "core/PlayerInput.h"
 #include "engine/Audio.h"
 #include "engine/Object.h"
 #include "engine/Prefab.h"
@@ -26,6 +27,7 @@
 #include "scenes/KitSpriteNames.h"
 #include "scenes/KitWidgets.h"
 #include "scenes/LevelMapScene.h"
+#include "ui/PadGreeting.h"
 
 namespace Fondant::Game::Scenes {
 
@@ -127,6 +129,8 @@ void RegisterKitScenes(int firstLevel) {
 GameSceneParts BuildKitGameScene(int levelNumber) {
     GameSceneParts parts = BuildGameScene(levelNumber);
     KitSettings::Apply();
+    Core::PlayerInput::Apply();
+    UI::PadGreeting::EnsureExists();
     KitWidgets::RegisterSounds();
     GameScene* scene = parts.scene;
     parts.canvas->AddComponent<KitLivesGate>()->scene = scene;

@@ -7,15 +7,14 @@
 
 #include "common/PuzzleMatchManager.h"
 #include "core/FitUi.h"
+#include "core/PlayerInput.h"
 #include "engine/Audio.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "popups/BuyCoinsPopup.h"
@@ -24,6 +23,7 @@
 #include "scenes/KitNavigation.h"
 #include "scenes/KitSettings.h"
 #include "scenes/KitSpriteNames.h"
+#include "ui/PadGreeting.h"
 
 namespace Fondant::Game::Scenes {
 
@@ -48,6 +48,8 @@ Lumo::Object* KitWidgets::OpenScreen(const std::string& name) {
         Lumo::Log::Error(std::string("The game configuration cannot be loaded: ") + error.what());
     }
     KitSettings::Apply();
+    Core::PlayerInput::Apply();
+    UI::PadGreeting::EnsureExists();
     RegisterSounds();
     return Screen(name);
 }
@@ -147,14 +149,21 @@ void KitWidgets::WireCounterStrip(Lumo::Object* strip, Lumo::Object* canvas) {
     }
 }
 
-bool KitWidgets::CloseTopmostPopup(Lumo::Object* canvas) {
-    if (!canvas) {
+bool KitWidgets::CloseTopmostPopup(Lumo::Object* canvas, bool evenWhileTyping) {
+    if (!evenWhileTyping && Core::PlayerInput::Typing()) {
         return false;
     }
-    if (auto* es = Lumo::UI::EventSystem::Current()) {
-        if (auto* field = dynamic_cast<Lumo::UI::InputField*>(es->Selected()); field && field->IsFocused()) {
-            return false;
-        }
+    Lumo::Object* top = TopmostPopup(canvas);
+    if (!top) {
+        return false;
+    }
+    top->GetComponent<Popups::Popup>()->Close();
+    return true;
+}
+
+Lumo::Object* KitWidgets::TopmostPopup(Lumo::Object* canvas) {
+    if (!canvas) {
+        return nullptr;
     }
     const std::vector<Lumo::Object*>& children = canvas->Children();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
@@ -163,11 +172,10 @@ bool KitWidgets::CloseTopmostPopup(Lumo::Object* canvas) {
             continue;
         }
         if (auto* popup = child->GetComponent<Popups::Popup>(); popup && !popup->IsClosing()) {
-            popup->Close();
-            return true;
+            return child;
         }
     }
-    return false;
+    return nullptr;
 }
 
 // The kit's sounds serve every screen: registered once, however many screens are built, so a

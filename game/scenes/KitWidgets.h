@@ -45,9 +45,11 @@ public:
     static Lumo::Object* CounterStrip(Lumo::Object* parent);
     // Wires a strip's buttons: lives to the lives popup, coins to the coin shop, over `canvas`.
     static void WireCounterStrip(Lumo::Object* strip, Lumo::Object* canvas);
-    // Escape on a kit screen: closes the topmost popup over `canvas` (a focused text field
-    // takes the key itself). True when one closed.
-    static bool CloseTopmostPopup(Lumo::Object* canvas);
+    // Escape or the pad's B on a kit screen: closes the topmost popup over `canvas` (a focused
+    // text field takes Escape itself; B closes all the same). True when one closed.
+    static bool CloseTopmostPopup(Lumo::Object* canvas, bool evenWhileTyping = false);
+    // The object of the topmost popup over `canvas` that is not closing, or none.
+    static Lumo::Object* TopmostPopup(Lumo::Object* canvas);
     // Registers the button and purchase sounds the screens play.
     static void RegisterSounds();
 };

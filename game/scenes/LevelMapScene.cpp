@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/PuzzleMatchManager.h"
+#include "core/PlayerInput.h"
 #include "engine/Audio.h"
 #include "engine/Input.h"
 #include "engine/Object.h"
@@ -26,6 +27,7 @@
 #include "scenes/KitSpriteNames.h"
 #include "scenes/KitWidgets.h"
 #include "scenes/MapScenery.h"
+#include "ui/CanvasKeys.h"
 
 namespace Fondant::Game::Scenes {
 
@@ -104,6 +106,7 @@ LevelMapScene* LevelMapScene::Build(std::vector<LevelInfo> levelList, int curren
     map->canvasObject = canvas;
     map->levels = std::move(levelList);
     map->currentLevel = current;
+    canvas->AddComponent<UI::CanvasKeys>()->canvas = canvas;
     Lumo::Audio::AddSounds({"Star"});
     Lumo::Object* content = KitWidgets::Content(canvas);
     if (Lumo::Object* background = canvas->FindChild("Background")) {
@@ -501,10 +504,14 @@ void LevelMapScene::HandleDrag() {
 }
 
 void LevelMapScene::Update() {
+    using Core::PlayerInput;
     using Lumo::Input;
     using Lumo::Key;
-    if (Input::GetKeyDown(Key::Escape)) {
-        KitWidgets::CloseTopmostPopup(canvasObject);
+    if (PlayerInput::Back() && !KitWidgets::CloseTopmostPopup(canvasObject, PlayerInput::PadBack()) &&
+        !PopupOpen()) {
+        // With nothing open, back is the way home, as the screen's Back button.
+        Back();
+        return;
     }
     HandleDrag();
     if (const float wheel = Input::MouseScrollDelta(); wheel != 0 && PointerReachesMap(Input::MousePosition())) {
@@ -520,15 +527,19 @@ void LevelMapScene::Update() {
                                    GetObject())
                     .Id();
     };
-    if (Input::GetKeyDown(Key::Up)) {
+    if (PlayerInput::Up()) {
         glideBy(KeyStep);
-    } else if (Input::GetKeyDown(Key::Down)) {
+    } else if (PlayerInput::Down()) {
         glideBy(-KeyStep);
+    } else if (PlayerInput::PageUp()) {
+        glideBy(PageStep);
+    } else if (PlayerInput::PageDown()) {
+        glideBy(-PageStep);
     } else if (Input::GetKeyDown(Key::Home)) {
         glideBy(-scroll);
-    } else if (Input::GetKeyDown(Key::End)) {
+    } else if (Input::GetKeyDown(Key::End) || Input::GetPadButtonDown(Lumo::PadButton::Y)) {
         CentreOn(currentLevel, GlideSeconds);
-    } else if (Input::GetKeyDown(Key::Return) || Input::GetKeyDown(Key::Space)) {
+    } else if (PlayerInput::Pick()) {
         draggedThisPress = false;
         SelectLevel(currentLevel);
     }

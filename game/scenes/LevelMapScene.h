@@ -38,6 +38,7 @@ public:
     // Map units per wheel step and per arrow key.
     static constexpr float WheelStep = 160;
     static constexpr float KeyStep = NodeSpacing;
+    static constexpr float PageStep = NodeSpacing * 4;  // a shoulder button of the pad
     // A press that moves further than this (screen pixels) drags the map instead of tapping.
     static constexpr float DragSlop = 12;
 

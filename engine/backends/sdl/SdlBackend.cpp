@@ -194,6 +194,7 @@ SdlBackend::SdlBackend(SdlOptions options) : impl(std::make_unique<Impl>()) {
             impl->emulatedDensity = scale;
         }
     }
+    impl->OpenPads();
     impl->UpdateScreenSize();
     if (options.fullscreen) {
         ToggleFullscreen();
@@ -251,6 +252,7 @@ SdlBackend::~SdlBackend() {
     if (impl->frame)
         SDL_DestroyTexture(impl->frame);
     SDL_StopTextInput();
+    impl->ClosePads();
     SDL_DestroyRenderer(impl->renderer);
     SDL_DestroyWindow(impl->window);
     // The audio device closes before SDL goes.
@@ -375,6 +377,7 @@ void SdlBackend::PollEvents(Engine& engine) {
                 }
                 break;
             default:
+                impl->HandlePadEvent(e);
                 break;
         }
     }

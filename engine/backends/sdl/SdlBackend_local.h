@@ -96,6 +96,10 @@ struct SdlBackend::Impl {
     void (*flushFrame)() = nullptr;
     void (*finishFrame)() = nullptr;
 
+    // Open game controllers by SDL's instance id.
+    std::map<SDL_JoystickID, SDL_GameController*> pads;
+    bool padsOpen = false;
+
     void UpdateScreenSize();
     Vec2 PointerPixels(int x, int y) const;
     std::vector<SdlBackend::TextDraw> textDraws;  // this frame's, being written
@@ -117,6 +121,11 @@ struct SdlBackend::Impl {
     void PushOutline(const SDL_FRect& rect, SDL_Color color);
     void PushClip(const SDL_Rect* clip);
     void Execute(const DrawOp& op);
+    // SdlBackend_Pad.cpp
+    void OpenPads();
+    void ClosePads();
+    // True when the event was a game controller's (handled or not).
+    bool HandlePadEvent(const SDL_Event& e);
     // SdlBackend.cpp
     void DrawFrame();
     SDL_Rect ChangedArea() const;
