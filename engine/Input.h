@@ -56,6 +56,14 @@ enum class InputDevice { KeyboardAndMouse, Pad };
 // How far the stick must lean to move the focus, and how fast a held lean repeats.
 enum class StickSensitivity { Low, Normal, High };
 
+// What a sensitivity means: the lean (0 to 1) that counts as a press, and the seconds before a
+// held direction repeats and between repeats.
+struct StickFeel {
+    float deadZone;
+    float repeatDelay;
+    float repeatInterval;
+};
+
 // Pointer and keyboard state of the current frame. The backend or a test queues events;
 // they take effect at the start of the next frame (frame order step 2).
 // Positions are screen pixels with the origin at the bottom left.
@@ -80,10 +88,7 @@ public:
     static InputDevice LastDevice();
     static StickSensitivity GetStickSensitivity();
     static void SetStickSensitivity(StickSensitivity sensitivity);
-    // Seconds before a held direction repeats, and between repeats, at a sensitivity.
-    static float RepeatDelay(StickSensitivity sensitivity);
-    static float RepeatInterval(StickSensitivity sensitivity);
-    static float DeadZone(StickSensitivity sensitivity);
+    static StickFeel Feel(StickSensitivity sensitivity);
 
     static void QueuePointerDown(Vec2 position, int button = 0);
     static void QueuePointerUp(Vec2 position, int button = 0);

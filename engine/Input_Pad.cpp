@@ -26,7 +26,7 @@ bool IsDirection(int button) {
 // already taken stays until it falls back a little inside the zone, so a stick resting on the
 // edge does not flicker between pressed and released.
 int StickDirection(const PadState& pad) {
-    const float zone = Input::DeadZone(pad.sensitivity);
+    const float zone = Input::Feel(pad.sensitivity).deadZone;
     const float x = pad.axes[0];
     const float y = pad.axes[1];
     const auto along = [&](int direction) {
@@ -65,7 +65,7 @@ void Pressed(PadState& pad, int button) {
     Detail::InputData().lastDevice = InputDevice::Pad;
     if (IsDirection(button)) {
         pad.repeating = button;
-        pad.repeatAt = Detail::Clock().realtime + Input::RepeatDelay(pad.sensitivity);
+        pad.repeatAt = Detail::Clock().realtime + Input::Feel(pad.sensitivity).repeatDelay;
     }
 }
 
@@ -119,7 +119,7 @@ void ApplyPadFrame() {
     if (pad.repeating >= 0 && !pad.down[pad.repeating] && now >= pad.repeatAt) {
         pad.down[pad.repeating] = true;
         // One repeat a frame at most: a long frame does not fire a burst.
-        pad.repeatAt = std::max(pad.repeatAt + Input::RepeatInterval(pad.sensitivity), now);
+        pad.repeatAt = std::max(pad.repeatAt + Input::Feel(pad.sensitivity).repeatInterval, now);
         InputData().lastDevice = InputDevice::Pad;
     }
 }
@@ -155,36 +155,14 @@ void Input::SetStickSensitivity(StickSensitivity sensitivity) {
     Pad().sensitivity = sensitivity;
 }
 
-float Input::DeadZone(StickSensitivity sensitivity) {
+StickFeel Input::Feel(StickSensitivity sensitivity) {
     switch (sensitivity) {
         case StickSensitivity::Low:
-            return 0.6f;
+            return {0.6f, 0.5f, 0.2f};
         case StickSensitivity::High:
-            return 0.25f;
+            return {0.25f, 0.28f, 0.08f};
         default:
-            return 0.4f;
-    }
-}
-
-float Input::RepeatDelay(StickSensitivity sensitivity) {
-    switch (sensitivity) {
-        case StickSensitivity::Low:
-            return 0.5f;
-        case StickSensitivity::High:
-            return 0.28f;
-        default:
-            return 0.38f;
-    }
-}
-
-float Input::RepeatInterval(StickSensitivity sensitivity) {
-    switch (sensitivity) {
-        case StickSensitivity::Low:
-            return 0.2f;
-        case StickSensitivity::High:
-            return 0.08f;
-        default:
-            return 0.13f;
+            return {0.4f, 0.38f, 0.13f};
     }
 }
 

@@ -33,7 +33,7 @@ TEST_F(PadInputTest, TheStickPressesPastItsDeadZoneAndRepeatsAtEachSensitivity) 
     for (const StickSensitivity s : {StickSensitivity::Low, StickSensitivity::Normal, StickSensitivity::High}) {
         SCOPED_TRACE(static_cast<int>(s));
         Input::SetStickSensitivity(s);
-        const float zone = Input::DeadZone(s);
+        const float zone = Input::Feel(s).deadZone;
         Input::QueuePadAxis(PadAxis::LeftX, zone - 0.05f);
         EXPECT_EQ(PressesOver(1.0, PadButton::Right), 0) << "inside the dead zone";
 
@@ -42,9 +42,9 @@ TEST_F(PadInputTest, TheStickPressesPastItsDeadZoneAndRepeatsAtEachSensitivity) 
         host->Step(1, Frame);
         EXPECT_TRUE(Input::GetPadButtonDown(PadButton::Right));
         EXPECT_TRUE(Input::GetPadButton(PadButton::Right));
-        const float delay = Input::RepeatDelay(s);
+        const float delay = Input::Feel(s).repeatDelay;
         EXPECT_EQ(PressesOver(delay - 2 * Frame, PadButton::Right), 0);
-        const float interval = Input::RepeatInterval(s);
+        const float interval = Input::Feel(s).repeatInterval;
         const int repeats = PressesOver(2 * Frame + 5 * interval, PadButton::Right);
         EXPECT_GE(repeats, 5);
         EXPECT_LE(repeats, 6);
@@ -57,7 +57,7 @@ TEST_F(PadInputTest, TheStickPressesPastItsDeadZoneAndRepeatsAtEachSensitivity) 
 }
 
 TEST_F(PadInputTest, AStickOnTheEdgeOfItsZoneDoesNotFlickerAndTheLongerLeanWins) {
-    const float zone = Input::DeadZone(Input::GetStickSensitivity());
+    const float zone = Input::Feel(Input::GetStickSensitivity()).deadZone;
     Input::QueuePadAxis(PadAxis::LeftY, zone + 0.02f);  // up
     host->Step(1, Frame);
     EXPECT_TRUE(Input::GetPadButtonDown(PadButton::Up));

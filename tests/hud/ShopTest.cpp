@@ -219,6 +219,26 @@ TEST_F(GiftCodeTest, TypedCodeIsClaimedAndTheButtonsFollowTheDeadline) {
     EXPECT_EQ(Lumo::Object::FindObjectOfType<Popups::GiftCodePopup>(), nullptr);
 }
 
+// The home screen walks its popups' buttons with the keys, but a focused field keeps its keys:
+// a space or an arrow in a code presses nothing. The pad's B, which no field takes, closes it.
+TEST_F(GiftCodeTest, AFocusedFieldKeepsItsKeysFromTheButtonFocusAndTheBButtonStillCloses) {
+    OpenGift();
+    ASSERT_TRUE(popup->input->IsFocused());
+    Type("AB");
+    for (const Lumo::Key key : {Lumo::Key::Tab, Lumo::Key::Down, Lumo::Key::Space, Lumo::Key::Right,
+                                Lumo::Key::Space, Lumo::Key::Escape}) {
+        Key(key);
+    }
+    EXPECT_TRUE(services->redeemed.empty());
+    ASSERT_NE(Lumo::Object::FindObjectOfType<Popups::GiftCodePopup>(), nullptr);
+    EXPECT_EQ(popup->input->GetText(), "AB");
+    popup->input->ActivateInputField();
+    Lumo::Input::QueuePadButton(Lumo::PadButton::B, true);
+    Lumo::Input::QueuePadButton(Lumo::PadButton::B, false);
+    host->Step(2);
+    EXPECT_EQ(Popup(Popups::GiftCodePopup::Name), nullptr);
+}
+
 TEST_F(GiftCodeTest, TheFieldEditsAtTheCaretAndStopsAt128Characters) {
     OpenGift();
     Type("ACD");
