@@ -6,6 +6,7 @@
 #include "core/PlayerInput.h"
 #include "engine/Audio.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "popups/PopupWidgets.h"
 #include "scenes/KitSettings.h"
@@ -38,6 +39,13 @@ void SettingsPopup::Build(Lumo::Object& object) {
                                                       {0, 200}, [popup] { popup->SignOut(); });
     PopupWidgets::ActionButton(panel, "Close", "Close", Sprites::ButtonBlue, {0, 40},
                                [popup] { popup->Close(); });
+    // The switches name their state ("Motion: Reduced", "Stick: Normal"): wide enough for it
+    // at the largest text size.
+    for (Lumo::UI::Button* button : {popup->soundButton, popup->musicButton, popup->motionButton,
+                                     popup->textSizeButton, popup->stickButton, popup->signOutButton}) {
+        auto* rect = button->GetObject()->GetComponent<Lumo::UI::RectTransform>();
+        rect->sizeDelta = {SwitchWidth, rect->sizeDelta.y};
+    }
     popup->ShowSwitches();
 }
 

@@ -16,6 +16,7 @@ namespace Fondant::Game::Popups {
 class SettingsPopup : public Popup {
 public:
     static constexpr const char* Name = "Popups/SettingsPopup";
+    static constexpr float SwitchWidth = 480;
 
     static void Build(Lumo::Object& object);
 
