@@ -113,10 +113,15 @@ TEST(LevelGeneratorTest, StarThresholdsFollowTheWonScoresAndAlwaysRise) {
     EXPECT_EQ(level.score1, 1000);
     EXPECT_EQ(level.score2, 5500);
     EXPECT_EQ(level.score3, 8400);
-    SetStarThresholds(level, {2550, 2550, 2550});
-    EXPECT_EQ(level.score1, 2500);
-    EXPECT_EQ(level.score2, 2600);
-    EXPECT_EQ(level.score3, 2700);
+    // Wins that all score about the same still get stars apart on the bar.
+    SetStarThresholds(level, {4050, 4120, 4200, 4260, 4380});
+    EXPECT_EQ(level.score1, 2100);
+    EXPECT_EQ(level.score2, 3300);
+    EXPECT_EQ(level.score3, 4200);
+    SetStarThresholds(level, {120, 120, 120});
+    EXPECT_EQ(level.score1, 100);
+    EXPECT_EQ(level.score2, 200);
+    EXPECT_EQ(level.score3, 300);
     SetStarThresholds(level, {});
     EXPECT_LT(level.score1, level.score2);
     EXPECT_LT(level.score2, level.score3);

@@ -396,23 +396,24 @@ Level Tuned(const Level& base, int limit, int amountPercent) {
 }
 
 void SetStarThresholds(Level& level, std::vector<int> wonScores) {
+    if (wonScores.empty()) {
+        level.score2 = std::max(level.score2, level.score1 + 100);
+        level.score3 = std::max(level.score3, level.score2 + 100);
+        return;
+    }
     std::sort(wonScores.begin(), wonScores.end());
     const auto at = [&](double share) {
-        if (wonScores.empty()) {
-            return 0;
-        }
-        const size_t index = static_cast<size_t>(share * static_cast<double>(wonScores.size() - 1));
-        return wonScores[index] / 100 * 100;
+        return wonScores[static_cast<size_t>(share * static_cast<double>(wonScores.size() - 1))];
     };
-    int one = wonScores.empty() ? level.score1 : at(0);
-    int two = wonScores.empty() ? level.score2 : at(0.5);
-    int three = wonScores.empty() ? level.score3 : at(0.83);
-    one = std::max(100, one);
-    two = std::max(one + 100, two);
-    three = std::max(two + 100, three);
+    const auto hundreds = [](double score) { return static_cast<int>(score) / 100 * 100; };
+    // The stars stand apart on the score bar: the first at most half way, the second between
+    // 65 % and 80 % of the third.
+    const int three = std::max(300, hundreds(at(0.83)));
+    const int one = std::max(100, std::min(hundreds(at(0)), hundreds(three * 0.5)));
+    const int two = std::clamp(hundreds(at(0.5)), hundreds(three * 0.65), hundreds(three * 0.8));
     level.score1 = one;
-    level.score2 = two;
-    level.score3 = three;
+    level.score2 = std::max(one + 100, two);
+    level.score3 = std::max(level.score2 + 100, three);
 }
 
 namespace {

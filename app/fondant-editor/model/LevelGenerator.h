@@ -42,8 +42,9 @@ Game::Common::Level BuildLevel(const LevelRecipe& recipe);
 // holds, and no goal for less than one).
 Game::Common::Level Tuned(const Game::Common::Level& base, int limit, int amountPercent);
 
-// Star thresholds from the scores of won runs: every win earns a star, half of them two and one
-// in six three. Rounded to hundreds and always rising.
+// Star thresholds from the scores of won runs: every win earns a star, about half of them two
+// and one in six three, spaced so the stars stand apart on the score bar. Rounded to hundreds
+// and always rising.
 void SetStarThresholds(Game::Common::Level& level, std::vector<int> wonScores);
 
 // How the judge found a level: its win rate (0..1) and the score of every won run.
