@@ -51,6 +51,8 @@ constexpr float FadeBelow = 140;  // the star pill hangs below the node
 constexpr float FadeAbove = 100;
 constexpr float GlideSeconds = 0.45f;
 constexpr float CurrentScale = 1.12f;
+constexpr int NumberSize = 68;
+constexpr int NumberSizeLong = 54;
 
 void PlaceBottom(Lumo::UI::RectTransform* rect, Lumo::Vec2 position, Lumo::Vec2 size) {
     rect->anchorMin = {0.5f, 0};
@@ -190,7 +192,7 @@ LevelMapScene::Node LevelMapScene::MakeNode(int index) {
         // The node knows its level only while it shows one.
         SelectLevel(pool[static_cast<size_t>(index)].level);
     });
-    node.number = Lumo::UI::Controls::CreateText("Number", node.object, "", 68);
+    node.number = Lumo::UI::Controls::CreateText("Number", node.object, "", NumberSize);
     node.number->alignment = Lumo::UI::TextAnchor::MiddleCenter;
     node.number->color = Lumo::Color::White();
     node.number->raycastTarget = false;
@@ -307,6 +309,8 @@ void LevelMapScene::ShowNode(Node& node, size_t index) {
     object->SetActive(true);
     node.face->sprite = open ? Sprites::MapNode : Sprites::MapNodeLocked;
     node.number->text = std::to_string(info.level);
+    // Three digits take a smaller size to stay inside the node's rim.
+    node.number->fontSize = info.level >= 100 ? NumberSizeLong : NumberSize;
     node.number->GetObject()->SetActive(open);
     node.lock->GetObject()->SetActive(!open);
     node.lock->color = Lumo::Color::White();
