@@ -177,6 +177,9 @@ BoardPools* BuildBoardPools(int cells, bool keep) {
     // longest side of a square of this many cells) before any of those lines is cleared;
     // wrapped ones show one effect each, at most one per cell.
     const int perSpecial = perColor;
+    // Elements can lie on every cell and chocolate can grow into every one; a colour bomb's
+    // combination breaks or clears all of them in one move, each with its effect.
+    const int perCellEffect = std::max(8, cells);
     const int perSpawnEffect = std::max(perEffect, perColor);
     const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(cells))));
     const int perStripedEffect = std::max(cells, perColor * side);
@@ -298,19 +301,19 @@ BoardPools* BuildBoardPools(int cells, bool keep) {
         MakePool(fxRoot, "ColorBombExplosion", EffectTemplate(SpriteNames::Glow, white, 0.8f, {4, 4}), 4);
     fx->honeyExplosionPool =
         MakePool(fxRoot, "HoneyExplosion",
-                 EffectTemplate(SpriteNames::ExplosionRing, {1, 0.75f, 0.2f, 1}, 0.5f), perEffect);
+                 EffectTemplate(SpriteNames::ExplosionRing, {1, 0.75f, 0.2f, 1}, 0.5f), perCellEffect);
     fx->iceExplosionPool =
         MakePool(fxRoot, "IceExplosion", EffectTemplate(SpriteNames::ExplosionRing, {0.7f, 0.9f, 1, 1}, 0.5f),
-                 perEffect);
+                 perCellEffect);
     fx->syrupExplosionPool =
         MakePool(fxRoot, "SyrupExplosion",
-                 EffectTemplate(SpriteNames::ExplosionRing, {0.8f, 0.4f, 0.3f, 1}, 0.5f), perEffect);
+                 EffectTemplate(SpriteNames::ExplosionRing, {0.8f, 0.4f, 0.3f, 1}, 0.5f), perCellEffect);
     fx->marshmallowExplosionPool =
         MakePool(fxRoot, "MarshmallowExplosion",
-                 EffectTemplate(SpriteNames::ExplosionRing, {1, 0.9f, 0.95f, 1}, 0.5f), perEffect);
+                 EffectTemplate(SpriteNames::ExplosionRing, {1, 0.9f, 0.95f, 1}, 0.5f), perCellEffect);
     fx->chocolateExplosionPool =
         MakePool(fxRoot, "ChocolateExplosion",
-                 EffectTemplate(SpriteNames::ExplosionRing, {0.5f, 0.3f, 0.2f, 1}, 0.5f), perEffect);
+                 EffectTemplate(SpriteNames::ExplosionRing, {0.5f, 0.3f, 0.2f, 1}, 0.5f), perCellEffect);
     fx->collectableExplosionPool = MakePool(
         fxRoot, "CollectableExplosion", EffectTemplate(SpriteNames::Sparkle, {1, 0.4f, 0.5f, 1}, 0.6f), 8);
     // One sweep per striped candy and one blast per wrapped one that can go off in a frame
