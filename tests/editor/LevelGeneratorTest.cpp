@@ -115,8 +115,8 @@ TEST(LevelGeneratorTest, StarThresholdsFollowTheWonScoresAndAlwaysRise) {
     EXPECT_EQ(level.score3, 8400);
     // Wins that all score about the same still get stars apart on the bar.
     SetStarThresholds(level, {4050, 4120, 4200, 4260, 4380});
-    EXPECT_EQ(level.score1, 2100);
-    EXPECT_EQ(level.score2, 3300);
+    EXPECT_EQ(level.score1, 1800);
+    EXPECT_EQ(level.score2, 3000);
     EXPECT_EQ(level.score3, 4200);
     SetStarThresholds(level, {120, 120, 120});
     EXPECT_EQ(level.score1, 100);

@@ -406,11 +406,11 @@ void SetStarThresholds(Level& level, std::vector<int> wonScores) {
         return wonScores[static_cast<size_t>(share * static_cast<double>(wonScores.size() - 1))];
     };
     const auto hundreds = [](double score) { return static_cast<int>(score) / 100 * 100; };
-    // The stars stand apart on the score bar: the first at most half way, the second between
-    // 65 % and 80 % of the third.
+    // The stars stand apart on the score bar: the first at most 45 % of the way, the second
+    // between 60 % and 72 % of the third.
     const int three = std::max(300, hundreds(at(0.83)));
-    const int one = std::max(100, std::min(hundreds(at(0)), hundreds(three * 0.5)));
-    const int two = std::clamp(hundreds(at(0.5)), hundreds(three * 0.65), hundreds(three * 0.8));
+    const int one = std::max(100, std::min(hundreds(at(0)), hundreds(three * 0.45)));
+    const int two = std::clamp(hundreds(at(0.5)), hundreds(three * 0.6), hundreds(three * 0.72));
     level.score1 = one;
     level.score2 = std::max(one + 100, two);
     level.score3 = std::max(level.score2 + 100, three);
