@@ -215,13 +215,13 @@ TEST_F(GameSceneTest, TheChocolateGoalIsTickedWhenTheDisplayRefreshes) {
 
 TEST_F(GameSceneTest, AMissingLevelIsReportedAndTheSceneStaysUp) {
     Lumo::LogCapture log;
-    Open(99);
-    EXPECT_TRUE(log.Contains(Lumo::LogLevel::Error, "Levels/99"));
+    Open(9999);  // no such level ships
+    EXPECT_TRUE(log.Contains(Lumo::LogLevel::Error, "Levels/9999"));
     EXPECT_TRUE(board->tiles.empty());
     EXPECT_FALSE(scene->HasOpenPopup());
     ASSERT_NE(scene->errorText, nullptr);
     EXPECT_TRUE(scene->errorText->GetObject()->ActiveSelf());
-    EXPECT_NE(scene->errorText->text.find("Levels/99"), std::string::npos);
+    EXPECT_NE(scene->errorText->text.find("Levels/9999"), std::string::npos);
     host->Step(120);  // still running, nothing to drive
     Tap();
     EXPECT_FALSE(scene->gameStarted);
