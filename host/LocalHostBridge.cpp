@@ -45,11 +45,12 @@ bool IsHex32(const std::string& text) {
 
 void WriteFileAtomically(const std::filesystem::path& file, const std::string& text) {
     if (auto failure = Lumo::MakePrivateDirectories(file.parent_path())) {
-        throw std::runtime_error("cannot write " + file.string() + ": " + failure->Message());
+        throw OstrelSDK::StorageError("storage error: cannot write " + file.string() + ": " + failure->Message());
     }
     if (const auto failure = Lumo::ReplaceFile(Lumo::FileSystemCalls::System(), file, text)) {
         if (!failure->replaced) {
-            throw std::runtime_error("cannot write " + file.string() + ": " + failure->Message());
+            throw OstrelSDK::StorageError("storage error: cannot write " + file.string() + ": " +
+                                          failure->Message());
         }
         // The new file is in place; only its directory entry may not be on the device yet.
         Lumo::Log::Warning("host: " + failure->Message());
@@ -100,7 +101,8 @@ void LocalHostBridge::Core::Emit(const std::string& event, JsonValue payload) {
         payload = JsonValue::object();
     }
     payload[Members::Timestamp] = NowMs();
-    if (Fault(config.dropEventRate)) {
+    const int copies = options.eventCopies ? options.eventCopies(event) : 1;
+    if (copies < 1 || Fault(config.dropEventRate)) {
         Lumo::Log::Warning("[OstrelHost] fault: dropped event " + event);
         return;
     }
@@ -109,8 +111,9 @@ void LocalHostBridge::Core::Emit(const std::string& event, JsonValue payload) {
         const std::lock_guard guard(lock);
         target = listener;
     }
-    if (target) {
-        target->onLumoEvent(event, JsonNode::Write(payload));
+    const std::string text = JsonNode::Write(payload);
+    for (int i = 0; target && i < copies; ++i) {
+        target->onLumoEvent(event, text);
     }
 }
 
@@ -124,9 +127,13 @@ void LocalHostBridge::Core::Later(std::function<void(Core&)> job) {
 void LocalHostBridge::Core::Request(const char* what, std::function<void(Core&)> job, Failure failure) {
     Later([what, job = std::move(job), failure = std::move(failure)](Core& c) {
         std::string reason;
+        bool storage = false;
         try {
             job(c);
             return;
+        } catch (const OstrelSDK::StorageError& e) {
+            reason = e.what();
+            storage = true;
         } catch (const std::exception& e) {
             reason = e.what();
         } catch (...) {
@@ -134,7 +141,7 @@ void LocalHostBridge::Core::Request(const char* what, std::function<void(Core&)>
         }
         Lumo::Log::Error(std::string("[OstrelHost] ") + what + " failed: " + reason);
         try {
-            failure(c, reason);
+            failure(c, reason, storage);
         } catch (const std::exception& e) {
             Lumo::Log::Error(std::string("[OstrelHost] ") + what + " failure not answered: " + e.what());
         }
@@ -251,9 +258,11 @@ void LocalHostBridge::Core::WriteDevice(const DeviceRecord& record) const {
 namespace {
 
 // The game shows its fallback screen, whose Retry starts over.
-void SignInFailed(LocalHostBridge::Core& c, const std::string& reason) {
+void SignInFailed(LocalHostBridge::Core& c, const std::string& reason, bool storage) {
+    // A storage failure is the player's to fix (room on the disk, a file's rights): said so.
+    const char* code = storage ? OstrelSDK::InitErrorCodes::Storage : OstrelSDK::InitErrorCodes::ServerUnavailable;
     c.Emit(Events::OnInitResult,
-           JsonValue::object({{Members::Ok, false}, {Members::ErrorCode, OstrelSDK::InitErrorCodes::ServerUnavailable}, {Members::Message, reason}}));
+           JsonValue::object({{Members::Ok, false}, {Members::ErrorCode, code}, {Members::Message, reason}}));
 }
 
 }  // namespace
@@ -393,7 +402,10 @@ void LocalHostBridge::Core::ContinueAfterConsent() {
             // Not ready without the cloud check: the game would bind to progress a restore may
             // still replace. Its start-up screen offers Retry.
             Lumo::Log::Error(std::string("[OstrelHost] cloud restore failed: ") + e.what());
-            self->worker->Post(0, [self, reason = std::string(e.what())] { SignInFailed(*self, reason); });
+            const bool storage = dynamic_cast<const OstrelSDK::StorageError*>(&e) != nullptr;
+            self->worker->Post(0, [self, reason = std::string(e.what()), storage] {
+                SignInFailed(*self, reason, storage);
+            });
             return;
         }
         // What lapsed is settled with the device's own ledger at hand, before anything due is
@@ -733,7 +745,7 @@ void LocalHostBridge::requestStoreCatalog(const std::string& requestId,
                                           {Envelope::ErrorCode, ""}});
         }
         answer(c, envelope);
-    }, [answer](Core& c, const std::string&) {
+    }, [answer](Core& c, const std::string&, bool) {
         answer(c, JsonValue::object({{Envelope::HttpStatus, 500},
                                      {Envelope::Code, 500},
                                      {Members::Message, "catalog unavailable"},

@@ -21,6 +21,9 @@ struct HostOptions {
     std::string playerName;
     // Restarts the app (the desktop game re-executes itself). None: restarts are refused.
     std::function<bool()> restartApplication;
+    // Tests: how many copies of an event go out (0: it is lost, 2: it is sent twice). None: one,
+    // but for the configured faults. Called on the host's threads.
+    std::function<int(const std::string& event)> eventCopies;
 };
 
 enum class PaymentChoice { Buy, Cancel, Pending, Decline };

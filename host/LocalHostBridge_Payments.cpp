@@ -127,7 +127,7 @@ bool LocalHostBridge::startConsumablePurchase(const std::string& productId,
         c.Emit(Events::PaymentUiStateChanged,
                JsonValue::object({{Members::Visible, true}, {Members::ClientPurchaseId, clientPurchaseId}}));
         c.OpenPaymentSheet(clientPurchaseId, productId);
-    }, [failed](Core& c, const std::string&) {
+    }, [failed](Core& c, const std::string&, bool) {
         // Nothing was paid: the shop is freed and the player may try again.
         failed(c, BillingError, "payment service unavailable");
     });
@@ -310,7 +310,7 @@ void LocalHostBridge::Core::RefundLapsed() {
 }
 
 void LocalHostBridge::redeliverOutstanding() {
-    core->Request(Members::Redelivery, [](Core& c) { c.Redeliver(); }, [](Core&, const std::string&) {
+    core->Request("grant redelivery", [](Core& c) { c.Redeliver(); }, [](Core&, const std::string&, bool) {
         // Nothing is lost: what is due comes again at the next start.
     });
 }
@@ -318,7 +318,7 @@ void LocalHostBridge::redeliverOutstanding() {
 // ---- gift codes -------------------------------------------------------------------------
 
 void LocalHostBridge::redeemCode(const std::string& code) {
-    core->Request("gift code redeem", [code](Core& c) { c.Redeem(code); }, [](Core& c, const std::string&) {
+    core->Request("gift code redeem", [code](Core& c) { c.Redeem(code); }, [](Core& c, const std::string&, bool) {
         c.Emit(Events::RedeemResult, RedeemRefusal(OstrelSDK::RedeemErrorCodes::Storage,
                                                    OstrelSDK::RedeemReasons::Storage,
                                                    "the gift code service is unavailable"));

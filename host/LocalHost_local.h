@@ -18,6 +18,7 @@
 #include "host/HostThread.h"
 #include "host/LocalHostBridge.h"
 #include "host/ServerStore.h"
+#include "sdk/SdkErrors.h"
 #include "sdk/SdkEvents.h"
 #include "sdk/json/JsonNode.h"
 
@@ -80,7 +81,8 @@ struct LocalHostBridge::Core : std::enable_shared_from_this<Core> {
     void Later(std::function<void(Core&)> job);
     // Runs a request's `job` on the worker after the latency; whatever it throws, `failure` sends
     // the request's failure event with the reason, so every request gets its one answer.
-    using Failure = std::function<void(Core&, const std::string& reason)>;
+    // `storage`: what failed was the server's database or a device file (the reason names it).
+    using Failure = std::function<void(Core&, const std::string& reason, bool storage)>;
     void Request(const char* what, std::function<void(Core&)> job, Failure failure);
     void OnScreens(std::function<void(HostScreens&)> work);
     std::optional<ServerStore::Account> SignedInAccount() const;

@@ -187,7 +187,7 @@ std::string ServerStore::RandomHex32() {
 
 ServerStore::ServerStore(const std::filesystem::path& dir) : directory(dir) {
     if (const auto failure = Lumo::MakePrivateDirectories(directory)) {
-        throw StoreError("cannot create the server directory " + directory.string() + ": " + failure->Message());
+        throw StoreError("storage error: cannot create the server directory " + directory.string() + ": " + failure->Message());
     }
     Open();
 }
@@ -217,21 +217,21 @@ void ServerStore::Open() {
         db = std::make_unique<SqliteDatabase>(file, true);
         db->Execute("PRAGMA foreign_keys=ON");
         if (!PragmaIs("PRAGMA quick_check", "ok")) {  // not the seam's
-            throw StoreError("the server database is damaged" + where +
+            throw StoreError("storage error: the server database is damaged" + where +
                              "; move it away to start a new server, or restore a backup");
         }
         if (!UseWriteAheadLog()) {
-            throw StoreError("the server database cannot use write-ahead logging" + where);
+            throw StoreError("storage error: the server database cannot use write-ahead logging" + where);
         }
         db->Execute("PRAGMA synchronous=FULL");
         Migrate();
     } catch (const SqliteError& e) {
         const int primary = e.Code() & 0xff;
         if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) {
-            throw StoreError("the server database is damaged or not a database" + where +
+            throw StoreError("storage error: the server database is damaged or not a database" + where +
                              "; move it away to start a new server, or restore a backup");
         }
-        throw StoreError("cannot open the server database" + where + ": " + e.what());
+        throw StoreError(e.what());  // a storage error naming the file already
     }
 }
 
@@ -260,7 +260,7 @@ void ServerStore::Migrate() {
     };
     const auto refuseNewer = [&where](int64_t version) {
         if (version > SchemaVersion) {
-            throw StoreError("the server database has schema version " + std::to_string(version) +
+            throw StoreError("storage error: the server database has schema version " + std::to_string(version) +
                              ", newer than this program knows (" + std::to_string(SchemaVersion) + ")" +
                              where + "; use a newer build");
         }
@@ -287,7 +287,7 @@ void ServerStore::Migrate() {
             tableCount = tables.Int(0);
         }
         if (tableCount != 0) {
-            throw StoreError("the file is a database of some other program" + where +
+            throw StoreError("storage error: the file is a database of some other program" + where +
                              "; choose another --server-dir");
         }
         // Step 1: the first schema, with the default catalog as revision 1.

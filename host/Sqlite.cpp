@@ -10,9 +10,15 @@ namespace OstrelHost {
 
 namespace {
 
+// "storage error: <what> on <file>", so a log line or a message says where the problem is.
+std::string Where(sqlite3* db, const std::string& what) {
+    const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+    return "storage error: " + what + (file && *file ? std::string(" on ") + file : std::string());
+}
+
 [[noreturn]] void Fail(sqlite3* db, int code, const std::string& what) {
     const char* reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
-    throw SqliteError(what + ": " + (reason ? reason : "unknown error"), code);
+    throw SqliteError(Where(db, what) + ": " + (reason ? reason : "unknown error"), code);
 }
 
 void Check(sqlite3* db, int code, const char* what) {
@@ -41,7 +47,8 @@ void MakePrivate(const std::filesystem::path& file, bool create) {
         std::filesystem::path part = file;
         part += suffix;
         if (const auto failure = Lumo::TightenMode(part, 0600)) {
-            throw SqliteError("cannot open " + file.string() + ": " + failure->Message(), SQLITE_PERM);
+            throw SqliteError("storage error: cannot open " + file.string() + ": " + failure->Message(),
+                              SQLITE_PERM);
         }
     }
 }
@@ -56,7 +63,7 @@ SqliteDatabase::SqliteDatabase(const std::filesystem::path& file, bool create) {
         const std::string reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
         sqlite3_close(db);
         db = nullptr;
-        throw SqliteError("cannot open " + file.string() + ": " + reason, code);
+        throw SqliteError("storage error: cannot open " + file.string() + ": " + reason, code);
     }
     sqlite3_extended_result_codes(db, 1);
     // Another process (the admin tool, a second device) may hold the write lock for a moment.
@@ -74,7 +81,7 @@ void SqliteDatabase::Execute(const char* sql) {
     if (code != SQLITE_OK) {
         const std::string reason = error ? error : sqlite3_errstr(code);
         sqlite3_free(error);
-        throw SqliteError(std::string("database statement failed: ") + reason, code);
+        throw SqliteError(Where(db, "a database statement failed") + ": " + reason, code);
     }
 }
 

@@ -9,15 +9,18 @@
 #include <string>
 #include <string_view>
 
+#include "sdk/SdkErrors.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace OstrelHost {
 
-// A SQLite call failed; the message names what was being done and SQLite's own reason.
-class SqliteError : public std::runtime_error {
+// A SQLite call failed: a storage error. The message names the database file, what was being
+// done and SQLite's own reason.
+class SqliteError : public OstrelSDK::StorageError {
 public:
-    SqliteError(const std::string& message, int code) : std::runtime_error(message), code(code) {}
+    SqliteError(const std::string& message, int code) : OstrelSDK::StorageError(message), code(code) {}
     int Code() const { return code; }
 
 private:

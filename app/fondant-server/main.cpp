@@ -397,7 +397,9 @@ int main(int argc, char** argv) {
         throw UsageError(command + " takes no arguments");
     } catch (const UsageError& e) {
         return help.UsageError(e.what());
-    } catch (const OstrelHost::StoreError& e) {
+    } catch (const OstrelSDK::StorageError& e) {
+        // The database could not be opened, read or written (locked, full, damaged): it says
+        // so and names the file.
         std::cerr << "fondant-server: " << e.what() << "\n";
         return ExitStore;
     } catch (const std::exception& e) {

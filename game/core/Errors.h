@@ -27,12 +27,15 @@ public:
 // storage kind is its base, so whatever reports an SDK storage error reports this one alike.
 class StorageError : public OstrelSDK::StorageError {
 public:
-    explicit StorageError(const std::string& message, std::filesystem::path file = {})
-        : OstrelSDK::StorageError(message), file(std::move(file)) {}
+    explicit StorageError(const std::string& message, std::filesystem::path file = {}, int error = 0)
+        : OstrelSDK::StorageError(message), file(std::move(file)), error(error) {}
     const std::filesystem::path& File() const { return file; }
+    // The system's error number of the failed call (ENOSPC: the disk is full), 0 when unknown.
+    int Error() const { return error; }
 
 private:
     std::filesystem::path file;
+    int error = 0;
 };
 
 // A file or device operation failed.

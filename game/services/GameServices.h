@@ -67,6 +67,11 @@ public:
     // stays due, so it arrives at a later start once coins have been spent.
     static constexpr const char* BalanceFull =
         "Your coin balance is full. These coins arrive after you spend some.";
+    // The grant is on the server and not finished: it is delivered again at the next start.
+    static constexpr const char* CoinsNotSavedDiskFull =
+        "Your coins could not be saved: the disk is full. They arrive again at the next start.";
+    static constexpr const char* CoinsNotSaved =
+        "Your coins could not be saved: a file cannot be written. They arrive again at the next start.";
     static constexpr const char* FallbackText = "Unable to initialize game services.";
     static constexpr const char* DamagedTitle = "Your saved progress is damaged";
     static constexpr const char* UnreadableTitle = "Your saved progress cannot be opened";
@@ -212,6 +217,9 @@ private:
     // A toast now, or, while the start-up scene still shows (it goes with its toasts), once the
     // game's first scene is in. With coins, they fly into the counter beside the toast.
     void ShowAfterEntry(const std::string& message, std::int64_t coins = 0);
+    // A credit that could not be written: logged as a storage error naming the file; the
+    // player's message.
+    static std::string CoinsNotSavedMessage(const std::string& what, const std::exception& failure, int error);
     // Shows the start-up screen that fits the trouble (or updates it), or takes it away.
     void ShowFallback();
     void HideFallback();

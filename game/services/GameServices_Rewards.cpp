@@ -208,6 +208,7 @@ void GameServices::DeliverPurchase(const Document& result) {
     bool handled = false;
     bool held = false;
     bool storageFailed = false;
+    std::string notSaved;
     const auto& owner = PlayerProgress::Owner();
     if (key && !IsBlank(*key) && id && ServicesDetail::IsGuidText(*id) &&
         StringMember(result, SdkMembers::Source) == OstrelSDK::GrantSources::Purchase &&
@@ -244,10 +245,13 @@ void GameServices::DeliverPurchase(const Document& result) {
                 }
             } catch (const Fondant::Core::StorageError& error) {
                 // The grant stays due with the server, so it comes again.
-                Lumo::Log::Warning(std::string(error.File() == path ? "Purchase delivery record unavailable: "
-                                                                    : "Purchase not credited yet: ") +
-                                   error.what());
-                storageFailed = true;
+                if (error.File() == path) {
+                    Lumo::Log::Warning(std::string("Purchase delivery record unavailable: ") + error.what());
+                    storageFailed = true;
+                } else {
+                    // The record was fine; the progress write failed.
+                    notSaved = CoinsNotSavedMessage("coin purchase", error, error.Error());
+                }
             }
         }
     }
@@ -261,7 +265,14 @@ void GameServices::DeliverPurchase(const Document& result) {
         LogHeld(*key);
         ShowAfterEntry(BalanceFull);
     }
-    if (ours && storageFailed) {
+    if (!notSaved.empty()) {
+        // Not finished as handled: the server keeps it due.
+        if (ours) {
+            GameToast::Show(notSaved);
+        } else {
+            ShowAfterEntry(notSaved);
+        }
+    } else if (ours && storageFailed) {
         // Paid, not lost: a player told the payment failed may pay again.
         GameToast::Show(SaveFailedCoinsLater);
     } else if (ours && !handled && !held) {
@@ -368,8 +379,8 @@ void GameServices::CompleteGift(const Document& result) {
                 PlayerProgress::Write(path, receipt);
                 message = ApplyGift(receipt, path, granted);
             } catch (const Fondant::Core::StorageError& error) {
-                Lumo::Log::Warning(std::string("Gift receipt not written: ") + error.what());
-                message = RedeemFailed;
+                // The code is spent on the server and its grant not finished: it comes again.
+                message = CoinsNotSavedMessage("gift code", error, error.Error());
             }
         } else {
             message = RedeemFailed;
@@ -396,6 +407,14 @@ void GameServices::CompleteGift(const Document& result) {
     if (granted > 0) {
         Fondant::Game::UI::CoinsArrival::Celebrate(granted);
     }
+}
+
+std::string GameServices::CoinsNotSavedMessage(const std::string& what, const std::exception& failure,
+                                               int error) {
+    Lumo::Log::Error("Storage error: the coins of a " + what + " were not saved, they come again: " +
+                     failure.what());
+    const bool full = error == ENOSPC || error == EDQUOT || error == EFBIG;
+    return full ? CoinsNotSavedDiskFull : CoinsNotSaved;
 }
 
 std::string GameServices::GiftArrivalText(std::int64_t coins) {
@@ -453,7 +472,7 @@ void GameServices::DeliverGift(const Document& result) {
         CreditGift(*key, result, granted, held);
     } catch (const Fondant::Core::StorageError& error) {
         // Not finished: it comes again.
-        Lumo::Log::Warning(std::string("Gift delivery pending: ") + error.what());
+        ShowAfterEntry(CoinsNotSavedMessage("gift code", error, error.Error()));
         return;
     }
     if (granted > 0) {

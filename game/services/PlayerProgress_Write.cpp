@@ -25,9 +25,9 @@ std::filesystem::path ParentOf(const std::filesystem::path& path) {
 
 [[noreturn]] void Fail(const Lumo::FileFailure& failure) {
     if (failure.error == EACCES || failure.error == EPERM) {
-        throw Fondant::Core::AccessError(failure.Message(), failure.path);
+        throw Fondant::Core::AccessError(failure.Message(), failure.path, failure.error);
     }
-    throw Fondant::Core::IoError(failure.Message(), failure.path);
+    throw Fondant::Core::IoError(failure.Message(), failure.path, failure.error);
 }
 
 [[noreturn]] void Fail(int error, const std::string& what, const std::filesystem::path& path) {

@@ -1,5 +1,10 @@
 #include "ServicesTest.h"
 #include "core/Errors.h"
+#include "engine/FileSystemCalls.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -123,26 +128,43 @@ TEST_F(ServicesTest, VerifiedPurchaseCreditsOnceAndIsAcknowledgedEveryTime) {
     EXPECT_EQ(Toasts().size(), 2u) << "no failure toast for a repeat";
 }
 
-TEST_F(ServicesTest, APurchaseTheDiskCannotCreditIsNotCalledFailedAndComesOnceLater) {
+// The order record is fine and the progress write fails: the player hears that the coins were
+// not saved and come again; the grant is not finished as handled, so the server keeps it due.
+TEST_F(ServicesTest, ADeliveryThatCannotBeSavedSaysSoAndLeavesTheGrantDue) {
+    const std::pair<int, const char*> cases[] = {
+        {ENOSPC, GameServices::CoinsNotSavedDiskFull},
+        {EIO, GameServices::CoinsNotSaved},
+    };
     GameServices& services = Enter();
-    const std::string id = BeginPurchase(services);
-    FullDisk disk;
-    PlayerProgress::SetFileSystem(&disk);
-    services.HandleEvent("PurchaseVerified", Verified("tx-1", id));
-    PlayerProgress::SetFileSystem(nullptr);
-    world->Frame();
-    EXPECT_EQ(Coins(), Start);
-    EXPECT_EQ(Finished(), (std::vector<std::pair<std::string, bool>>{{"tx-1", false}})) << "still due";
-    EXPECT_EQ(Toasts(), std::vector<std::string>{GameServices::SaveFailedCoinsLater});
-    EXPECT_TRUE(log.Contains(Lumo::LogLevel::Warning, "Purchase not credited yet: Unable to write"));
-    EXPECT_TRUE(log.Contains(Lumo::LogLevel::Warning, PlayerProgress::ProgressFileName));
-    EXPECT_FALSE(services.ActivePurchase()) << "the shop is free again";
+    for (const auto& [error, shown] : cases) {
+        SCOPED_TRACE(std::strerror(error));
+        const std::string id = BeginPurchase(services);
+        const auto before = Coins();
+        world->Bridge()->ClearCalls();
+        FullDisk disk;
+        disk.error = error;
+        PlayerProgress::SetFileSystem(&disk);
+        const std::string key = "tx-" + std::to_string(error);
+        services.HandleEvent("PurchaseVerified", Verified(key, id, "fondant.coins.100", "{}"));
+        PlayerProgress::SetFileSystem(nullptr);
+        world->Frame();
+        EXPECT_EQ(Coins(), before);
+        EXPECT_EQ(Finished(), (std::vector<std::pair<std::string, bool>>{{key, false}}));
+        const auto toasts = Toasts();
+        EXPECT_NE(std::find(toasts.begin(), toasts.end(), shown), toasts.end());
+        EXPECT_TRUE(log.Contains(Lumo::LogLevel::Error, "Storage error")) << "a storage error";
+        EXPECT_TRUE(log.Contains(Lumo::LogLevel::Error, "progress.json")) << "naming the file";
+        EXPECT_FALSE(log.Contains(Lumo::LogLevel::Warning, "delivery record unavailable"));
+        EXPECT_FALSE(services.ActivePurchase()) << "the shop is free again";
 
-    // The server delivers it again once the disk has room: credited once.
-    services.HandleEvent("PurchaseVerified", Verified("tx-1", id));
-    services.HandleEvent("PurchaseVerified", Verified("tx-1", id));
-    EXPECT_EQ(Coins(), Start + 100);
-    EXPECT_EQ(Ledger().size(), 1u);
+        // The server delivers it again once the disk has room (a copy too): credited once.
+        world->Bridge()->ClearCalls();
+        services.HandleEvent("PurchaseVerified", Verified(key, id, "fondant.coins.100", "{}"));
+        services.HandleEvent("PurchaseVerified", Verified(key, id, "fondant.coins.100", "{}"));
+        EXPECT_EQ(Coins(), before + 100);
+        EXPECT_EQ(Finished(), (std::vector<std::pair<std::string, bool>>{{key, true}, {key, true}}));
+        world->Frame();
+    }
 }
 
 TEST_F(ServicesTest, VerifiedPurchasesThatDoNotMatchAreRefused) {

@@ -14,15 +14,16 @@
 #include "services/GameToast.h"
 #include "services/StoreCatalog.h"
 
-// Fails every write of a file (as a full disk does) while `failing` is set.
+// Fails every write of a file (as a full disk does, or with `error`) while `failing` is set.
 class FullDisk : public Lumo::FileSystemCalls {
 public:
     bool failing = true;
+    int error = ENOSPC;
     int writes = 0;
     ssize_t Write(int fd, const void* data, size_t size) override {
         ++writes;
         if (failing) {
-            errno = ENOSPC;
+            errno = error;
             return -1;
         }
         return Lumo::FileSystemCalls::Write(fd, data, size);

@@ -85,7 +85,7 @@ protected:
     void RegisterHost() {
         OstrelSDK::BridgeRegistry::Register(OstrelSDK::OstrelSdkLumo::BridgeClass, [this] {
             auto bridge = std::make_shared<OstrelHost::LocalHostBridge>(
-                OstrelHost::HostOptions{server.path, playerName, nullptr});
+                OstrelHost::HostOptions{server.path, playerName, nullptr, eventCopies});
             last = bridge;
             return std::static_pointer_cast<OstrelSDK::OstrelSdkLumoBridge>(bridge);
         });
@@ -172,6 +172,8 @@ protected:
     TempDir device;
     TempDir server;
     std::string playerName = "Tester";
+    // Copies of each event the host sends (HostOptions::eventCopies); none: one each.
+    std::function<int(const std::string& event)> eventCopies;
     std::unique_ptr<Lumo::HeadlessEngine> engine;
     std::shared_ptr<MemoryProvider> provider = std::make_shared<MemoryProvider>();
     std::weak_ptr<OstrelHost::LocalHostBridge> last;

@@ -7,6 +7,8 @@
 
 #include "HostFixture.h"
 #include "host/HostConfig.h"
+#include "host/ServerStore.h"
+#include "host/Sqlite.h"
 
 using OstrelHost::ConfigError;
 using OstrelHost::HostConfig;
@@ -152,6 +154,18 @@ TEST(ServerToolTest, CommandsAnswerWithClearErrorsAndExitCodes) {
     const ToolRun run = Tool(dir.path / "broken", "accounts");
     EXPECT_EQ(run.status, 3);
     EXPECT_NE(run.out.find("damaged"), std::string::npos) << run.out;
+    // Another program holds the write lock past the wait: a storage error naming the file, not a
+    // refusal, and nothing added.
+    {
+        OstrelHost::SqliteDatabase other(dir.path / "server" / OstrelHost::ServerStore::DatabaseFileName, false);
+        other.Execute("BEGIN IMMEDIATE");
+        const ToolRun locked = Tool(dir.path / "server", "codes add held --coins 5");
+        EXPECT_EQ(locked.status, 3) << locked.out;
+        EXPECT_NE(locked.out.find("storage error"), std::string::npos) << locked.out;
+        EXPECT_NE(locked.out.find("server.db: database is locked"), std::string::npos) << locked.out;
+        other.Execute("ROLLBACK");
+    }
+    EXPECT_EQ(Tool(dir.path / "server", "codes list").out.find("HELD"), std::string::npos);
 }
 
 // The tool cannot ask the devices what they credited, so it marks what lapsed and refunds nothing.
