@@ -67,6 +67,10 @@ const ProgramHelp& GameHelp() {
                        {"print coins|lives|level|scene|texts",
                         "prints ok coins 500, ok lives 5, the highest open level, the active scene, or a "
                         "line \"text ...\" for every visible text and then ok texts N"},
+                       {"disk full|ok",
+                        "from now on the player's progress file cannot be written, as on a full disk "
+                        "(writes fail with \"No space left on device\"; order records and gift receipts "
+                        "still save), or can again: for tests of what a full disk costs"},
                        {"quit", "quits as closing the window does"},
                        {"#",
                         "starts a comment; TEXT in double quotes may hold # and spaces, and a last "

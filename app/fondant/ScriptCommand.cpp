@@ -223,6 +223,13 @@ ParsedLine ScriptCommand::ParseLine(std::string_view line, int lineNumber) {
         } else {
             return fail("print: \"" + std::string(rest) + "\" is not coins, lives, level, scene or texts");
         }
+    } else if (name == "disk") {
+        command.kind = Kind::Disk;
+        const std::string state = Lower(rest);
+        if (state != "full" && state != "ok") {  // not the seam's
+            return fail("disk: \"" + std::string(rest) + "\" is not full or ok");
+        }
+        command.diskFull = state == "full";
     } else if (name == "quit") {
         command.kind = Kind::Quit;
         if (!rest.empty()) {
@@ -230,7 +237,7 @@ ParsedLine ScriptCommand::ParseLine(std::string_view line, int lineNumber) {
         }
     } else {
         return fail("unknown command \"" + name +
-                    "\" (wait-scene, wait-text, press, type, key, frames, print, quit)");
+                    "\" (wait-scene, wait-text, press, type, key, frames, print, disk, quit)");
     }
     parsed.command = std::move(command);
     return parsed;

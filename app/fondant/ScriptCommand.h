@@ -11,7 +11,7 @@ namespace Fondant::App {
 // One line of a game script (fondant --script): what a test or a QA tool asks the game to do,
 // the way a player would.
 struct ScriptCommand {
-    enum class Kind { WaitScene, WaitText, Press, Type, Key, Frames, Print, Quit };
+    enum class Kind { WaitScene, WaitText, Press, Type, Key, Frames, Print, Disk, Quit };
     enum class Value { Coins, Lives, Level, Scene, Texts };
 
     static constexpr double DefaultWaitSeconds = 30;
@@ -25,6 +25,7 @@ struct ScriptCommand {
     int frames = 0;  // frames
     Lumo::Key key = Lumo::Key::Return;
     Value value = Value::Coins;
+    bool diskFull = false;  // disk: full or ok
     int line = 0;        // 1-based line of the script
     std::string source;  // the command as written, without its comment
 

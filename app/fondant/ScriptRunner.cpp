@@ -1,11 +1,16 @@
 #include "ScriptRunner.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <set>
 
 #include "ScriptSource.h"
 #include "engine/Engine.h"
+#include "engine/FileSystemCalls.h"
 #include "engine/Input.h"
 #include "engine/Object.h"
 #include "engine/Scene.h"
@@ -24,6 +29,33 @@ namespace Fondant::App {
 namespace UI = Lumo::UI;
 
 namespace {
+
+// `disk full`: the progress file's writes fail as on a full disk, the rest writes as usual, so a
+// script can fill the disk between an order record and its delivery.
+class FullProgressDisk : public Lumo::FileSystemCalls {
+public:
+    int Open(const char* path, int flags, mode_t mode) override {
+        const int fd = Lumo::FileSystemCalls::Open(path, flags, mode);
+        if (fd >= 0 && (flags & O_CREAT) && std::filesystem::path(path).filename() == "progress.json.tmp") {
+            full.insert(fd);
+        }
+        return fd;
+    }
+    ssize_t Write(int fd, const void* data, size_t size) override {
+        if (full.count(fd) > 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return Lumo::FileSystemCalls::Write(fd, data, size);
+    }
+    int Close(int fd) override {
+        full.erase(fd);
+        return Lumo::FileSystemCalls::Close(fd);
+    }
+
+private:
+    std::set<int> full;
+};
 
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -321,6 +353,11 @@ bool ScriptRunner::Run(const ScriptCommand& command) {
                     return true;
                 }
             }
+            break;
+        }
+        case Kind::Disk: {
+            static FullProgressDisk fullDisk;
+            PlayerProgress::SetFileSystem(command.diskFull ? &fullDisk : nullptr);
             break;
         }
         case Kind::Quit:
