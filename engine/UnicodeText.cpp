@@ -2,36 +2,29 @@
 
 namespace Lumo {
 
-namespace {
-
-constexpr char32_t Undecodable = 0xFFFFFFFF;
-
-// Decodes one UTF-8 sequence at text[i] and moves i past it; a broken sequence gives Undecodable.
-char32_t NextCodePoint(std::string_view text, size_t& i) {
+char32_t UnicodeText::NextCodePoint(std::string_view text, size_t& i) {
     const auto lead = static_cast<unsigned char>(text[i++]);
     if (lead < 0x80) {
         return lead;
     }
     const int extra = lead >= 0xF8 ? -1 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
     if (extra < 0) {
-        return Undecodable;
+        return Broken;
     }
     char32_t cp = lead & (0x3F >> extra);
     for (int k = 0; k < extra; ++k) {
         if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-            return Undecodable;
+            return Broken;
         }
         cp = (cp << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
     }
     // An overlong form (C0 A0 for a space) or a surrogate is not UTF-8 either.
     constexpr char32_t Smallest[] = {0, 0x80, 0x800, 0x10000};
     if (cp < Smallest[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        return Undecodable;
+        return Broken;
     }
     return cp;
 }
-
-}  // namespace
 
 bool UnicodeText::IsWhiteSpace(char32_t c) {
     return c == 0x20 || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
@@ -50,7 +43,7 @@ bool UnicodeText::IsBlank(std::string_view text) {
 
 bool UnicodeText::IsUtf8(std::string_view text) {
     for (size_t i = 0; i < text.size();) {
-        if (NextCodePoint(text, i) == Undecodable) {
+        if (NextCodePoint(text, i) == Broken) {
             return false;
         }
     }

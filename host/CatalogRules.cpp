@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "engine/NumberText.h"
 #include "sdk/CatalogTag.h"
 #include "sdk/json/JsonNode.h"
 
@@ -91,11 +92,7 @@ std::string CatalogRules::WithRevision(const std::string& documentText, int64_t 
 }
 
 std::string CatalogRules::PackName(const CatalogRow& row) {
-    std::string digits = std::to_string(row.coins < 0 ? -row.coins : row.coins);
-    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3) {
-        digits.insert(static_cast<size_t>(at), ",");
-    }
-    return (row.coins < 0 ? "-" : "") + digits + (row.coins == 1 ? " coin" : " coins");
+    return Lumo::NumberText::Grouped(row.coins) + (row.coins == 1 ? " coin" : " coins");
 }
 
 }  // namespace OstrelHost

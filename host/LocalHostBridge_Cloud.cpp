@@ -3,15 +3,12 @@
 #include <stdexcept>
 
 #include "engine/Log.h"
+#include "engine/UnicodeText.h"
 #include "host/LocalHost_local.h"
 
 namespace OstrelHost {
 
 namespace {
-
-bool IsBlank(const std::string& text) {
-    return text.find_first_not_of(" \t\r\n") == std::string::npos;
-}
 
 // The game's snapshot is outside input: only a JSON object is kept.
 bool IsSnapshotObject(const std::string& text) {
@@ -23,7 +20,7 @@ bool IsSnapshotObject(const std::string& text) {
 }
 
 bool IsEmptySnapshot(const std::string& text) {
-    return IsBlank(text) || text == "{}";
+    return Lumo::UnicodeText::IsBlank(text) || text == "{}";
 }
 
 }  // namespace

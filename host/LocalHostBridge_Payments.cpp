@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "engine/Log.h"
+#include "engine/UniqueId.h"
 #include "host/CatalogRules.h"
 #include "host/LocalHost_local.h"
 
@@ -135,7 +136,7 @@ bool LocalHostBridge::startConsumablePurchase(const std::string& productId,
 }
 
 void LocalHostBridge::startPurchase(const std::string& productId) {
-    const std::string id = ServerStore::RandomHex32();
+    const std::string id = Lumo::UniqueId::Hex32();
     if (!startConsumablePurchase(productId, id)) {
         core->Later([productId, id](Core& c) {
             c.Emit(Events::PurchaseStartFailed,

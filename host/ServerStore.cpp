@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "engine/FileIo.h"
+#include "engine/UniqueId.h"
 #include "host/CatalogRules.h"
 #include "host/Sqlite.h"
 #include "sdk/GiftCodes.h"
@@ -119,7 +120,7 @@ std::string GiftRewardJson(int64_t coins) {
 }
 
 std::string NewTransactionKey() {
-    return "txn-" + ServerStore::RandomHex32();
+    return "txn-" + Lumo::UniqueId::Hex32();
 }
 
 const char* const GrantColumns =
@@ -167,22 +168,6 @@ std::filesystem::path ServerStore::DefaultDirectory() {
     }
     const char* home = std::getenv("HOME");
     return std::filesystem::path(home && *home ? home : ".") / ".local" / "share" / "fondant-server";
-}
-
-std::string ServerStore::RandomHex32() {
-    static std::mutex randomLock;
-    static std::random_device device;
-    static const char* const digits = "0123456789abcdef";
-    std::string out(32, '0');
-    const std::lock_guard guard(randomLock);
-    for (size_t i = 0; i < out.size(); i += 8) {
-        uint32_t bits = device();
-        for (size_t j = 0; j < 8; ++j) {
-            out[i + j] = digits[bits & 15u];
-            bits >>= 4;
-        }
-    }
-    return out;
 }
 
 ServerStore::ServerStore(const std::filesystem::path& dir) : directory(dir) {
@@ -383,7 +368,7 @@ void ServerStore::UniqueAccountNames() {
 // ---- accounts ---------------------------------------------------------------------------
 
 ServerStore::Account ServerStore::InsertAccountLocked(const std::string& displayName, int64_t now) {
-    Account account{RandomHex32(), displayName, now, now};
+    Account account{Lumo::UniqueId::Hex32(), displayName, now, now};
     db->Cached("INSERT INTO accounts(id, display_name, created_at, last_seen_at) VALUES(?1, ?2, ?3, ?3)")
         ->Bind(1, account.id)
         .Bind(2, displayName)

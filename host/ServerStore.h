@@ -199,9 +199,6 @@ public:
     int64_t FlushTelemetry(int64_t now);
     std::vector<TelemetryEvent> Telemetry();
 
-    // 32 random lower-case hexadecimal digits (accounts, transaction keys).
-    static std::string RandomHex32();
-
 private:
     void Open();
     void Migrate();

@@ -6,6 +6,7 @@
 
 #include "engine/Log.h"
 #include "engine/UnicodeText.h"
+#include "engine/UniqueId.h"
 #include "sdk/LumoMainThreadDispatcher.h"
 #include "sdk/OstrelSdkLumo.h"
 #include "sdk/OstrelSdkLumo_local.h"
@@ -25,14 +26,6 @@ void RunOnMainThread(std::function<void()> work, const char* timeoutMessage) {
     }
 }
 
-// 128 random bits as 32 lower-case hex digits.
-std::string NewRequestId() {
-    thread_local std::mt19937_64 generator{std::random_device{}()};
-    char text[33];
-    std::snprintf(text, sizeof text, "%016llx%016llx", static_cast<unsigned long long>(generator()),
-                  static_cast<unsigned long long>(generator()));
-    return text;
-}
 
 }  // namespace
 
@@ -103,7 +96,7 @@ void OstrelSdkLumo::RequestStoreCatalog(std::function<void(const std::string&)> 
         answerNotReady();
         return;
     }
-    auto proxy = std::make_shared<StoreCatalogProxy>(NewRequestId(), completed);
+    auto proxy = std::make_shared<StoreCatalogProxy>(Lumo::UniqueId::Hex32(), completed);
     {
         const std::lock_guard guard(StoreCatalogProxiesLock);
         StoreCatalogProxies.push_back(proxy);

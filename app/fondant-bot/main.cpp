@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/FileIo.h"
+#include "engine/FileSystemCalls.h"
 #include "LevelSummary.h"
 #include "ProgramHelp.h"
 #include "Progress.h"
@@ -155,25 +157,13 @@ std::string TableCaption(const LevelSummary& sample) {
            "broken board (the bot's JSON lines say what and how to replay it) and counts as played.";
 }
 
-// Written aside and moved into place, so a failed write leaves the old table whole.
+// Replaced whole, so a failed write leaves the old table as it was.
 bool WriteTable(const std::string& tablePath, const std::vector<LevelSummary>& summaries) {
-    const std::filesystem::path target = tablePath;
-    const std::filesystem::path aside = target.string() + ".tmp";
-    std::error_code ignored;
-    {
-        std::ofstream table(aside, std::ios::trunc);
-        table << LevelSummary::DifficultyTable(summaries, TableCaption(summaries.front()));
-        if (!table.flush()) {
-            std::cerr << "fondant-bot: cannot write " << aside.string() << "\n";
-            std::filesystem::remove(aside, ignored);
-            return false;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(aside, target, error);
-    if (error) {
-        std::cerr << "fondant-bot: cannot write " << tablePath << ": " << error.message() << "\n";
-        std::filesystem::remove(aside, ignored);
+    const std::string text = LevelSummary::DifficultyTable(summaries, TableCaption(summaries.front()));
+    // A level designer's file, shared like the levels it describes.
+    if (const auto failure = Lumo::ReplaceFile(Lumo::FileSystemCalls::System(), tablePath, text,
+                                               Lumo::FileAccess::Shared)) {
+        std::cerr << "fondant-bot: cannot write " << tablePath << ": " << failure->Message() << "\n";
         return false;
     }
     return true;

@@ -24,6 +24,7 @@
 #include "engine/Object.h"
 #include "engine/Paths.h"
 #include "engine/Testing.h"
+#include "engine/UniqueId.h"
 #include "sdk/OstrelSdkLumo.h"
 #include "sdk/SdkEventHandler.h"
 #include "sdk/SdkEvents.h"
@@ -213,7 +214,7 @@ private:
     }
 
     bool Buy(const std::string& product) {
-        const std::string purchaseId = NewPurchaseId();
+        const std::string purchaseId = Lumo::UniqueId::Hex32();
         std::printf("buying %s (client purchase id %s)\n", product.c_str(), purchaseId.c_str());
         if (!OstrelSdkLumo::StartConsumablePurchase(product, purchaseId)) {
             std::printf("purchase refused at the start\n");
@@ -325,16 +326,6 @@ private:
         return true;
     }
 
-    static std::string NewPurchaseId() {
-        std::random_device device;
-        std::string id;
-        for (int i = 0; i < 4; ++i) {
-            char part[9];
-            std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(device()));
-            id += part;
-        }
-        return id;
-    }
 
     const Options& options;
     Lumo::HeadlessEngine* engine = nullptr;

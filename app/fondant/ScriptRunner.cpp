@@ -333,10 +333,10 @@ bool ScriptRunner::Run(const ScriptCommand& command) {
             }
             switch (command.value) {
                 case Value::Coins:
-                    Reply("ok coins " + std::to_string(PlayerProgress::GetInt("num_coins")));
+                    Reply("ok coins " + std::to_string(PlayerProgress::GetInt(PlayerProgress::CoinsKey)));
                     return true;
                 case Value::Lives:
-                    Reply("ok lives " + std::to_string(PlayerProgress::GetInt("num_lives")));
+                    Reply("ok lives " + std::to_string(PlayerProgress::GetInt(PlayerProgress::LivesKey)));
                     return true;
                 case Value::Level:
                     Reply("ok level " + std::to_string(Game::Scenes::KitNavigation::HighestUnlockedLevel()));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "FontMetrics_local.h"
+#include "engine/UnicodeText.h"
 
 namespace Lumo::UI {
 
@@ -12,40 +13,8 @@ constexpr float MissingAdvanceEm = 0.6f;
 }  // namespace
 
 char32_t FontMetrics::NextCodepoint(std::string_view s, size_t& pos) {
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char b0 = byte(pos);
-    int extra = 0;
-    char32_t cp = 0;
-    if (b0 < 0x80) {
-        ++pos;
-        return b0;
-    } else if ((b0 & 0xE0) == 0xC0) {
-        extra = 1;
-        cp = b0 & 0x1F;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        extra = 2;
-        cp = b0 & 0x0F;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        extra = 3;
-        cp = b0 & 0x07;
-    } else {
-        ++pos;
-        return 0xFFFD;
-    }
-    if (pos + extra >= s.size()) {  // cut off at the end
-        pos = s.size();
-        return 0xFFFD;
-    }
-    for (int i = 1; i <= extra; ++i) {
-        const unsigned char b = byte(pos + i);
-        if ((b & 0xC0) != 0x80) {
-            pos += i;
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    pos += extra + 1;
-    return cp;
+    const char32_t cp = UnicodeText::NextCodePoint(s, pos);
+    return cp == UnicodeText::Broken ? 0xFFFD : cp;
 }
 
 float FontMetrics::Advance(char32_t codepoint, float size) {

@@ -16,7 +16,7 @@ public:
     static float Descent(float size);  // positive
     // The font file the backend renders with.
     static const char* FontFile();
-    // Decodes one UTF-8 code point at `pos` and moves `pos` past it (bad bytes read as U+FFFD).
+    // UnicodeText::NextCodePoint, with bytes that are not UTF-8 read as U+FFFD.
     static char32_t NextCodepoint(std::string_view utf8, size_t& pos);
 };
 

@@ -1,15 +1,9 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
+#include "engine/NumberText.h"
 
 namespace Fondant::Game::Common {
 
-// Numbers as the player reads them.
-class NumberText {
-public:
-    // Whole number with digit grouping and no decimals: 1234567 -> "1,234,567", -1500 -> "-1,500".
-    static std::string Grouped(std::int64_t value);
-};
+using NumberText = Lumo::NumberText;
 
 }  // namespace Fondant::Game::Common

@@ -4,6 +4,7 @@
 
 #include "common/GameConfiguration.h"
 #include "engine/Component.h"
+#include "services/PlayerProgress.h"
 
 namespace Fondant::Game::Common {
 
@@ -18,8 +19,8 @@ class PuzzleMatchManager : public Lumo::Component {
 public:
     static constexpr const char* ObjectName = "PuzzleMatchManager";
     static constexpr const char* ConfigurationResource = "game_configuration";
-    static constexpr const char* LivesKey = "num_lives";
-    static constexpr const char* CoinsKey = "num_coins";
+    static constexpr const char* LivesKey = PlayerProgress::LivesKey;
+    static constexpr const char* CoinsKey = PlayerProgress::CoinsKey;
     static constexpr const char* SoundEnabledKey = "sound_enabled";
     static constexpr const char* MusicEnabledKey = "music_enabled";
 

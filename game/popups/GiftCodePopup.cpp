@@ -6,6 +6,7 @@
 #include "core/SafeAreaLayout.h"
 #include "engine/Audio.h"
 #include "engine/Object.h"
+#include "engine/UnicodeText.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Image.h"
@@ -22,10 +23,6 @@ namespace Fondant::Game::Popups {
 namespace {
 namespace Sprites = Scenes::KitSpriteNames;
 const Lumo::Color Ink{0.35f, 0.15f, 0.1f, 1};
-
-bool IsBlank(const std::string& text) {
-    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return c == ' ' || c == '\t'; });
-}
 
 Lumo::UI::Text* CentredText(const char* name, Lumo::Object* parent, const std::string& text, int size) {
     Lumo::UI::Text* t = Lumo::UI::Controls::CreateText(name, parent, text, size);
@@ -192,7 +189,7 @@ void GiftCodePopup::Claim() {
         Refresh();
         return;
     }
-    GameToast::Show(IsBlank(code) ? EnterCodeFirst : RedeemFailed);
+    GameToast::Show(Lumo::UnicodeText::IsBlank(code) ? EnterCodeFirst : RedeemFailed);
     if (input) {
         input->ActivateInputField();
     }

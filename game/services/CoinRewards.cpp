@@ -7,6 +7,7 @@
 #include "StoreCatalog.h"
 #include "core/Errors.h"
 #include "engine/Log.h"
+#include "engine/UnicodeText.h"
 #include "sdk/json/JsonNode.h"
 
 namespace {
@@ -62,7 +63,7 @@ std::int64_t CoinRewards::Read(const Document* token) {
         return ReadDescription(*token);
     }
     const auto& text = token->get_ref<const std::string&>();
-    if (ServicesDetail::IsBlank(text)) {
+    if (Lumo::UnicodeText::IsBlank(text)) {
         return 0;
     }
     Document parsed;

@@ -27,7 +27,8 @@ std::int64_t OffsetTicksAtUtc(std::int64_t utcTicks) {
     throw Fondant::Core::ArgumentError("Date-time code out of range");
 }
 
-bool IsBlank(char c) {
+// The spaces a stored number may stand between, as the C library reads numbers.
+bool IsAsciiSpace(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 }  // namespace
@@ -94,10 +95,10 @@ std::chrono::system_clock::time_point DateTimeCode::ToTimePoint(std::int64_t cod
 std::optional<std::int64_t> DateTimeCode::ParseDecimal(std::string_view text) {
     size_t i = 0;
     size_t end = text.size();
-    while (i < end && IsBlank(text[i])) {
+    while (i < end && IsAsciiSpace(text[i])) {
         ++i;
     }
-    while (end > i && IsBlank(text[end - 1])) {
+    while (end > i && IsAsciiSpace(text[end - 1])) {
         --end;
     }
     bool negative = false;

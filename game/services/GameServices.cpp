@@ -14,6 +14,7 @@
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "engine/UniqueId.h"
 #include "engine/Tween.h"
 #include "engine/ui/EventSystem.h"
 #include "sdk/LumoMainThreadDispatcher.h"
@@ -38,7 +39,7 @@ OstrelSDK::SdkEventHandler Handler(GameServices* services) {
 }  // namespace
 
 GameServices::GameServices()
-    : sessionStartedAt(ServicesDetail::NowUnixMilliseconds()), sessionId(ServicesDetail::NewGuid()) {}
+    : sessionStartedAt(Lumo::Time::UnixMilliseconds()), sessionId(Lumo::UniqueId::Hex32()) {}
 
 GameServices::~GameServices() = default;
 

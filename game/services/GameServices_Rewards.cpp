@@ -19,6 +19,8 @@
 #include "engine/FileSystemCalls.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "engine/UnicodeText.h"
+#include "engine/UniqueId.h"
 #include "sdk/GiftCodes.h"
 #include "sdk/OstrelSdkLumo.h"
 #include "sdk/SdkEvents.h"
@@ -28,7 +30,7 @@
 
 using OstrelSDK::OstrelSdkLumo;
 using OstrelSDK::SdkMembers;
-using ServicesDetail::IsBlank;
+using Lumo::UnicodeText;
 using ServicesDetail::StringMember;
 
 namespace {
@@ -100,7 +102,7 @@ bool HeldForBalance(const std::string& key, std::int64_t amount) {
         return false;
     }
     return amount > std::numeric_limits<std::int32_t>::max() -
-                        PlayerProgress::GetInt(GameItemCatalog::CoinsBalanceKey);
+                        PlayerProgress::GetInt(PlayerProgress::CoinsKey);
 }
 
 void LogHeld(const std::string& key) {
@@ -121,10 +123,10 @@ bool GameServices::TryBeginPurchase(const Fondant::Game::Common::IapItem& item) 
         return false;
     }
     // An offer that could never be credited must not reach the payment sheet.
-    if (!PlayerProgress::Owner() || IsBlank(item.storeId) || item.numCoins < 1) {
+    if (!PlayerProgress::Owner() || UnicodeText::IsBlank(item.storeId) || item.numCoins < 1) {
         return false;
     }
-    const std::string id = ServicesDetail::NewGuid();
+    const std::string id = Lumo::UniqueId::Hex32();
     Document record;
     record["owner"] = *PlayerProgress::Owner();
     record[SdkMembers::ProductId] = item.storeId;
@@ -210,7 +212,7 @@ void GameServices::DeliverPurchase(const Document& result) {
     bool storageFailed = false;
     std::string notSaved;
     const auto& owner = PlayerProgress::Owner();
-    if (key && !IsBlank(*key) && id && ServicesDetail::IsGuidText(*id) &&
+    if (key && !UnicodeText::IsBlank(*key) && id && ServicesDetail::IsGuidText(*id) &&
         StringMember(result, SdkMembers::Source) == OstrelSDK::GrantSources::Purchase &&
         StringMember(result, SdkMembers::AuthorityMode) == OstrelSDK::GrantSources::DirectAuthority && owner &&
         *owner == OstrelSdkLumo::GetUserId()) {
@@ -220,7 +222,7 @@ void GameServices::DeliverPurchase(const Document& result) {
                                      ? OstrelSDK::JsonNode::Member(&*PlayerProgress::State(), "processed")
                                      : nullptr;
         const Document* entry = OstrelSDK::JsonNode::Member(ledger, *key);
-        if (productId && !IsBlank(*productId) && entry && entry->is_string() &&
+        if (productId && !UnicodeText::IsBlank(*productId) && entry && entry->is_string() &&
             entry->get_ref<const std::string&>() == correlation) {
             handled = true;
         } else {
@@ -300,7 +302,7 @@ bool GameServices::Grant(const std::string& key, const std::string& correlation,
     if (const std::string* credited = PlayerProgress::FindCredit(key)) {
         return *credited == correlation;
     }
-    const std::int64_t balance = PlayerProgress::GetInt(GameItemCatalog::CoinsBalanceKey);
+    const std::int64_t balance = PlayerProgress::GetInt(PlayerProgress::CoinsKey);
     if (amount < 1 || amount > std::numeric_limits<std::int32_t>::max() - balance) {
         return false;
     }
@@ -366,16 +368,16 @@ void GameServices::CompleteGift(const Document& result) {
         const std::optional<std::string> key = StringMember(result, SdkMembers::TransactionKey);
         if (giftOwner == PlayerProgress::Owner() && *giftOwner == OstrelSdkLumo::GetUserId() &&
             StringMember(result, SdkMembers::Source) == OstrelSDK::GrantSources::Redeem &&
-            StringMember(result, SdkMembers::AuthorityMode) == OstrelSDK::GrantSources::DirectAuthority && key && !IsBlank(*key)) {
+            StringMember(result, SdkMembers::AuthorityMode) == OstrelSDK::GrantSources::DirectAuthority && key && !UnicodeText::IsBlank(*key)) {
             try {
                 Document receipt;
                 receipt["owner"] = *giftOwner;
                 receipt["session"] = sessionId;
-                receipt["receivedAt"] = ServicesDetail::NowUnixMilliseconds();
+                receipt["receivedAt"] = Lumo::Time::UnixMilliseconds();
                 receipt["status"] = "pending";
                 receipt["result"] = result;
                 const std::filesystem::path path =
-                    PlayerProgress::DirectoryPath() / ("gift-" + ServicesDetail::NewGuid() + ".json");
+                    PlayerProgress::DirectoryPath() / ("gift-" + Lumo::UniqueId::Hex32() + ".json");
                 PlayerProgress::Write(path, receipt);
                 message = ApplyGift(receipt, path, granted);
             } catch (const Fondant::Core::StorageError& error) {
@@ -445,7 +447,7 @@ std::string GameServices::ApplyGift(const Document& receipt, const std::filesyst
     const std::optional<std::string> key =
         result ? StringMember(*result, SdkMembers::TransactionKey) : std::optional<std::string>();
     const auto& owner = PlayerProgress::Owner();
-    if (!owner || StringMember(receipt, "owner") != *owner || !key || IsBlank(*key)) {
+    if (!owner || StringMember(receipt, "owner") != *owner || !key || UnicodeText::IsBlank(*key)) {
         return RedeemFailed;
     }
     bool held = false;
@@ -462,7 +464,7 @@ void GameServices::DeliverGift(const Document& result) {
     const std::optional<std::string> key = StringMember(result, SdkMembers::TransactionKey);
     const auto& owner = PlayerProgress::Owner();
     if (!ServicesDetail::IsTrue(result, SdkMembers::Ok) || StringMember(result, SdkMembers::Source) != OstrelSDK::GrantSources::Redeem ||
-        StringMember(result, SdkMembers::AuthorityMode) != OstrelSDK::GrantSources::DirectAuthority || !key || IsBlank(*key) || !owner ||
+        StringMember(result, SdkMembers::AuthorityMode) != OstrelSDK::GrantSources::DirectAuthority || !key || UnicodeText::IsBlank(*key) || !owner ||
         *owner != OstrelSdkLumo::GetUserId()) {
         return;  // not a gift of this account; it stays with the server
     }

@@ -46,7 +46,7 @@ const Document* FindValues() {
 }
 
 std::vector<std::string> LegacyKeys() {
-    std::vector<std::string> keys = {"num_coins",      "num_lives",      "next_level",     "avatar_selected",
+    std::vector<std::string> keys = {PlayerProgress::CoinsKey, PlayerProgress::LivesKey, "next_level", "avatar_selected",
                                      "num_boosters_0", "num_boosters_1", "num_boosters_2", "num_boosters_3"};
     for (const std::string& level : Lumo::Resources::List("Levels")) {
         keys.push_back("level_stars_" + level);
@@ -66,7 +66,7 @@ void CopyLegacyValues(Document& document, const ProgressDefaults& defaults) {
             continue;
         }
         const int value = Lumo::Settings::GetInt(key, -1);
-        const bool tooManyLives = key == "num_lives" && value > defaults.maxLives;
+        const bool tooManyLives = key == PlayerProgress::LivesKey && value > defaults.maxLives;
         if (value >= 0 && !tooManyLives) {
             values[key] = value;
         }
@@ -280,14 +280,14 @@ void PlayerProgress::CommitCredit(const std::string& key, const std::string& cor
         store.ledgerText = ProgressDetail::Dump(Document(*ledger));
     }
     Document& values = state["values"];
-    const Document oldBalance = values["num_coins"];
+    const Document oldBalance = values[PlayerProgress::CoinsKey];
     const Document oldWallet = state["walletSavedAt"];
     const Document oldPlayed = state["played"];
     const bool oldDirty = store.dirty;
     const std::size_t oldLedgerSize = store.ledgerText->size();
 
     state["walletSavedAt"] = NextWalletTime();
-    values["num_coins"] = balance;
+    values[PlayerProgress::CoinsKey] = balance;
     state["played"] = true;
     ledger->emplace_back(key, correlation);
     store.ledgerIndex.emplace(key, ledger->size() - 1);
@@ -305,7 +305,7 @@ void PlayerProgress::CommitCredit(const std::string& key, const std::string& cor
         text.back() = '}';
         store.ledgerIndex.erase(key);
         ledger->pop_back();
-        values["num_coins"] = oldBalance;
+        values[PlayerProgress::CoinsKey] = oldBalance;
         state["walletSavedAt"] = oldWallet;
         state["played"] = oldPlayed;
         store.dirty = oldDirty;
@@ -393,7 +393,7 @@ void PlayerProgress::SetInt(std::string_view key, std::int32_t value) {
         throw Fondant::Core::ArgumentError("Invalid refill deadline");
     }
     Document& state = *Store().state;
-    if (key == "num_coins" && value != GetInt("num_coins")) {
+    if (key == PlayerProgress::CoinsKey && value != GetInt(PlayerProgress::CoinsKey)) {
         state["walletSavedAt"] = NextWalletTime();
     }
     Values()[std::string(key)] = value;

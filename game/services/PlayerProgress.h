@@ -25,6 +25,9 @@ public:
     using Document = nlohmann::ordered_json;
 
     static constexpr const char* ProgressFileName = "progress.json";
+    // Keys of the counters under "values" that more than the progress store reads.
+    static constexpr const char* CoinsKey = "num_coins";
+    static constexpr const char* LivesKey = "num_lives";
 
     // Binds the store to an account; binding the bound owner again does nothing. Loads the stored
     // document, or keeps an empty one and sets NeedsRestore when the stored one is unusable; the

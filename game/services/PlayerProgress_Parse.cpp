@@ -232,8 +232,8 @@ Document EmptyWith(const ProgressDefaults& defaults) {
     document["walletSavedAt"] = 0;
     document["played"] = false;
     document["values"] = Document::object();
-    document["values"]["num_coins"] = defaults.initialCoins;
-    document["values"]["num_lives"] = defaults.maxLives;
+    document["values"][PlayerProgress::CoinsKey] = defaults.initialCoins;
+    document["values"][PlayerProgress::LivesKey] = defaults.maxLives;
     document["processed"] = Document::object();
     return document;
 }
@@ -265,7 +265,7 @@ Document ParseWith(std::string_view json, const ProgressDefaults& defaults) {
     const bool structured = version && IsWholeNumber(*version) && *version == 1 && walletSavedAt &&
                             IsWalletTime(*walletSavedAt) && played && played->is_boolean() && values &&
                             values->is_object() && processed && processed->is_object() &&
-                            values->contains("num_lives") && values->contains("num_coins");
+                            values->contains(PlayerProgress::LivesKey) && values->contains(PlayerProgress::CoinsKey);
     if (!structured) {
         Invalid("Invalid progress structure");
     }

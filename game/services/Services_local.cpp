@@ -10,28 +10,6 @@
 
 namespace ServicesDetail {
 
-std::string NewGuid() {
-    static constexpr char Hex[] = "0123456789abcdef";
-    thread_local std::mt19937_64 generator{std::random_device{}()};
-    std::string text;
-    text.reserve(32);
-    for (int half = 0; half < 2; ++half) {
-        std::uint64_t bits = generator();
-        for (int i = 0; i < 16; ++i) {
-            text.push_back(Hex[bits & 0xF]);
-            bits >>= 4;
-        }
-    }
-    // The version and variant digits of a random GUID.
-    text[12] = '4';
-    text[16] = Hex[8 + (text[16] % 4)];
-    return text;
-}
-
-std::int64_t NowUnixMilliseconds() {
-    return Lumo::Time::UnixMilliseconds();
-}
-
 bool IsGuidText(std::string_view text) {
     if (text.size() != 32) {
         return false;
@@ -43,10 +21,6 @@ bool IsGuidText(std::string_view text) {
         }
     }
     return true;
-}
-
-bool IsBlank(std::string_view text) {
-    return Lumo::UnicodeText::IsBlank(text);
 }
 
 std::optional<std::string> StringMember(const Document& object, std::string_view key) {

@@ -15,14 +15,8 @@ namespace ServicesDetail {
 
 using Document = nlohmann::ordered_json;
 
-// 32 lower-case hexadecimal digits of a new random GUID.
-std::string NewGuid();
-// The UTC clock in Unix milliseconds.
-std::int64_t NowUnixMilliseconds();
 // 32 hexadecimal digits, either case, nothing else.
 bool IsGuidText(std::string_view text);
-// Empty or Unicode white space only: the rule of the progress store and the snapshot bridge.
-bool IsBlank(std::string_view text);
 // A member's string value; none when absent or not a string.
 std::optional<std::string> StringMember(const Document& object, std::string_view key);
 // A member that is present and the boolean true.

@@ -10,6 +10,7 @@
 #include "engine/Resources.h"
 #include "engine/Settings.h"
 #include "engine/Time.h"
+#include "engine/UnicodeText.h"
 #include "sdk/LumoMainThreadDispatcher.h"
 #include "sdk/OstrelSdkLumo.h"
 #include "sdk/PurchaseResult.h"
@@ -23,10 +24,6 @@ namespace OstrelSDK::Samples {
 namespace {
 
 constexpr const char* EmptyCatalog = R"({"products":[]})";
-
-bool IsBlank(const std::string& text) {
-    return text.find_first_not_of(" \t\r\n\f\v") == std::string::npos;
-}
 
 }  // namespace
 
@@ -215,7 +212,7 @@ bool SampleLumoBootstrap::ApplyStoreCatalogSnapshot(const std::string& remoteJso
 }
 
 bool SampleLumoBootstrap::IsStoreCatalogJson(const std::string& json) {
-    if (IsBlank(json)) {
+    if (Lumo::UnicodeText::IsBlank(json)) {
         return false;
     }
     const JsonValue parsed = JsonNode::Parse(json);

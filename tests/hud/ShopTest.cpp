@@ -268,9 +268,11 @@ TEST_F(GiftCodeTest, TheFieldEditsAtTheCaretAndStopsAt128Characters) {
 TEST_F(GiftCodeTest, WithoutServicesClaimExplainsAndKeepsTheCode) {
     Common::AccountServices::Detach(services.get());
     OpenGift();
+    Type("\xE3\x80\x80 ");  // an ideographic space and a space: blank, as the services see it
     TapInPopup(Popups::GiftCodePopup::Name, "ClaimBtn");
     ASSERT_NE(GameToast::Active(), nullptr);
     EXPECT_EQ(GameToast::Active()->Current(), Popups::GiftCodePopup::EnterCodeFirst);
+    popup->input->SetText("");
     Type("CANDY");
     TapInPopup(Popups::GiftCodePopup::Name, "ClaimBtn");
     host->RunFor(2.1);

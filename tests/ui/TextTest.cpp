@@ -26,6 +26,13 @@ TEST(FontMetricsTest, TableHoldsTheFontsOwnProportions) {
     size_t pos = 0;
     EXPECT_EQ(FontMetrics::NextCodepoint("\xE2\x82", pos), 0xFFFDu);
     EXPECT_EQ(pos, 2u);
+    // Text is drawn by the same decoder every other reader uses: what is not UTF-8 there (an
+    // overlong space, a surrogate) is a replacement character here, never a look-alike.
+    for (const char* broken : {"\xC0\xA0", "\xED\xA0\x80"}) {
+        pos = 0;
+        EXPECT_EQ(FontMetrics::NextCodepoint(broken, pos), 0xFFFDu) << broken;
+        EXPECT_EQ(pos, std::string_view(broken).size());
+    }
 }
 
 class TextTest : public ::testing::Test {

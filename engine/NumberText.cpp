@@ -1,6 +1,6 @@
-#include "common/NumberText.h"
+#include "NumberText.h"
 
-namespace Fondant::Game::Common {
+namespace Lumo {
 
 std::string NumberText::Grouped(std::int64_t value) {
     // Work on the magnitude as unsigned so the smallest value has a magnitude too.
@@ -24,4 +24,4 @@ std::string NumberText::Grouped(std::int64_t value) {
     return {digits.rbegin(), digits.rend()};
 }
 
-}  // namespace Fondant::Game::Common
+}  // namespace Lumo
