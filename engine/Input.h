@@ -28,6 +28,8 @@ enum class Key {
     Copy,
     Paste,
     Save,
+    PageUp,
+    PageDown,
 };
 
 // A game controller's buttons, by where they sit on a common pad (A at the bottom of the four).

@@ -1,6 +1,11 @@
 #include "host/HostScreens.h"
 
+#include <algorithm>
+#include <optional>
+
+#include "engine/Input.h"
 #include "engine/Object.h"
+#include "engine/Resources.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
@@ -8,10 +13,42 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "host/DocumentView.h"
 
 namespace OstrelHost {
 
 namespace UI = Lumo::UI;
+
+namespace {
+
+constexpr int BodyFontSize = 36;
+constexpr int DocumentFontSize = 34;
+
+void Place(UI::RectTransform* rect, Lumo::Vec2 from, Lumo::Vec2 to) {
+    rect->anchorMin = from;
+    rect->anchorMax = to;
+    rect->sizeDelta = {0, 0};
+}
+
+// The dim layer over the whole screen that takes every touch, so the game below stays still,
+// and the light box on it.
+UI::Image* ShadeWithBox(Lumo::Object* parent, const char* name, Lumo::Vec2 from, Lumo::Vec2 to) {
+    UI::Image* shade = UI::Controls::CreateImage(name, parent, {}, Lumo::Color{0, 0, 0, 0.6f});
+    shade->GetRectTransform()->StretchToParent();
+    UI::Image* box = UI::Controls::CreateImage("Panel", shade->GetObject(), {}, Lumo::Color{1, 0.97f, 0.93f, 1});
+    Place(box->GetRectTransform(), from, to);
+    return box;
+}
+
+UI::Text* Heading(Lumo::Object* box, const std::string& title, Lumo::Vec2 from, Lumo::Vec2 to) {
+    UI::Text* heading = UI::Controls::CreateText("Title", box, title, 54);
+    heading->alignment = UI::TextAnchor::MiddleCenter;
+    heading->color = Lumo::Color{0.33f, 0.13f, 0.45f, 1};
+    Place(heading->GetRectTransform(), from, to);
+    return heading;
+}
+
+}  // namespace
 
 void ScreenQueue::Post(std::function<void()> item) {
     const std::lock_guard guard(lock);
@@ -45,15 +82,18 @@ HostScreens* HostScreens::Create(std::shared_ptr<ScreenQueue> queue) {
 }
 
 void HostScreens::Update() {
-    if (!queue) {
-        return;
+    if (queue) {
+        for (std::function<void()>& work : queue->Take()) {
+            work();
+        }
     }
-    for (std::function<void()>& work : queue->Take()) {
-        work();
+    if (document && Lumo::Input::GetKeyDown(Lumo::Key::Escape)) {
+        CloseDocument();
     }
 }
 
 void HostScreens::Clear() {
+    CloseDocument();
     if (panel) {
         Lumo::Object::Destroy(panel);
         panel = nullptr;
@@ -76,55 +116,81 @@ void HostScreens::Show(const std::string& name, const std::string& title, const 
     currentBody = body;
     choices = std::move(newChoices);
 
-    // A dim layer over the whole screen takes every touch, so the game below stays still.
-    UI::Image* shade = UI::Controls::CreateImage("Shade", GetObject(), {}, Lumo::Color{0, 0, 0, 0.6f});
-    shade->GetRectTransform()->StretchToParent();
-    panel = shade->GetObject();
-
-    UI::Image* box = UI::Controls::CreateImage("Panel", panel, {}, Lumo::Color{1, 0.97f, 0.93f, 1});
-    UI::RectTransform* boxRect = box->GetRectTransform();
-    boxRect->anchorMin = {0.08f, 0.22f};
-    boxRect->anchorMax = {0.92f, 0.78f};
-    boxRect->sizeDelta = {0, 0};
-
-    UI::Text* heading = UI::Controls::CreateText("Title", box->GetObject(), title, 54);
-    heading->alignment = UI::TextAnchor::MiddleCenter;
-    heading->color = Lumo::Color{0.33f, 0.13f, 0.45f, 1};
-    UI::RectTransform* headingRect = heading->GetRectTransform();
-    headingRect->anchorMin = {0.05f, 0.84f};
-    headingRect->anchorMax = {0.95f, 0.97f};
-    headingRect->sizeDelta = {0, 0};
-
-    UI::Text* text = UI::Controls::CreateText("Body", box->GetObject(), body, 36);
-    text->alignment = UI::TextAnchor::UpperLeft;
-    text->color = Lumo::Color{0.15f, 0.1f, 0.2f, 1};
-    UI::RectTransform* textRect = text->GetRectTransform();
-    textRect->anchorMin = {0.07f, 0.36f};
-    textRect->anchorMax = {0.93f, 0.82f};
-    textRect->sizeDelta = {0, 0};
-
-    // Main choices in one row; test choices in a marked row beneath.
+    // Main choices in one row, documents to read in a row above them, test choices in a marked
+    // row beneath.
     std::vector<size_t> main;
+    std::vector<size_t> documents;
     std::vector<size_t> test;
     for (size_t i = 0; i < choices.size(); ++i) {
-        (choices[i].test ? test : main).push_back(i);
+        (choices[i].test ? test : !choices[i].document.empty() ? documents : main).push_back(i);
     }
-    PlaceRow(main, box->GetObject(), {0.05f, 0.2f}, {0.95f, 0.32f}, 40);
+    // A screen with documents to read is taller: its text and the row of documents share it.
+    const bool reading = !documents.empty();
+    UI::Image* box = ShadeWithBox(GetObject(), "Shade", {0.08f, reading ? 0.12f : 0.22f},
+                                  {0.92f, reading ? 0.88f : 0.78f});
+    panel = box->GetObject()->Parent();
+    Heading(box->GetObject(), title, {0.05f, reading ? 0.89f : 0.84f}, {0.95f, 0.97f});
+
+    // Shrinks by itself as far as a player can still read it, when a window's shape leaves it
+    // little room.
+    UI::Text* bodyText = UI::Controls::CreateText("Body", box->GetObject(), body, BodyFontSize);
+    bodyText->alignment = UI::TextAnchor::UpperLeft;
+    bodyText->color = Lumo::Color{0.15f, 0.1f, 0.2f, 1};
+    Place(bodyText->GetRectTransform(), {0.07f, reading ? 0.48f : 0.36f}, {0.93f, reading ? 0.88f : 0.82f});
+
+    PlaceRow(main, box->GetObject(), {0.05f, reading ? 0.21f : 0.2f}, {0.95f, 0.32f}, 40);
+    if (reading) {
+        PlaceRow(documents, box->GetObject(), {0.05f, 0.35f}, {0.95f, 0.45f}, 32);
+    }
     if (!test.empty()) {
         UI::Image* strip =
             UI::Controls::CreateImage("Test Row", box->GetObject(), {}, Lumo::Color{1, 0.85f, 0.2f, 1});
-        UI::RectTransform* stripRect = strip->GetRectTransform();
-        stripRect->anchorMin = {0.03f, 0.02f};
-        stripRect->anchorMax = {0.97f, 0.17f};
-        stripRect->sizeDelta = {0, 0};
+        Place(strip->GetRectTransform(), {0.03f, 0.02f}, {0.97f, 0.17f});
         UI::Text* mark = UI::Controls::CreateText("Test Label", strip->GetObject(), "TEST ONLY", 28);
         mark->alignment = UI::TextAnchor::MiddleLeft;
         mark->color = Lumo::Color{0.35f, 0.2f, 0, 1};
-        UI::RectTransform* markRect = mark->GetRectTransform();
-        markRect->anchorMin = {0.02f, 0};
-        markRect->anchorMax = {0.3f, 1};
-        markRect->sizeDelta = {0, 0};
+        Place(mark->GetRectTransform(), {0.02f, 0}, {0.3f, 1});
         PlaceRow(test, strip->GetObject(), {0.3f, 0.12f}, {0.98f, 0.88f}, 32);
+    }
+}
+
+void HostScreens::OpenDocument(const std::string& title, const std::string& resource) {
+    if (!panel) {
+        return;
+    }
+    CloseDocument();
+    std::optional<std::string> text = Lumo::Resources::LoadText(resource);
+    if (!text) {
+        text = "This document is missing from the game's files (" + resource +
+               "). Reinstalling the game brings it back.";
+    }
+    // The screen underneath waits, hidden, so only the document's controls can be reached.
+    panel->SetActive(false);
+    UI::Image* box = ShadeWithBox(GetObject(), "Document Shade", {0.05f, 0.08f}, {0.95f, 0.92f});
+    documentPanel = box->GetObject()->Parent();
+    Heading(box->GetObject(), title, {0.05f, 0.9f}, {0.95f, 0.98f});
+    UI::RectTransform* area = UI::Controls::CreateRect("Reading Area", box->GetObject());
+    Place(area, {0.05f, 0.15f}, {0.95f, 0.88f});
+    document = DocumentView::Create(area->GetObject(), *text, DocumentFontSize);
+
+    UI::Button* back = UI::Controls::CreateButton(BackLabel, box->GetObject(), BackLabel, "ButtonBlue");
+    Place(back->GetObject()->GetComponent<UI::RectTransform>(), {0.3f, 0.03f}, {0.7f, 0.12f});
+    if (UI::Text* label = back->GetObject()->GetComponentInChildren<UI::Text>()) {
+        label->fontSize = 40;
+        label->color = Lumo::Color::White();
+    }
+    back->onClick.AddListener([this] { CloseDocument(); });
+}
+
+void HostScreens::CloseDocument() {
+    if (!documentPanel) {
+        return;
+    }
+    Lumo::Object::Destroy(documentPanel);
+    documentPanel = nullptr;
+    document = nullptr;
+    if (panel) {
+        panel->SetActive(true);
     }
 }
 
@@ -133,7 +199,11 @@ void HostScreens::PlaceRow(const std::vector<size_t>& row, Lumo::Object* parent,
     const float slot = (to.x - from.x) / static_cast<float>(row.size());
     for (size_t k = 0; k < row.size(); ++k) {
         const Choice& choice = choices[row[k]];
-        const std::string sprite = choice.test ? "ButtonGrey" : choice.primary ? "ButtonGreen" : "ButtonBlue";
+        const bool reading = !choice.document.empty();
+        const std::string sprite = choice.test      ? "ButtonGrey"
+                                   : choice.primary ? "ButtonGreen"
+                                   : reading        ? "ButtonYellow"
+                                                    : "ButtonBlue";
         UI::Button* button = UI::Controls::CreateButton(choice.label, parent, choice.label, sprite);
         UI::RectTransform* rect = button->GetObject()->GetComponent<UI::RectTransform>();
         rect->anchorMin = {from.x + slot * static_cast<float>(k) + 0.015f, from.y};
@@ -141,7 +211,7 @@ void HostScreens::PlaceRow(const std::vector<size_t>& row, Lumo::Object* parent,
         rect->sizeDelta = {0, 0};
         if (UI::Text* label = button->GetObject()->GetComponentInChildren<UI::Text>()) {
             label->fontSize = fontSize;
-            label->color = Lumo::Color::White();
+            label->color = reading ? Lumo::Color{0.33f, 0.13f, 0.45f, 1} : Lumo::Color::White();
         }
         const std::string label = choice.label;
         button->onClick.AddListener([this, label] { Press(label); });
@@ -149,6 +219,9 @@ void HostScreens::PlaceRow(const std::vector<size_t>& row, Lumo::Object* parent,
 }
 
 std::vector<UI::Button*> HostScreens::Buttons() const {
+    if (documentPanel) {
+        return documentPanel->GetComponentsInChildren<UI::Button>();
+    }
     if (!panel) {
         return {};
     }
@@ -156,8 +229,22 @@ std::vector<UI::Button*> HostScreens::Buttons() const {
 }
 
 bool HostScreens::Press(const std::string& label) {
+    if (documentPanel) {
+        if (label != BackLabel) {
+            return false;
+        }
+        CloseDocument();
+        return true;
+    }
     for (const Choice& choice : choices) {
-        if (choice.label == label && choice.action) {
+        if (choice.label != label) {
+            continue;
+        }
+        if (!choice.document.empty()) {
+            OpenDocument(choice.label, choice.document);
+            return true;
+        }
+        if (choice.action) {
             const std::function<void()> action = choice.action;
             action();
             return true;

@@ -15,6 +15,8 @@ class Button;
 
 namespace OstrelHost {
 
+class DocumentView;
+
 // Work for the main thread, handed over by the host's threads and run by HostScreens each frame.
 class ScreenQueue {
 public:
@@ -41,7 +43,14 @@ public:
         std::function<void()> action;
         bool primary = false;
         bool test = false;  // drawn in the marked test row
+        // A document to read (a text resource, "Legal/TermsOfService"): the choice opens it in a
+        // scrolling view over the screen, whose Back returns here. Drawn in a row of its own.
+        std::string document;
     };
+    static constexpr const char* BackLabel = "Back";
+    // The legal documents the consent screen asks the player to accept, as text resources.
+    static constexpr const char* TermsDocument = "Legal/TermsOfService";
+    static constexpr const char* PrivacyDocument = "Legal/PrivacyPolicy";
 
     // Creates the object and component; call on the main thread with an engine running.
     static HostScreens* Create(std::shared_ptr<ScreenQueue> queue);
@@ -53,9 +62,16 @@ public:
     // The screen on show ("" for none), and its choices (tests press them).
     const std::string& Current() const { return current; }
     const std::string& CurrentBody() const { return currentBody; }
+    // The buttons a player can press now: the document's while one is open.
     std::vector<Lumo::UI::Button*> Buttons() const;
-    // Presses the choice with that label; false when there is none.
+    // Presses the choice with that label (Back while a document is open); false when there is none.
     bool Press(const std::string& label);
+
+    // Opens a document of the screen on show to read; Back (or Escape) closes it again.
+    void OpenDocument(const std::string& title, const std::string& resource);
+    void CloseDocument();
+    // The open document's view, or none.
+    DocumentView* Document() const { return document; }
 
 protected:
     void Update() override;
@@ -69,6 +85,8 @@ private:
     std::string current;
     std::string currentBody;
     Lumo::Object* panel = nullptr;
+    Lumo::Object* documentPanel = nullptr;
+    DocumentView* document = nullptr;
     std::vector<Choice> choices;
 };
 

@@ -466,6 +466,19 @@ void LocalHostBridge::Core::DeclineDocuments() {
     ShowConsent(true);
 }
 
+std::string LocalHostBridge::ConsentBody(const std::string& version, bool declined) {
+    std::string body =
+        "Before you play, please read and accept our Terms of Service and Privacy Policy (version " +
+        version +
+        ").\n\nYour progress, coins and purchases are kept for your account on this device's server. "
+        "We collect only the game events needed to run the game.";
+    if (declined) {
+        // Decline must say what it did: nothing is stored, and the game waits for a choice.
+        body += "\n\nYou declined: the game cannot start for this account until you accept.";
+    }
+    return body;
+}
+
 void LocalHostBridge::Core::ShowConsent(bool declined) {
     {
         // Without the built-in screens the app shows its own and calls acceptLegalDocuments.
@@ -476,17 +489,12 @@ void LocalHostBridge::Core::ShowConsent(bool declined) {
     }
     const std::string version = config.legalDocumentVersion;
     OnScreens([self = weak_from_this(), version, declined](HostScreens& screens) {
-        std::string body =
-            "Before you play, please read and accept our Terms of Service and Privacy Policy (version " +
-            version +
-            ").\n\nYour progress, coins and purchases are kept for your account on this device's server. "
-            "We collect only the game events needed to run the game.";
-        if (declined) {
-            // Decline must say what it did: nothing is stored, and the game waits for a choice.
-            body += "\n\nYou declined: the game cannot start for this account until you accept.";
-        }
+        const std::string body = ConsentBody(version, declined);
+        // The documents themselves, to read before choosing.
         screens.Show("consent", "Terms of Service", body,
-                     {{"Decline",
+                     {{"Terms of Service", {}, false, false, HostScreens::TermsDocument},
+                      {"Privacy Policy", {}, false, false, HostScreens::PrivacyDocument},
+                      {"Decline",
                        [self] {
                            if (auto core = self.lock()) {
                                core->Later([](Core& c) { c.DeclineDocuments(); });

@@ -45,6 +45,9 @@ public:
 
     // Registers the host as the facade's bridge class.
     static void Register(HostOptions options);
+    // The consent screen's text for the legal documents of `version`; after a Decline it says
+    // what declining means.
+    static std::string ConsentBody(const std::string& version, bool declined);
 
     explicit LocalHostBridge(HostOptions options);
     ~LocalHostBridge() override;

@@ -107,7 +107,7 @@ TextAndNumber SplitTextAndNumber(std::string_view rest, bool allowNumber) {
     return out;
 }
 
-constexpr std::array<std::pair<std::string_view, Lumo::Key>, 14> KeyNames{{
+constexpr std::array<std::pair<std::string_view, Lumo::Key>, 16> KeyNames{{
     {"escape", Lumo::Key::Escape},
     {"enter", Lumo::Key::Return},
     {"return", Lumo::Key::Return},
@@ -122,6 +122,8 @@ constexpr std::array<std::pair<std::string_view, Lumo::Key>, 14> KeyNames{{
     {"delete", Lumo::Key::Delete},
     {"home", Lumo::Key::Home},
     {"end", Lumo::Key::End},
+    {"pageup", Lumo::Key::PageUp},
+    {"pagedown", Lumo::Key::PageDown},
 }};
 
 }  // namespace

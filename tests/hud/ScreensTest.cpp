@@ -25,6 +25,9 @@
 #include "engine/Scene.h"
 #include "engine/Settings.h"
 #include "engine/backends/sdl/SdlBackend.h"
+#include "host/DocumentView.h"
+#include "host/HostScreens.h"
+#include "host/LocalHostBridge.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasWalk.h"
@@ -478,6 +481,36 @@ TEST_F(ScreensTest, AHighDpiWindowDrawsAtItsFullPixelSize) {
     for (const auto& [text, height] : plain) {
         ASSERT_TRUE(dense.count(text)) << text;
         EXPECT_NEAR(dense.at(text) / height, 2.0f, 0.15f) << text;
+    }
+}
+
+// The host's consent screen, after a Decline (its longest text), and each document it asks the
+// player to accept, at the top and at the end: the text fits its box, every control is inside.
+TEST_F(ScreensTest, TheConsentScreenAndItsDocumentsFitEveryShape) {
+    using OstrelHost::HostScreens;
+    for (const Shape& s : Shapes) {
+        AtShape(s, [&] {
+            HostScreens* screens = HostScreens::Create(std::make_shared<OstrelHost::ScreenQueue>());
+            screens->Show("consent", "Terms of Service", OstrelHost::LocalHostBridge::ConsentBody("2026-01", true),
+                          {{"Terms of Service", {}, false, false, HostScreens::TermsDocument},
+                           {"Privacy Policy", {}, false, false, HostScreens::PrivacyDocument},
+                           {"Decline", [] {}},
+                           {"Accept", [] {}, true}});
+            Frames(1);
+            Check("consent");
+            for (const auto& [label, name] : {std::pair{"Terms of Service", "terms"}, std::pair{"Privacy Policy", "privacy"}}) {
+                ASSERT_TRUE(screens->Press(label));
+                OstrelHost::DocumentView* view = screens->Document();
+                ASSERT_NE(view, nullptr);
+                Frames(1);
+                Check(std::string("consent-") + name);
+                EXPECT_GE(view->VisibleLines(), 5) << name;
+                view->ScrollTo(view->LastFirstLine());
+                Check(std::string("consent-") + name + "-end");
+                ASSERT_TRUE(screens->Press(HostScreens::BackLabel));
+                Frames(1);
+            }
+        });
     }
 }
 

@@ -67,6 +67,12 @@ bool MapKey(SDL_Keycode code, Key& key) {
         case SDLK_F5:
             key = Key::F5;
             return true;
+        case SDLK_PAGEUP:
+            key = Key::PageUp;
+            return true;
+        case SDLK_PAGEDOWN:
+            key = Key::PageDown;
+            return true;
         default:
             return false;
     }
