@@ -26,6 +26,7 @@
 #include "engine/Settings.h"
 #include "engine/backends/sdl/SdlBackend.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "popups/InGameSettingsPopup.h"
 #include "popups/LevelGoalsPopup.h"
@@ -90,7 +91,15 @@ protected:
         std::filesystem::create_directories(dataDir);
         std::filesystem::create_directories(FONDANT_PAD_SHOTS_DIR);
         ASSERT_FALSE(PadGuid().empty()) << SDL_GetError();
+        Common::PlaySeed::UseFixed(WinningSeed);
+        Open(540, 960);
+    }
+    // A window of that size on the home screen, with the test pad's mapping known to SDL.
+    void Open(int width, int height) {
+        engine.reset();
         Lumo::SdlOptions options;
+        options.width = width;
+        options.height = height;
         options.vsync = false;
         options.audio = false;
         auto backend = std::make_unique<Lumo::SdlBackend>(options);
@@ -98,7 +107,6 @@ protected:
         engine = std::make_unique<Lumo::Engine>(std::move(backend));
         Lumo::Paths::SetPersistentDataPath(dataDir);
         Lumo::Settings::Reload();
-        Common::PlaySeed::UseFixed(WinningSeed);
         Scenes::RegisterKitScenes(0);
         ASSERT_TRUE(Lumo::SceneManager::LoadSceneNow(Scenes::KitNavigation::HomeSceneName));
         Frames(2);
@@ -245,8 +253,18 @@ TEST_F(PadPlayTest, APadAlonePlaysFromHomeThroughTheMapToAWonLevel) {
     HomeToLevel();
     // The goals say what the pad does to start.
     auto* hint = Open<Popups::LevelGoalsPopup>()->GetObject()->FindChild("Panel")->FindChild("Hint");
-    EXPECT_EQ(hint->GetComponent<Lumo::UI::Text>()->text, "Press A to start");
+    auto* hintText = hint->GetComponent<Lumo::UI::Text>();
+    EXPECT_EQ(hintText->text, "Press A to start");
     Shot("level-goals");
+    // A key press brings the keys' words back; the pad's next press, its own.
+    Lumo::Input::QueueKey(Lumo::Key::Tab);
+    Frames(1);
+    EXPECT_EQ(hintText->text, "Tap to start");
+    Stick(0, 1);
+    Frames(1);
+    Stick(0, 0);
+    Frames(1);
+    EXPECT_EQ(hintText->text, "Press A to start");
     Press(SDL_CONTROLLER_BUTTON_A);
     Scenes::GameScene* game = Game();
     ASSERT_NE(game, nullptr);
@@ -337,4 +355,35 @@ TEST_F(PadPlayTest, StartPausesBClosesPopupsAndAReplugIsNotGreetedTwice) {
     EXPECT_NE(Open<Popups::InGameSettingsPopup>(), nullptr);
     EXPECT_EQ(Toast(), "");
     EXPECT_TRUE(Lumo::Object::FindObjectOfType<UI::PadGreeting>()->Greeted());
+}
+
+// The greeting stands whole inside its toast, and the toast on the screen, at every shape the
+// game supports.
+TEST_F(PadPlayTest, TheGreetingFitsItsToastAtEveryShape) {
+    struct Shape {
+        const char* name;
+        int width, height;
+    };
+    const Shape shapes[] = {{"540x960", 540, 960},   {"1080x2400", 1080, 2400}, {"1200x1600", 1200, 1600},
+                            {"960x540", 960, 540},   {"1280x1024", 1280, 1024}, {"1280x800", 1280, 800}};
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        Unplug();
+        Open(shape.width, shape.height);
+        Plug();
+        ASSERT_TRUE(RunUntil([] { return Toast() == UI::PadGreeting::Message; }, 1));
+        Frames(1);
+        Lumo::Object* box = Lumo::Object::Find("Game Notifications")->FindChild("Message");
+        const Lumo::Rect boxRect = box->GetComponent<Lumo::UI::RectTransform>()->ScreenRect();
+        auto* text = box->FindChild("Text")->GetComponent<Lumo::UI::Text>();
+        const Lumo::Rect textRect = text->GetRectTransform()->ScreenRect();
+        EXPECT_GE(boxRect.x, 0);
+        EXPECT_GE(boxRect.y, 0);
+        EXPECT_LE(boxRect.XMax(), static_cast<float>(shape.width));
+        EXPECT_LE(boxRect.YMax(), static_cast<float>(shape.height));
+        EXPECT_LE(text->PreferredHeight(), text->GetRectTransform()->Size().y + 1) << "the words run out of the box";
+        EXPECT_GE(textRect.x, boxRect.x);
+        EXPECT_LE(textRect.XMax(), boxRect.XMax());
+        Shot(std::string("toast-") + shape.name);
+    }
 }
