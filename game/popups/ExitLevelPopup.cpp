@@ -4,6 +4,7 @@
 #include "common/LivesSystem.h"
 #include "common/PuzzleMatchManager.h"
 #include "engine/Audio.h"
+#include "engine/ui/Text.h"
 #include "popups/PopupWidgets.h"
 #include "popups/SettingsPopup.h"
 #include "scenes/GameScene.h"
@@ -20,7 +21,7 @@ void ExitLevelPopup::Build(Lumo::Object& object) {
     Lumo::Object* panel = PopupWidgets::Frame(object, {800, 820});
     auto* popup = object.AddComponent<ExitLevelPopup>();
     PopupWidgets::Line(panel, "Title", "Paused", 60, 72);
-    PopupWidgets::Line(panel, "Warning", "Leaving the level costs a life.", 190, 40);
+    popup->warning = PopupWidgets::Line(panel, "Warning", "Leaving the level costs a life.", 190, 40);
     PopupWidgets::ActionButton(panel, "Resume", "Resume", Sprites::ButtonGreen, {0, 380},
                                [popup] { popup->Resume(); });
     PopupWidgets::ActionButton(panel, "Settings", "Settings", Sprites::ButtonYellow, {0, 220}, [popup] {
@@ -32,6 +33,13 @@ void ExitLevelPopup::Build(Lumo::Object& object) {
     });
     PopupWidgets::ActionButton(panel, "Leave", "Leave level", Sprites::ButtonRed, {0, 60},
                                [popup] { popup->Leave(); });
+}
+
+void ExitLevelPopup::Start() {
+    // Paused while the winning move's cascade plays: the level is won and leaving costs nothing.
+    if (warning && scene && !scene->QuitGivesUpLevel()) {
+        warning->text = "Your win is kept if you leave.";
+    }
 }
 
 void ExitLevelPopup::Resume() {

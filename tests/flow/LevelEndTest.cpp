@@ -669,6 +669,11 @@ TEST_F(QuitAtEndTest, LeavingCostsALifeOnlyBeforeTheGoalsAreMet) {
         Lumo::Prefabs::Register(Popups::ExitLevelPopup::Name, &Popups::ExitLevelPopup::Build);
         Lumo::Object* popup = scene->OpenPopup(Popups::ExitLevelPopup::Name, {}, true);
         ASSERT_NE(popup, nullptr);
+        Frames(1);
+        const Lumo::Object* warning = popup->FindChild("Panel") ? popup->FindChild("Panel")->FindChild("Warning") : nullptr;
+        ASSERT_NE(warning, nullptr);
+        EXPECT_EQ(warning->GetComponent<Lumo::UI::Text>()->text,
+                  met ? "Your win is kept if you leave." : "Leaving the level costs a life.");
         popup->GetComponent<Popups::ExitLevelPopup>()->Leave();
         EXPECT_EQ(Lives(), met ? maxLives : maxLives - 1);
         EXPECT_EQ(PlayerProgress::GetInt("next_level"), met ? 2 : 0);
