@@ -45,7 +45,7 @@ public:
         bool test = false;  // drawn in the marked test row
         // A document to read (a text resource, "Legal/TermsOfService"): the choice opens it in a
         // scrolling view over the screen, whose Back returns here. Drawn in a row of its own.
-        std::string document;
+        std::string document = {};
     };
     static constexpr const char* BackLabel = "Back";
     // The legal documents the consent screen asks the player to accept, as text resources.

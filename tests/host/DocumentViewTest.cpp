@@ -168,7 +168,7 @@ TEST_F(DocumentViewTest, EveryWordIsShownOnceInLinesThatFitAtAnyShape) {
     ASSERT_NE(view, nullptr);
     const std::optional<std::string> source = Lumo::Resources::LoadText(HostScreens::PrivacyDocument);
     ASSERT_TRUE(source);
-    for (const auto [width, height] : {std::pair{540, 960}, std::pair{960, 540}, std::pair{1080, 2400}}) {
+    for (const auto& [width, height] : {std::pair{540, 960}, std::pair{960, 540}, std::pair{1080, 2400}}) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
         Lumo::Screen::SetSize(width, height);
         engine.Step();
