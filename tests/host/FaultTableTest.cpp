@@ -271,21 +271,22 @@ std::string EventCellName(const ::testing::TestParamInfo<EventCell>& info) {
 class EventFaultTableTest : public FaultTableBase, public ::testing::WithParamInterface<EventCell> {
 protected:
     EventFaultTableTest() {
-        eventCopies = [this](const std::string& event) {
-            const std::lock_guard guard(faultLock);
-            if (!armed || event != target) {
+        // The host's threads may still send while the fixture goes: the state is theirs too.
+        eventCopies = [fault = fault](const std::string& event) {
+            const std::lock_guard guard(fault->lock);
+            if (!fault->armed || event != fault->target) {
                 return 1;
             }
-            armed = false;
-            return copies;
+            fault->armed = false;
+            return fault->copies;
         };
     }
     // The next `event` the host sends is lost (0) or doubled (2); the rest go out once.
     void Arm(const EventCell& cell) {
-        const std::lock_guard guard(faultLock);
-        target = cell.event;
-        copies = cell.fault == EventFault::Lost ? 0 : 2;
-        armed = true;
+        const std::lock_guard guard(fault->lock);
+        fault->target = cell.event;
+        fault->copies = cell.fault == EventFault::Lost ? 0 : 2;
+        fault->armed = true;
     }
     size_t Copies(const EventCell& cell) const { return cell.fault == EventFault::Lost ? 0 : 2; }
     // Every event of that name carries the same transaction key.
@@ -307,10 +308,13 @@ protected:
         EXPECT_EQ(Last(name).at("transactionKey"), key);
     }
 
-    std::mutex faultLock;
-    bool armed = false;
-    std::string target;
-    int copies = 1;
+    struct Fault {
+        std::mutex lock;
+        bool armed = false;
+        std::string target;
+        int copies = 1;
+    };
+    std::shared_ptr<Fault> fault = std::make_shared<Fault>();
 };
 
 TEST_P(EventFaultTableTest, ALostOrDoubledAnswerCostsNoCoinAndTheNextRequestWorks) {
