@@ -40,6 +40,8 @@ public:
     static constexpr const char* PaymentVariable = "OSTREL_HOST_PAYMENT";
     static constexpr const char* DeviceFileName = "ostrel-device.json";
     static constexpr const char* CheckpointFileName = "ostrel-cloud-checkpoint.json";
+    // The cloud revision this device last stored or took, per account.
+    static constexpr const char* CloudRevisionFileName = "ostrel-cloud-revision.json";
     // How long quitting or signing out waits for the host's queued work.
     static constexpr int64_t DrainTimeoutMs = 3000;
 

@@ -23,6 +23,10 @@ bool IsEmptySnapshot(const std::string& text) {
     return Lumo::UnicodeText::IsBlank(text) || text == "{}";
 }
 
+// Two devices storing at once both get there within a few rounds; more means something keeps
+// writing, and the upload is tried again later.
+constexpr int MaxUploadAttempts = 5;
+
 }  // namespace
 
 bool LocalHostBridge::Core::CallProvider(const char* what,
@@ -90,29 +94,32 @@ void LocalHostBridge::Core::UploadOnce(const std::string& reason) {
     if (!current) {
         return;
     }
-    std::string snapshot;
-    if (!CallProvider("upload", [&](OstrelSDK::LumoSnapshotProvider& p) { snapshot = p.buildSnapshot(); })) {
-        ScheduleUpload(config.cloudRetryMs, reason);
-        return;
-    }
-    if (IsEmptySnapshot(snapshot)) {
-        // The game's placeholder while its local store is unusable: never a backup.
-        return;
-    }
-    if (!IsSnapshotObject(snapshot)) {
-        Lumo::Log::Error("[OstrelHost] cloud upload refused: the game's snapshot is not a JSON object");
-        return;
-    }
-    bool hasProgress = false;
-    if (!CallProvider("upload check", [&](OstrelSDK::LumoSnapshotProvider& p) {
-            hasProgress = p.hasPersistableData(snapshot);
-        })) {
-        ScheduleUpload(config.cloudRetryMs, reason);
-        return;
-    }
-    if (!hasProgress) {
-        // A snapshot without progress never replaces a cloud copy that has some.
-        if (const auto latest = store->LatestSnapshot(current->id)) {
+    // Another device may store a copy between our read and our write: the store is a
+    // compare-and-set, and a lost race merges the newer copy and tries again.
+    for (int attempt = 1;; ++attempt) {
+        const std::optional<ServerStore::CloudSnapshot> latest = store->LatestSnapshot(current->id);
+        std::string snapshot;
+        if (!CallProvider("upload", [&](OstrelSDK::LumoSnapshotProvider& p) { snapshot = p.buildSnapshot(); })) {
+            ScheduleUpload(config.cloudRetryMs, reason);
+            return;
+        }
+        if (IsEmptySnapshot(snapshot)) {
+            // The game's placeholder while its local store is unusable: never a backup.
+            return;
+        }
+        if (!IsSnapshotObject(snapshot)) {
+            Lumo::Log::Error("[OstrelHost] cloud upload refused: the game's snapshot is not a JSON object");
+            return;
+        }
+        bool hasProgress = false;
+        if (!CallProvider("upload check", [&](OstrelSDK::LumoSnapshotProvider& p) {
+                hasProgress = p.hasPersistableData(snapshot);
+            })) {
+            ScheduleUpload(config.cloudRetryMs, reason);
+            return;
+        }
+        if (!hasProgress && latest) {
+            // A snapshot without progress never replaces a cloud copy that has some.
             bool cloudHasProgress = false;
             if (!CallProvider("upload check", [&](OstrelSDK::LumoSnapshotProvider& p) {
                     cloudHasProgress = p.hasPersistableData(latest->snapshot);
@@ -125,21 +132,103 @@ void LocalHostBridge::Core::UploadOnce(const std::string& reason) {
                     "[OstrelHost] cloud upload skipped: the cloud copy has progress, this one has none");
                 return;
             }
+        } else if (latest && latest->revision != KnownRevision(current->id) && latest->snapshot != snapshot) {
+            // Made on another device since this one last looked: combined, never overwritten.
+            const std::optional<std::string> merged = MergeFromCloud(current->id, *latest);
+            if (!merged) {
+                ScheduleUpload(config.cloudRetryMs, reason);
+                return;
+            }
+            snapshot = *merged;
         }
+        const ServerStore::SnapshotStore stored =
+            store->StoreSnapshotIf(current->id, snapshot, latest ? latest->revision : 0, NowMs());
+        if (stored.result == ServerStore::SnapshotStore::Result::Conflict) {
+            if (attempt >= MaxUploadAttempts) {
+                throw std::runtime_error("the cloud copy changed under " + std::to_string(attempt) +
+                                         " uploads in a row");
+            }
+            Lumo::Log::Info("[OstrelHost] cloud revision " + std::to_string(stored.revision) +
+                            " came in during the upload; merging it and trying again");
+            continue;
+        }
+        RememberRevision(current->id, stored.revision);
+        {
+            const std::lock_guard guard(lock);
+            cachedRemote = snapshot;
+        }
+        const bool uploaded = stored.result == ServerStore::SnapshotStore::Result::Stored;
+        worker->Post(0, [self = shared_from_this(), uploaded, revision = stored.revision, reason] {
+            JsonValue payload = JsonValue::object(
+                {{Members::State, uploaded ? OstrelSDK::SdkStates::Uploaded : OstrelSDK::SdkStates::Unchanged},
+                 {Members::Reason, reason}});
+            if (uploaded) {
+                payload[Members::Revision] = revision;
+            }
+            self->Emit(Events::CloudSyncStateChanged, std::move(payload));
+        });
+        return;
     }
-    const std::optional<int64_t> revision = store->StoreSnapshot(current->id, snapshot, NowMs());
+}
+
+std::optional<std::string> LocalHostBridge::Core::MergeFromCloud(const std::string& accountId,
+                                                                const ServerStore::CloudSnapshot& latest) {
+    std::string merged;
+    if (!CallProvider("merge", [&](OstrelSDK::LumoSnapshotProvider& p) { merged = p.mergeSnapshot(latest.snapshot); })) {
+        return std::nullopt;
+    }
+    if (!IsSnapshotObject(merged)) {
+        Lumo::Log::Error("[OstrelHost] cloud merge refused: the game's snapshot is not a JSON object");
+        return std::nullopt;
+    }
+    Lumo::Log::Info("[OstrelHost] merged cloud revision " + std::to_string(latest.revision));
+    RememberRevision(accountId, latest.revision);
     {
         const std::lock_guard guard(lock);
-        cachedRemote = snapshot;
+        cachedRemote = latest.snapshot;
     }
-    worker->Post(0, [self = shared_from_this(), revision, reason] {
-        JsonValue payload =
-            JsonValue::object({{Members::State, revision ? OstrelSDK::SdkStates::Uploaded : OstrelSDK::SdkStates::Unchanged}, {Members::Reason, reason}});
-        if (revision) {
-            payload[Members::Revision] = *revision;
+    return merged;
+}
+
+int64_t LocalHostBridge::Core::KnownRevision(const std::string& accountId) {
+    {
+        const std::lock_guard guard(lock);
+        if (knownRevision && knownRevision->first == accountId) {
+            return knownRevision->second;
         }
-        self->Emit(Events::CloudSyncStateChanged, std::move(payload));
-    });
+    }
+    int64_t revision = 0;
+    std::ifstream in(deviceDirectory / CloudRevisionFileName, std::ios::binary);
+    if (in) {
+        std::ostringstream text;
+        text << in.rdbuf();
+        // Unreadable is as good as unknown: the next upload merges first.
+        const JsonValue value = JsonNode::Parse(text.str());
+        const std::optional<std::string> owner = JsonNode::Text(JsonNode::Member(&value, "accountId"));
+        const JsonValue* stored = JsonNode::Member(&value, "revision");
+        if (owner && *owner == accountId && stored && stored->is_number_integer()) {
+            revision = stored->get<int64_t>();
+        }
+    }
+    const std::lock_guard guard(lock);
+    knownRevision = std::make_pair(accountId, revision);
+    return revision;
+}
+
+void LocalHostBridge::Core::RememberRevision(const std::string& accountId, int64_t revision) {
+    {
+        const std::lock_guard guard(lock);
+        if (knownRevision && knownRevision->first == accountId && knownRevision->second == revision) {
+            return;
+        }
+        knownRevision = std::make_pair(accountId, revision);
+    }
+    try {
+        WriteFileAtomically(deviceDirectory / CloudRevisionFileName,
+                            JsonNode::Write(JsonValue::object({{"accountId", accountId}, {"revision", revision}})));
+    } catch (const std::exception& e) {
+        Lumo::Log::Warning(std::string("[OstrelHost] the cloud revision could not be kept: ") + e.what());
+    }
 }
 
 bool LocalHostBridge::Core::RestoreIfEmpty() {
@@ -159,7 +248,23 @@ bool LocalHostBridge::Core::RestoreIfEmpty() {
         return false;
     }
     if (localHasProgress) {
-        return true;  // the device's progress stands; it goes up with the next upload
+        if (!latest || latest->revision == KnownRevision(current->id)) {
+            return true;  // nothing new in the cloud
+        }
+        if (latest->snapshot == local) {
+            RememberRevision(current->id, latest->revision);
+            return true;
+        }
+        // Another device stored a copy since this one last looked: both are combined, and the
+        // combination goes up next.
+        const std::optional<std::string> merged = MergeFromCloud(current->id, *latest);
+        if (!merged) {
+            return false;
+        }
+        if (*merged != latest->snapshot) {
+            ScheduleUpload(0, "merge");
+        }
+        return true;
     }
     if (!latest) {
         return true;
@@ -187,6 +292,7 @@ bool LocalHostBridge::Core::RestoreIfEmpty() {
         Lumo::Log::Info("[OstrelHost] cloud restore skipped: local progress changed meanwhile");
         return false;
     }
+    RememberRevision(current->id, latest->revision);
     Lumo::Log::Info("[OstrelHost] restored cloud revision " + std::to_string(latest->revision));
     worker->Post(0, [self = shared_from_this(), revision = latest->revision] {
         self->Emit(Events::CloudSyncStateChanged,

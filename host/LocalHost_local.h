@@ -63,6 +63,8 @@ struct LocalHostBridge::Core : std::enable_shared_from_this<Core> {
     bool uploadScheduled = false;
     bool restoreWatch = false;
     std::string cachedRemote = "{}";
+    // The cloud revision this device last stored or took (KnownRevision), once read.
+    std::optional<std::pair<std::string, int64_t>> knownRevision;
     std::vector<std::string> registeredProducts;
     std::mt19937_64 random;
 
@@ -117,8 +119,16 @@ struct LocalHostBridge::Core : std::enable_shared_from_this<Core> {
     // Uploads the game's snapshot; a failure is logged, announced and tried again later.
     void Upload(const std::string& reason);
     void UploadOnce(const std::string& reason);
-    // True when the local store held no progress and a cloud copy was applied or none exists.
+    // True when the local store held no progress and a cloud copy was applied or none exists, or
+    // when it held progress and has taken in any newer cloud copy.
     bool RestoreIfEmpty();
+    // Asks the game to combine the cloud copy `latest` with its progress; the combined snapshot,
+    // or none when the call failed (logged).
+    std::optional<std::string> MergeFromCloud(const std::string& accountId, const ServerStore::CloudSnapshot& latest);
+    // The revision this device last stored or took for the account (0: none known), and keeping
+    // it; losing the file costs a merge that finds nothing new.
+    int64_t KnownRevision(const std::string& accountId);
+    void RememberRevision(const std::string& accountId, int64_t revision);
     void WatchForRestore();
     // Refunds the signed-in account's lapsed purchases that no device credited: the game's own
     // snapshot gives this device's ledger. Nothing is refunded when it cannot be read.

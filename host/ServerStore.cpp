@@ -1064,6 +1064,39 @@ std::optional<int64_t> ServerStore::StoreSnapshot(const std::string& accountId, 
     return revision;
 }
 
+ServerStore::SnapshotStore ServerStore::StoreSnapshotIf(const std::string& accountId, const std::string& snapshot,
+                                                        int64_t expectedRevision, int64_t now) {
+    const std::lock_guard guard(lock);
+    Step("cloud:store");
+    SqliteTransaction transaction(*db);
+    auto last = db->Cached(
+        "SELECT revision, snapshot FROM cloud_snapshots WHERE account_id = ?1 ORDER BY revision DESC LIMIT "
+        "1");
+    last->Bind(1, accountId);
+    int64_t latest = 0;
+    bool same = false;
+    if (last->Step()) {
+        latest = last->Int(0);
+        same = last->Text(1) == snapshot;
+    }
+    last->Reset();
+    if (latest != expectedRevision) {
+        return SnapshotStore{SnapshotStore::Result::Conflict, latest};
+    }
+    if (same) {
+        return SnapshotStore{SnapshotStore::Result::Unchanged, latest};
+    }
+    db->Cached(
+          "INSERT INTO cloud_snapshots(account_id, revision, snapshot, created_at) VALUES(?1, ?2, ?3, ?4)")
+        ->Bind(1, accountId)
+        .Bind(2, latest + 1)
+        .Bind(3, snapshot)
+        .Bind(4, now)
+        .Run();
+    transaction.Commit();
+    return SnapshotStore{SnapshotStore::Result::Stored, latest + 1};
+}
+
 std::vector<ServerStore::CloudSnapshot> ServerStore::Snapshots(const std::string& accountId) {
     const std::lock_guard guard(lock);
     auto s = db->Cached(

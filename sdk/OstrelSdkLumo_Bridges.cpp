@@ -82,6 +82,17 @@ bool OstrelSdkLumo::SnapshotProxy::hasPersistableData(const std::string& dataJso
     return *result;
 }
 
+std::string OstrelSdkLumo::SnapshotProxy::mergeSnapshot(const std::string& remoteJson) {
+    auto result = std::make_shared<std::string>();
+    RunOnMainThread(
+        [provider = _provider, result, remoteJson] { *result = provider->MergeSnapshot(remoteJson); },
+        "Lumo main-thread snapshot merge timed out.");
+    if (Lumo::UnicodeText::IsBlank(*result)) {
+        throw InvalidOperationError("Snapshot merge returned an empty snapshot.");
+    }
+    return *result;
+}
+
 // ---- store catalog ----------------------------------------------------------------------
 
 void OstrelSdkLumo::RequestStoreCatalog(std::function<void(const std::string&)> completed) {

@@ -32,6 +32,7 @@ public:
     bool tryApplySnapshot(const std::string& expectedLocalJson, const std::string& dataJson) override;
     void applySnapshot(const std::string& dataJson) override;
     bool hasPersistableData(const std::string& dataJson) override;
+    std::string mergeSnapshot(const std::string& remoteJson) override;
 
 private:
     std::shared_ptr<OstrelSdkSnapshotProvider> _provider;

@@ -17,6 +17,9 @@ public:
     virtual std::string MigrateSnapshot(const std::string& dataJson) { return dataJson; }
     // Whether local data worth keeping exist.
     virtual bool HasPersistableData(const std::string& /*dataJson*/) { return false; }
+    // Combines a newer cloud copy made on another device with the local state and returns the
+    // result, which the cloud stores next. A provider that cannot combine keeps its own state.
+    virtual std::string MergeSnapshot(const std::string& /*remoteJson*/) { return BuildSnapshot(); }
 
 protected:
     OstrelSdkSnapshotProvider() = default;

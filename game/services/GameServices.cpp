@@ -5,6 +5,8 @@
 #include "PlayerProgress.h"
 #include "Services_local.h"
 #include "StoreCatalog.h"
+#include "common/CoinsSystem.h"
+#include "common/LivesSystem.h"
 #include "common/PuzzleMatchManager.h"
 #include "core/Errors.h"
 #include "engine/Engine.h"
@@ -21,6 +23,7 @@
 #include "sdk/OstrelSdkLumo.h"
 #include "sdk/SdkEvents.h"
 #include "sdk/json/JsonNode.h"
+#include "scenes/KitNavigation.h"
 #include "services/GameToast.h"
 #include "ui/CoinsArrival.h"
 
@@ -228,6 +231,25 @@ void GameServices::ShowAfterEntry(const std::string& message, std::int64_t coins
     afterEntry.push_back({message, coins});
 }
 
+void GameServices::AnnounceMerged(std::int64_t coinsGained) {
+    auto* manager = Fondant::Game::Common::PuzzleMatchManager::instance;
+    if (ready && manager) {
+        if (manager->livesSystem) {
+            manager->livesSystem->RestoreCountdown();
+        }
+        if (manager->coinsSystem) {
+            manager->coinsSystem->RefreshCoins();
+        }
+    }
+    const std::string& scene = Lumo::SceneManager::ActiveScene();
+    if (ready && (scene == HomeSceneName || scene == Fondant::Game::Scenes::KitNavigation::LevelMapSceneName)) {
+        // Levels and stars show what the scene read when it opened.
+        Lumo::SceneManager::LoadScene(scene);
+        noticesAfterFrame = Lumo::Time::FrameCount() + 1;
+    }
+    ShowAfterEntry(OtherDeviceAdded, coinsGained > 0 ? coinsGained : 0);
+}
+
 void GameServices::LateUpdate() {
     // Two frames on, the scene the restore loaded is in, whether it was applied inside a frame
     // or between two.
@@ -236,7 +258,8 @@ void GameServices::LateUpdate() {
         restoredInFrame = -1;
         GameToast::Show(CloudRestored);
     }
-    if (ready && !afterEntry.empty() && Lumo::SceneManager::ActiveScene() != StartupSceneName) {
+    if (ready && !afterEntry.empty() && Lumo::SceneManager::ActiveScene() != StartupSceneName &&
+        Lumo::Time::FrameCount() > noticesAfterFrame) {
         for (const Notice& notice : afterEntry) {
             if (notice.coins > 0) {
                 Fondant::Game::UI::CoinsArrival::Celebrate(notice.coins, notice.message);

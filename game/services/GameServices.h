@@ -79,6 +79,7 @@ public:
     static constexpr const char* StartOverLabel = "Start over";
     // Shown once a cloud copy has replaced the progress on this device.
     static constexpr const char* CloudRestored = "Progress restored from your cloud save";
+    static constexpr const char* OtherDeviceAdded = "Progress from your other device was added";
 
     GameServices();
     ~GameServices() override;
@@ -180,7 +181,10 @@ public:
         void ApplySnapshot(const std::string& dataJson) override;
         std::string MigrateSnapshot(const std::string& dataJson) override;
         bool HasPersistableData(const std::string& dataJson) override;
-        // The guard run first by each of the four.
+        // Combines the cloud's newer copy into the live progress, commits it when it changed and
+        // returns the result as compact JSON.
+        std::string MergeSnapshot(const std::string& remoteJson) override;
+        // The guard run first by each of the five.
         void Bind();
 
     private:
@@ -220,6 +224,10 @@ private:
     // A credit that could not be written: logged as a storage error naming the file; the
     // player's message.
     static std::string CoinsNotSavedMessage(const std::string& what, const std::exception& failure, int error);
+    // Tells the player that a merge brought progress from another device (coins fly in when the
+    // balance rose) and brings the counters and the home screen or map up to date; a level in
+    // play is left as it is.
+    void AnnounceMerged(std::int64_t coinsGained);
     // Shows the start-up screen that fits the trouble (or updates it), or takes it away.
     void ShowFallback();
     void HideFallback();
@@ -245,6 +253,8 @@ private:
         std::int64_t coins = 0;  // arriving coins that fly into the counter, or none
     };
     std::deque<Notice> afterEntry;
+    // Notices wait until this frame has passed: a scene reload takes the toasts shown before it.
+    std::int64_t noticesAfterFrame = -1;
     // Grants held for a full balance this run: their refusals are expected, not worth a warning.
     std::set<std::string> heldKeys;
     // The frame a cloud copy was applied in; its notice waits for the scene the restore

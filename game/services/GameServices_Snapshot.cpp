@@ -67,3 +67,22 @@ void GameServices::Snapshot::ApplySnapshot(const std::string& dataJson) {
         Lumo::SceneManager::LoadScene(HomeSceneName);
     }
 }
+
+std::string GameServices::Snapshot::MergeSnapshot(const std::string& remoteJson) {
+    Bind();
+    if (PlayerProgress::NeedsRestore() || !PlayerProgress::State()) {
+        // Nothing of this device's to combine; the cloud copy is for a restore.
+        throw Fondant::Core::InvalidOperationError("Local progress awaits a restore");
+    }
+    const Document remote = PlayerProgress::Parse(remoteJson);
+    const std::int64_t coinsBefore = PlayerProgress::GetInt("num_coins");
+    bool took = false;
+    Document merged = PlayerProgress::Merge(*PlayerProgress::State(), remote, PlayerProgress::DeviceId(), &took);
+    if (merged != *PlayerProgress::State()) {
+        PlayerProgress::Commit(std::move(merged));
+    }
+    if (took) {
+        session->AnnounceMerged(PlayerProgress::GetInt("num_coins") - coinsBefore);
+    }
+    return PlayerProgress::Text();
+}

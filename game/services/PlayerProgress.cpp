@@ -182,6 +182,27 @@ std::string DumpState() {
                 store.ledgerText = Dump(*it);
             }
             text += *store.ledgerText;
+        } else if (it.key() == "sync" && it->is_object()) {
+            // One entry per grant, like the ledger: kept as text too.
+            text += '{';
+            bool first = true;
+            for (auto part = it->begin(); part != it->end(); ++part) {
+                if (!first) {
+                    text += ',';
+                }
+                first = false;
+                text += Dump(Document(part.key()));
+                text += ':';
+                if (part.key() == "grants") {
+                    if (!store.grantsText) {
+                        store.grantsText = Dump(*part);
+                    }
+                    text += *store.grantsText;
+                } else {
+                    text += Dump(*part);
+                }
+            }
+            text += '}';
         } else {
             text += Dump(*it);
         }
@@ -269,13 +290,30 @@ void PlayerProgress::CommitCredit(const std::string& key, const std::string& cor
     state["walletSavedAt"];
     state["played"];
     state["values"];
+    // The grant's coins also go under "sync" by its key, so a copy merged elsewhere counts them
+    // once; its tallies start from the balance before the grant.
+    const bool addedSync = ProgressDetail::EnsureSync(state);
+    if (addedSync) {
+        store.grantsText.reset();
+        store.grantsSum.reset();
+    }
+    const auto refuse = [&](auto error) {
+        if (addedSync) {
+            state.erase("sync");
+        }
+        throw error;
+    };
     Document::object_t* ledger = Ledger();
     if (!ledger || FindCredit(key)) {
-        throw Fondant::Core::InvalidOperationError("The ledger already holds this credit");
+        refuse(Fondant::Core::InvalidOperationError("The ledger already holds this credit"));
     }
     // Text that cannot be written (not UTF-8) fails here, before anything changes.
-    const std::string entry =
-        ProgressDetail::Dump(Document(key)) + ':' + ProgressDetail::Dump(Document(correlation));
+    std::string entry;
+    try {
+        entry = ProgressDetail::Dump(Document(key)) + ':' + ProgressDetail::Dump(Document(correlation));
+    } catch (const Fondant::Core::JsonError& error) {
+        refuse(error);
+    }
     if (!store.ledgerText) {
         store.ledgerText = ProgressDetail::Dump(Document(*ledger));
     }
@@ -285,6 +323,32 @@ void PlayerProgress::CommitCredit(const std::string& key, const std::string& cor
     const Document oldPlayed = state["played"];
     const bool oldDirty = store.dirty;
     const std::size_t oldLedgerSize = store.ledgerText->size();
+
+    Document& grants = state["sync"]["grants"];
+    if (!store.grantsSum) {
+        store.grantsSum = ProgressDetail::GrantsSum(state["sync"]);
+    }
+    if (!store.grantsText) {
+        store.grantsText = ProgressDetail::Dump(grants);
+    }
+    const std::int64_t oldGrantsSum = *store.grantsSum;
+    const std::size_t oldGrantsSize = store.grantsText->size();
+    const std::int64_t amount = balance - PlayerProgress::GetInt("num_coins");
+    // Never a repeated name: a copy whose ledger lost the key keeps the coins it already has.
+    const bool grantKnown = grants.contains(key);
+    if (!grantKnown) {
+        grants.get_ref<Document::object_t&>().emplace_back(key, amount);
+        *store.grantsSum += amount;
+        std::string& coins = *store.grantsText;
+        coins.pop_back();
+        if (coins.size() > 1) {
+            coins += ',';
+        }
+        coins += ProgressDetail::Dump(Document(key));
+        coins += ':';
+        coins += std::to_string(amount);
+        coins += '}';
+    }
 
     state["walletSavedAt"] = NextWalletTime();
     values[PlayerProgress::CoinsKey] = balance;
@@ -303,6 +367,16 @@ void PlayerProgress::CommitCredit(const std::string& key, const std::string& cor
     } catch (...) {
         text.resize(oldLedgerSize);
         text.back() = '}';
+        if (addedSync) {
+            state.erase("sync");
+            store.grantsText.reset();
+            store.grantsSum.reset();
+        } else if (!grantKnown) {
+            state["sync"]["grants"].get_ref<Document::object_t&>().pop_back();
+            store.grantsText->resize(oldGrantsSize);
+            store.grantsText->back() = '}';
+            store.grantsSum = oldGrantsSum;
+        }
         store.ledgerIndex.erase(key);
         ledger->pop_back();
         values[PlayerProgress::CoinsKey] = oldBalance;
@@ -392,12 +466,25 @@ void PlayerProgress::SetInt(std::string_view key, std::int32_t value) {
     if (key == DeadlineKey) {
         throw Fondant::Core::ArgumentError("Invalid refill deadline");
     }
-    Document& state = *Store().state;
+    auto& store = Store();
+    Document& state = *store.state;
+    const bool counted = ProgressDetail::IsCountedKey(key);
+    // Before the value changes: a document without tallies starts them from what it holds.
+    if (counted && ProgressDetail::EnsureSync(state)) {
+        store.grantsText.reset();
+        store.grantsSum.reset();
+    }
     if (key == PlayerProgress::CoinsKey && value != GetInt(PlayerProgress::CoinsKey)) {
         state["walletSavedAt"] = NextWalletTime();
     }
     Values()[std::string(key)] = value;
-    Store().dirty = true;
+    if (counted) {
+        if (!store.grantsSum) {
+            store.grantsSum = ProgressDetail::GrantsSum(state["sync"]);
+        }
+        ProgressDetail::RecordCounted(state, key, value, DeviceId(), *store.grantsSum);
+    }
+    store.dirty = true;
     state["played"] = true;
 }
 

@@ -61,6 +61,18 @@ public:
     // The bound document as compact JSON text (what Commit writes).
     static std::string Text();
 
+    // Combines another copy of the account's progress (the cloud's, made on another device) with
+    // `local` and returns the result; neither input changes. The ledger and the grants are
+    // united, levels and records take the better, lives come with their refill time from the
+    // copy with more of them, the counted values (coins, boosters) are summed from the tallies
+    // of every device, and members only `remote` has are added. Merging again, or the other way
+    // round, gives the same values. `tookRemote`: whether anything came from `remote`.
+    static Document Merge(const Document& local, const Document& remote, const std::string& deviceId,
+                          bool* tookRemote = nullptr);
+    // This data directory's own id in the tallies: made once and kept in the settings store,
+    // never in the progress (a restored copy must not make two devices one).
+    static std::string DeviceId();
+
     // A wallet time in Unix milliseconds later than the stored "walletSavedAt".
     static std::int64_t NextWalletTime();
 

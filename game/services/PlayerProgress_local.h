@@ -2,6 +2,7 @@
 
 // Shared by the source files of PlayerProgress; nothing outside the store includes this.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -30,11 +31,16 @@ struct StoreState {
     std::optional<std::string> ledgerText;
     std::unordered_map<std::string, std::size_t> ledgerIndex;
     bool ledgerIndexed = false;
+    // The same for the coins of every grant under "sync" "grants", and their sum.
+    std::optional<std::string> grantsText;
+    std::optional<std::int64_t> grantsSum;
 
     void ForgetLedger() {
         ledgerText.reset();
         ledgerIndex.clear();
         ledgerIndexed = false;
+        grantsText.reset();
+        grantsSum.reset();
     }
 };
 
@@ -50,6 +56,18 @@ PlayerProgress::Document ParseWith(std::string_view json, const ProgressDefaults
 // A "next_life_time" value: DataError "Invalid refill deadline" unless it is decimal text of a
 // signed 64-bit number, ArgumentError when that number names no representable date and time.
 void CheckDeadline(const PlayerProgress::Document& value);
+
+// The tallies under "sync" that let two copies of the progress combine (PlayerProgress_Sync.cpp).
+// The counted values: coins and boosters.
+bool IsCountedKey(std::string_view key);
+// Adds a well-formed "sync" to a document that has none (or an unreadable one), its base the
+// document's counted values as they stand. True when it added one.
+bool EnsureSync(PlayerProgress::Document& document);
+// The coins of every grant in a "sync" member.
+std::int64_t GrantsSum(const PlayerProgress::Document& sync);
+// Books the change of a counted value to `device`'s tally, so the tallies sum to `value`.
+void RecordCounted(PlayerProgress::Document& document, std::string_view key, std::int64_t value,
+                   const std::string& device, std::int64_t grantsSum);
 
 // Compact JSON text of a document; strings that are not valid UTF-8 are a JSON error.
 std::string Dump(const PlayerProgress::Document& document);

@@ -15,6 +15,8 @@ public:
     virtual bool tryApplySnapshot(const std::string& expectedLocalJson, const std::string& dataJson) = 0;
     virtual void applySnapshot(const std::string& dataJson) = 0;
     virtual bool hasPersistableData(const std::string& dataJson) = 0;
+    // The local state combined with `remoteJson`, as the game now holds it.
+    virtual std::string mergeSnapshot(const std::string& remoteJson) = 0;
 };
 
 }  // namespace OstrelSDK

@@ -1,6 +1,9 @@
 #include "HostFixture.h"
 #include "engine/Paths.h"
 
+#include <functional>
+#include <utility>
+
 using OstrelSDK::JsonNode;
 using OstrelSDK::OstrelSdkLumo;
 
@@ -53,6 +56,65 @@ TEST_F(HostTest, LocalProgressIsNeverReplacedAndEmptySnapshotsNeverUploaded) {
     StartReady();
     EXPECT_EQ(provider->state, local);
     EXPECT_EQ(provider->applies, 0);
+}
+
+// Combines by summing the coins of both copies and remembers what it was given; `onBuild` runs
+// inside a snapshot build (another device storing meanwhile).
+class MergingProvider : public MemoryProvider {
+public:
+    std::vector<std::string> merged;
+    std::function<void()> onBuild;
+    std::string BuildSnapshot() override {
+        if (onBuild) {
+            std::exchange(onBuild, nullptr)();
+        }
+        return MemoryProvider::BuildSnapshot();
+    }
+    std::string MergeSnapshot(const std::string& remoteJson) override {
+        merged.push_back(remoteJson);
+        const auto coins = [](const std::string& text) {
+            const OstrelSDK::JsonValue value = JsonNode::ParseStrict(text);
+            return static_cast<int>(JsonNode::Number(JsonNode::Member(&value, "coins")));
+        };
+        state = R"({"played":true,"coins":)" + std::to_string(coins(state) + coins(remoteJson)) + "}";
+        return state;
+    }
+};
+
+TEST_F(HostTest, ACopyStoredByAnotherDeviceIsMergedAtStartAndDuringAnUpload) {
+    auto merging = std::make_shared<MergingProvider>();
+    provider = merging;
+    StartReady();
+    merging->state = R"({"played":true,"coins":100})";
+    OstrelSdkLumo::SaveCloudNow("settlement");
+    ASSERT_TRUE(PumpUntilEvent("CloudSyncStateChanged"));
+    Settle();
+    const std::string id = OstrelSdkLumo::GetUserId();
+    const auto store = Host()->Store();
+
+    // The device's own revision is not merged again at the next start; another device's is,
+    // before the game is entered, and the combination goes up.
+    ColdRestart();
+    StartReady();
+    Settle();
+    EXPECT_TRUE(merging->merged.empty());
+    store->StoreSnapshot(id, R"({"played":true,"coins":20})", 1);
+    ColdRestart();
+    StartReady();
+    ASSERT_EQ(merging->merged, std::vector<std::string>{R"({"played":true,"coins":20})"});
+    EXPECT_EQ(merging->applies, 0) << "merged, not restored";
+    ASSERT_TRUE(PumpUntil([&] { return store->LatestSnapshot(id)->revision == 3; }));
+    EXPECT_EQ(store->LatestSnapshot(id)->snapshot, R"({"played":true,"coins":120})");
+
+    // Another device stores between this one's look at the cloud and its store: the newer copy
+    // is merged and the upload goes over it.
+    merging->state = R"({"played":true,"coins":121})";
+    merging->onBuild = [&] { store->StoreSnapshot(id, R"({"played":true,"coins":5})", 2); };
+    OstrelSdkLumo::SaveCloudNow("settlement");
+    ASSERT_TRUE(PumpUntil([&] { return store->LatestSnapshot(id)->revision == 5; }));
+    EXPECT_EQ(merging->merged.back(), R"({"played":true,"coins":5})");
+    EXPECT_EQ(store->LatestSnapshot(id)->snapshot, R"({"played":true,"coins":126})");
+    EXPECT_TRUE(log.Contains("came in during the upload"));
 }
 
 TEST_F(HostTest, CheckpointKeepsTheCloudCopyOnTheDeviceAndUploads) {

@@ -207,6 +207,31 @@ TEST_F(StoreTest, CloudKeepsRevisionsAndSkipsAnUnchangedCopy) {
     EXPECT_EQ(store->Snapshots(account.id).size(), 2u);
 }
 
+TEST_F(StoreTest, ACloudCopyIsStoredOnlyOverTheRevisionItWasMadeFrom) {
+    using Result = OstrelHost::ServerStore::SnapshotStore::Result;
+    struct Row {
+        int64_t expected;
+        const char* text;
+        Result result;
+        int64_t revision;
+    };
+    for (const Row& row : std::vector<Row>{
+             {1, R"({"a":1})", Result::Conflict, 0},   // the account has none yet
+             {0, R"({"a":1})", Result::Stored, 1},
+             {0, R"({"a":2})", Result::Conflict, 1},   // made before revision 1: merge first
+             {1, R"({"a":1})", Result::Unchanged, 1},
+             {1, R"({"a":2})", Result::Stored, 2},
+             {1, R"({"a":3})", Result::Conflict, 2},
+             {2, R"({"a":3})", Result::Stored, 3},
+         }) {
+        const auto stored = store->StoreSnapshotIf(account.id, row.text, row.expected, T0);
+        EXPECT_EQ(stored.result, row.result) << row.expected << " " << row.text;
+        EXPECT_EQ(stored.revision, row.revision) << row.expected << " " << row.text;
+    }
+    EXPECT_EQ(store->LatestSnapshot(account.id)->snapshot, R"({"a":3})");
+    EXPECT_EQ(store->Snapshots(account.id).size(), 3u);
+}
+
 TEST_F(StoreTest, ValuesNeverBecomeSql) {
     const std::string name = "Robert'); DROP TABLE accounts;--";
     const auto bobby = store->CreateAccount(name, T0);

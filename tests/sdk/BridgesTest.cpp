@@ -58,6 +58,8 @@ TEST_F(BridgesTest, SnapshotCallsFromTheDeviceThreadRunOnTheMainThread) {
     EXPECT_EQ(Await(migrated), R"({"old":1})") << "the default migration keeps the snapshot";
     auto persistable = bridge->OnWorker([l = listener] { return l->hasPersistableData("{}"); });
     EXPECT_FALSE(Await(persistable));
+    auto merged = bridge->OnWorker([l = listener] { return l->mergeSnapshot(R"({"coins":7})"); });
+    EXPECT_EQ(Await(merged), R"({"coins":5})") << "a provider that cannot combine keeps its own state";
     auto applied = bridge->OnWorker([l = listener] { l->applySnapshot(R"({"coins":9})"); });
     Await(applied);
     EXPECT_EQ(provider->state, R"({"coins":9})");
@@ -115,6 +117,13 @@ TEST_F(BridgesTest, SnapshotCallWhileFramesAreStoppedTimesOutAndIsNotRunLater) {
         EXPECT_STREQ(error.what(), "Lumo main-thread snapshot build timed out.");
     }
     EXPECT_TRUE(log.Contains(Lumo::LogLevel::Warning, "timed out after 50ms"));
+    auto merged = bridge->OnWorker([l = listener] { return l->mergeSnapshot("{}"); });
+    try {
+        merged.get();
+        FAIL() << "expected a time-out";
+    } catch (const OstrelSDK::SdkTimeoutError& error) {
+        EXPECT_STREQ(error.what(), "Lumo main-thread snapshot merge timed out.");
+    }
     Frame(2);
     EXPECT_EQ(provider->ranOn.load(), 0) << "the provider must not run once its caller gave up";
 }
