@@ -1038,34 +1038,12 @@ std::optional<ServerStore::CloudSnapshot> ServerStore::LatestSnapshot(const std:
 
 std::optional<int64_t> ServerStore::StoreSnapshot(const std::string& accountId, const std::string& snapshot,
                                                   int64_t now) {
-    const std::lock_guard guard(lock);
-    Step("cloud:store");
-    SqliteTransaction transaction(*db);
-    auto last = db->Cached(
-        "SELECT revision, snapshot FROM cloud_snapshots WHERE account_id = ?1 ORDER BY revision DESC LIMIT "
-        "1");
-    last->Bind(1, accountId);
-    int64_t revision = 1;
-    if (last->Step()) {
-        if (last->Text(1) == snapshot) {
-            return std::nullopt;
-        }
-        revision = last->Int(0) + 1;
-    }
-    last->Reset();
-    db->Cached(
-          "INSERT INTO cloud_snapshots(account_id, revision, snapshot, created_at) VALUES(?1, ?2, ?3, ?4)")
-        ->Bind(1, accountId)
-        .Bind(2, revision)
-        .Bind(3, snapshot)
-        .Bind(4, now)
-        .Run();
-    transaction.Commit();
-    return revision;
+    const SnapshotStore stored = StoreSnapshotIf(accountId, snapshot, std::nullopt, now);
+    return stored.result == SnapshotStore::Result::Stored ? std::optional<int64_t>(stored.revision) : std::nullopt;
 }
 
 ServerStore::SnapshotStore ServerStore::StoreSnapshotIf(const std::string& accountId, const std::string& snapshot,
-                                                        int64_t expectedRevision, int64_t now) {
+                                                        std::optional<int64_t> expectedRevision, int64_t now) {
     const std::lock_guard guard(lock);
     Step("cloud:store");
     SqliteTransaction transaction(*db);
@@ -1080,7 +1058,7 @@ ServerStore::SnapshotStore ServerStore::StoreSnapshotIf(const std::string& accou
         same = last->Text(1) == snapshot;
     }
     last->Reset();
-    if (latest != expectedRevision) {
+    if (expectedRevision && latest != *expectedRevision) {
         return SnapshotStore{SnapshotStore::Result::Conflict, latest};
     }
     if (same) {

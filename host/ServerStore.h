@@ -183,15 +183,15 @@ public:
     std::optional<int64_t> StoreSnapshot(const std::string& accountId, const std::string& snapshot,
                                          int64_t now);
     // Compare-and-set: stores the next revision only while the latest is still `expectedRevision`
-    // (0: the account has none yet), in one transaction. A text equal to that latest is not stored
-    // again.
+    // (0: the account has none yet; none: whatever it is), in one transaction. A text equal to
+    // that latest is not stored again.
     struct SnapshotStore {
         enum class Result { Stored, Unchanged, Conflict };
         Result result = Result::Conflict;
         int64_t revision = 0;  // the stored one, the unchanged latest, or the newer latest
     };
     SnapshotStore StoreSnapshotIf(const std::string& accountId, const std::string& snapshot,
-                                  int64_t expectedRevision, int64_t now);
+                                  std::optional<int64_t> expectedRevision, int64_t now);
     std::vector<CloudSnapshot> Snapshots(const std::string& accountId);
 
     // ---- telemetry ----
