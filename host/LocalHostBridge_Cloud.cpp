@@ -204,8 +204,8 @@ int64_t LocalHostBridge::Core::KnownRevision(const std::string& accountId) {
         text << in.rdbuf();
         // Unreadable is as good as unknown: the next upload merges first.
         const JsonValue value = JsonNode::Parse(text.str());
-        const std::optional<std::string> owner = JsonNode::Text(JsonNode::Member(&value, "accountId"));
-        const JsonValue* stored = JsonNode::Member(&value, "revision");
+        const std::optional<std::string> owner = JsonNode::Text(JsonNode::Member(&value, Members::UserId));
+        const JsonValue* stored = JsonNode::Member(&value, Members::Revision);
         if (owner && *owner == accountId && stored && stored->is_number_integer()) {
             revision = stored->get<int64_t>();
         }
@@ -225,7 +225,7 @@ void LocalHostBridge::Core::RememberRevision(const std::string& accountId, int64
     }
     try {
         WriteFileAtomically(deviceDirectory / CloudRevisionFileName,
-                            JsonNode::Write(JsonValue::object({{"accountId", accountId}, {"revision", revision}})));
+                            JsonNode::Write(JsonValue::object({{Members::UserId, accountId}, {Members::Revision, revision}})));
     } catch (const std::exception& e) {
         Lumo::Log::Warning(std::string("[OstrelHost] the cloud revision could not be kept: ") + e.what());
     }
