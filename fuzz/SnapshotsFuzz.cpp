@@ -1,7 +1,7 @@
 // Cloud snapshot texts, as the device side hands them to the game's snapshot provider through the
 // SDK: a migration gives the text the store would write, and migrating that again changes
 // nothing; a snapshot that is applied becomes the progress on disk and in memory, and one that
-// is refused leaves both exactly as they were.
+// is refused leaves both exactly as they were; a merged one is taken in once.
 
 #include <memory>
 #include <optional>
@@ -55,6 +55,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FuzzCheck::Require(parsed.has_value(), "only a readable snapshot is judged");
     } catch (const std::exception&) {
         FuzzCheck::Require(!parsed, "a readable snapshot is judged");
+    }
+
+    // A merge takes a copy in once: a refused one changes nothing, an accepted one is the
+    // progress, and merging the same copy again changes nothing.
+    {
+        const PlayerProgress::Document before = *PlayerProgress::State();
+        const std::string fileBefore = ProgressFileText();
+        std::optional<std::string> merged;
+        try {
+            merged = device->mergeSnapshot(text);
+        } catch (const std::exception&) {
+        }
+        if (!merged) {
+            FuzzCheck::Require(*PlayerProgress::State() == before && ProgressFileText() == fileBefore,
+                               "a refused merge changes nothing");
+        } else {
+            FuzzCheck::Require(parsed.has_value(), "only a readable snapshot merges");
+            FuzzCheck::Require(*merged == PlayerProgress::Text(), "a merge gives the progress it made");
+            FuzzCheck::Require(device->mergeSnapshot(text) == *merged, "merging a copy again changes nothing");
+            const std::int32_t coins = PlayerProgress::GetInt("num_coins");
+            FuzzCheck::Require(coins >= 0, "a merged balance is never below zero");
+        }
+        StartFresh();
     }
 
     const PlayerProgress::Document before = *PlayerProgress::State();

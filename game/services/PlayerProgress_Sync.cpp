@@ -3,6 +3,7 @@
 // account began with ("base"), every credited grant by its ledger key ("grants"), and what each
 // device added and took away ("devices": id -> key -> [up, down]). Each part only grows, so two
 // copies combine by taking the larger of each part, in any order and as often as a kill repeats it.
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -44,9 +45,18 @@ std::optional<std::int64_t> WholeNumber(const Document& value) {
     return std::nullopt;
 }
 
+// Tallies stay far below this however long the game is played; a bigger one is not ours.
+constexpr std::int64_t MaxCount = std::int64_t{1} << 53;
+
 bool IsCount(const Document& value) {
     const auto n = WholeNumber(value);
-    return n && *n >= 0;
+    return n && *n >= 0 && *n <= MaxCount;
+}
+
+// Sums of tallies: saturating, so no copy, however strange, makes the arithmetic overflow.
+std::int64_t Plus(std::int64_t a, std::int64_t b) {
+    constexpr std::int64_t Limit = std::int64_t{1} << 62;
+    return std::clamp(a + b, -Limit, Limit);  // each side is within 2^62, so the sum is exact
 }
 
 bool IsObjectOfCounts(const Document& object) {
@@ -103,7 +113,7 @@ std::int64_t OtherDevices(const Document& sync, const std::string& key, const st
         }
         const auto tally = device.value().find(key);
         if (tally != device.value().end()) {
-            sum += WholeNumber((*tally)[0]).value_or(0) - WholeNumber((*tally)[1]).value_or(0);
+            sum = Plus(sum, WholeNumber((*tally)[0]).value_or(0) - WholeNumber((*tally)[1]).value_or(0));
         }
     }
     return sum;
@@ -111,7 +121,7 @@ std::int64_t OtherDevices(const Document& sync, const std::string& key, const st
 
 std::int64_t Without(const Document& sync, const std::string& key, const std::string& device,
                      std::int64_t grantsSum) {
-    return Count(sync.at("base"), key) + (key == CoinsKey ? grantsSum : 0) + OtherDevices(sync, key, device);
+    return Plus(Plus(Count(sync.at("base"), key), key == CoinsKey ? grantsSum : 0), OtherDevices(sync, key, device));
 }
 
 std::int64_t OwnNet(const Document& sync, const std::string& key, const std::string& device) {
@@ -139,11 +149,8 @@ bool MoveOwnTally(Document& sync, const std::string& key, const std::string& dev
     if (!tally.is_array()) {
         tally = Document::array({0, 0});
     }
-    if (net > current) {
-        tally[0] = WholeNumber(tally[0]).value_or(0) + (net - current);
-    } else {
-        tally[1] = WholeNumber(tally[1]).value_or(0) + (current - net);
-    }
+    const int side = net > current ? 0 : 1;
+    tally[side] = std::min(MaxCount, Plus(WholeNumber(tally[side]).value_or(0), net > current ? net - current : current - net));
     return true;
 }
 
@@ -196,7 +203,7 @@ std::int64_t GrantsSum(const Document& sync) {
         return 0;
     }
     for (const auto& member : grants->items()) {
-        sum += WholeNumber(member.value()).value_or(0);
+        sum = Plus(sum, WholeNumber(member.value()).value_or(0));
     }
     return sum;
 }
@@ -356,8 +363,8 @@ PlayerProgress::Document PlayerProgress::Merge(const Document& local, const Docu
     }
     const std::int64_t grants = ProgressDetail::GrantsSum(sync);
     for (const char* key : ProgressDetail::CountedKeys) {
-        std::int64_t value = ProgressDetail::Without(sync, key, deviceId, grants) +
-                             ProgressDetail::OwnNet(sync, key, deviceId);
+        std::int64_t value = ProgressDetail::Plus(ProgressDetail::Without(sync, key, deviceId, grants),
+                                                  ProgressDetail::OwnNet(sync, key, deviceId));
         // Both devices spent the same coins while apart: the account holds none, not a debt.
         const char* limits = ProgressDetail::LimitsTally;
         if (value < 0) {
