@@ -132,6 +132,19 @@ struct LedgerPlayer {
         }
         ledger += "}";
         document.replace(at, empty.size(), ledger);
+        // Each grant's coins under "sync" too, as the game keeps them for merging two devices' copies,
+        // and the balance they add up to.
+        std::string grants = ",\"sync\":{\"base\":{\"num_coins\":500},\"grants\":{";
+        for (int i = 0; i < entries; ++i) {
+            std::snprintf(entry, sizeof entry, "%s\"tx-%08d\":100", i == 0 ? "" : ",", i);
+            grants += entry;
+        }
+        grants += "},\"devices\":{}}";
+        document.insert(document.size() - 1, grants);
+        const std::string coins = "\"num_coins\":500";
+        if (const size_t c = document.find(coins); c != std::string::npos) {
+            document.replace(c, coins.size(), "\"num_coins\":" + std::to_string(500 + 100LL * entries));
+        }
         const std::string played = "\"played\":false";
         if (const size_t p = document.find(played); p != std::string::npos) {
             document.replace(p, played.size(), "\"played\":true");

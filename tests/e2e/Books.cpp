@@ -30,12 +30,19 @@ std::filesystem::path ProgressFile(const std::filesystem::path& dataDir, const s
 }
 
 DeviceProgress ReadProgress(const std::filesystem::path& dataDir, const std::string& accountId) {
-    DeviceProgress progress;
     std::ifstream in(ProgressFile(dataDir, accountId));
+    if (!in) {
+        return {};
+    }
     std::ostringstream text;
     text << in.rdbuf();
-    const Json document = Json::parse(text.str(), nullptr, false);
-    if (!in || !document.is_object() || !document.contains("values") || !document["values"].is_object()) {
+    return ParseProgress(text.str());
+}
+
+DeviceProgress ParseProgress(const std::string& text) {
+    DeviceProgress progress;
+    const Json document = Json::parse(text, nullptr, false);
+    if (!document.is_object() || !document.contains("values") || !document["values"].is_object()) {
         return progress;
     }
     progress.readable = true;
@@ -62,16 +69,12 @@ std::string AccountNamed(const std::filesystem::path& serverDir, const std::stri
     return account ? account->id : "";
 }
 
-::testing::AssertionResult BooksAgree(const std::filesystem::path& serverDir,
-                                      const std::filesystem::path& dataDir, const std::string& accountId,
-                                      const Expected& expected) {
+namespace {
+
+::testing::AssertionResult BooksOf(OstrelHost::ServerStore& store, const DeviceProgress& progress,
+                                   const std::string& accountId, const Expected& expected,
+                                   const std::string& where) {
     std::ostringstream faults;
-    const DeviceProgress progress = ReadProgress(dataDir, accountId);
-    if (!progress.readable) {
-        return ::testing::AssertionFailure()
-               << "no readable progress at " << ProgressFile(dataDir, accountId);
-    }
-    OstrelHost::ServerStore store(serverDir);
     std::map<std::string, OstrelHost::ServerStore::Grant> grants;
     std::map<std::string, int> redeemGrants;  // all accounts, to match the codes' uses
     for (OstrelHost::ServerStore::Grant& grant : store.Grants()) {
@@ -144,8 +147,36 @@ std::string AccountNamed(const std::filesystem::path& serverDir, const std::stri
     if (text.empty()) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure()
-           << "the books of " << accountId << " on " << dataDir.filename() << " disagree:" << text;
+    return ::testing::AssertionFailure() << "the books of " << accountId << " " << where << " disagree:" << text;
+}
+
+}  // namespace
+
+::testing::AssertionResult BooksAgree(const std::filesystem::path& serverDir,
+                                      const std::filesystem::path& dataDir, const std::string& accountId,
+                                      const Expected& expected) {
+    const DeviceProgress progress = ReadProgress(dataDir, accountId);
+    if (!progress.readable) {
+        return ::testing::AssertionFailure()
+               << "no readable progress at " << ProgressFile(dataDir, accountId);
+    }
+    OstrelHost::ServerStore store(serverDir);
+    return BooksOf(store, progress, accountId, expected, "on " + dataDir.filename().string());
+}
+
+::testing::AssertionResult CloudBooksAgree(const std::filesystem::path& serverDir, const std::string& accountId,
+                                           const Expected& expected) {
+    OstrelHost::ServerStore store(serverDir);
+    const auto latest = store.LatestSnapshot(accountId);
+    if (!latest) {
+        return ::testing::AssertionFailure() << "no cloud copy of " << accountId;
+    }
+    const DeviceProgress progress = ParseProgress(latest->snapshot);
+    if (!progress.readable) {
+        return ::testing::AssertionFailure() << "cloud revision " << latest->revision << " is no progress";
+    }
+    return BooksOf(store, progress, accountId, expected,
+                   "in cloud revision " + std::to_string(latest->revision));
 }
 
 }  // namespace E2e

@@ -32,6 +32,8 @@ struct DeviceProgress {
     std::map<std::string, std::string> ledger;  // "processed": key -> correlation
 };
 DeviceProgress ReadProgress(const std::filesystem::path& dataDir, const std::string& accountId);
+// The same read from a progress document's text (a cloud copy).
+DeviceProgress ParseProgress(const std::string& text);
 std::filesystem::path ProgressFile(const std::filesystem::path& dataDir, const std::string& accountId);
 
 // The account of this player name on the server ("" when there is none).
@@ -44,5 +46,8 @@ std::string AccountNamed(const std::filesystem::path& serverDir, const std::stri
 ::testing::AssertionResult BooksAgree(const std::filesystem::path& serverDir,
                                       const std::filesystem::path& dataDir, const std::string& accountId,
                                       const Expected& expected);
+// The same books for the account's latest cloud copy: what a device restoring now would get.
+::testing::AssertionResult CloudBooksAgree(const std::filesystem::path& serverDir, const std::string& accountId,
+                                           const Expected& expected);
 
 }  // namespace E2e
