@@ -333,7 +333,7 @@ void PlayerProgress::CommitCredit(const std::string& key, const std::string& cor
     }
     const std::int64_t oldGrantsSum = *store.grantsSum;
     const std::size_t oldGrantsSize = store.grantsText->size();
-    const std::int64_t amount = balance - PlayerProgress::GetInt("num_coins");
+    const std::int64_t amount = balance - PlayerProgress::GetInt(PlayerProgress::CoinsKey);
     // Never a repeated name: a copy whose ledger lost the key keeps the coins it already has.
     const bool grantKnown = grants.contains(key);
     if (!grantKnown) {
