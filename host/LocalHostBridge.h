@@ -23,7 +23,7 @@ struct HostOptions {
     std::function<bool()> restartApplication;
     // Tests: how many copies of an event go out (0: it is lost, 2: it is sent twice). None: one,
     // but for the configured faults. Called on the host's threads.
-    std::function<int(const std::string& event)> eventCopies;
+    std::function<int(const std::string& event)> eventCopies{};
 };
 
 enum class PaymentChoice { Buy, Cancel, Pending, Decline };
