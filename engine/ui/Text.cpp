@@ -1,6 +1,7 @@
 #include "Text.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "FontMetrics.h"
 #include "RectTransform.h"
@@ -113,8 +114,11 @@ float Text::WantedSize() const {
 }
 
 // Whether every word stays whole on its line and every line is shown at `size`.
-bool Text::FitsAt(float size, const Rect& rect) const {
+bool Text::FitsAt(float size, const Rect& rect, size_t maxLines) const {
     const std::vector<std::string> lines = WrapLinesAt(rect.width, size);
+    if (lines.size() > maxLines) {
+        return false;
+    }
     const float slack = 0.5f;
     if (horizontalOverflow == HorizontalWrapMode::Overflow) {
         for (const std::string& line : lines) {
@@ -160,14 +164,22 @@ float Text::DrawnSize() const {
     const float wanted = std::max(designed * gSizeScale, smallest);
     // Without a floor a text never shrinks below its own size.
     const float lowest = smallest > 0 ? smallest : std::min(designed, wanted);
+    // A label that stands on one line at its own size stays on one line as it grows.
+    const float own = std::max(designed, smallest);
+    const bool oneLine = horizontalOverflow == HorizontalWrapMode::Wrap && own < wanted && !text.empty() &&
+                         WrapLinesAt(frame.rect.width, own).size() <= 1;
+    const size_t maxLines = oneLine ? 1 : text.size() + 1;
+    const float from = oneLine ? own : lowest;
     float size = wanted;
-    if (!text.empty() && wanted > lowest && !FitsAt(wanted, frame.rect)) {
-        float fits = lowest, fails = wanted;
+    if (!text.empty() && wanted > from && !FitsAt(wanted, frame.rect, maxLines)) {
+        float fits = from, fails = wanted;
         for (int i = 0; i < FitSteps; ++i) {
             const float mid = (fits + fails) / 2;
-            (FitsAt(mid, frame.rect) ? fits : fails) = mid;
+            (FitsAt(mid, frame.rect, maxLines) ? fits : fails) = mid;
         }
-        size = fits;
+        // Whole pixels, rounded down: a line drawn a fraction of a pixel larger than it was
+        // measured would stand out of its box.
+        size = pixelsPerUnit > 0 ? std::max(from, std::floor(fits * pixelsPerUnit) / pixelsPerUnit) : fits;
     }
     fit = Fit{text, fontSize, frame.rect, pixelsPerUnit, Screen::PixelDensity(), gGeneration, lineSpacing, modes, size};
     return size;

@@ -76,7 +76,7 @@ public:
     float PreferredHeight() const;
 
 private:
-    bool FitsAt(float size, const Rect& rect) const;
+    bool FitsAt(float size, const Rect& rect, size_t maxLines) const;
     // The last DrawnSize answer and what it was worked out from.
     struct Fit {
         std::string text;

@@ -18,6 +18,7 @@ namespace Fondant::Game::Popups {
 
 namespace {
 const Lumo::Color Ink{0.35f, 0.15f, 0.1f, 1};
+constexpr float LabelInset = 20;
 }
 
 Lumo::Object* PopupWidgets::Frame(Lumo::Object& object, Lumo::Vec2 panelSize) {
@@ -59,6 +60,8 @@ Lumo::UI::Button* PopupWidgets::ActionButton(Lumo::Object* panel, const std::str
     if (Lumo::UI::Text* text = LabelOf(button)) {
         text->fontSize = 40;
         text->color = Lumo::Color::White();
+        // Clear of the rounded ends, where a label grown to fill its box would touch them.
+        text->GetRectTransform()->StretchToParent(LabelInset, 0, LabelInset, 0);
     }
     button->onClick.AddListener(std::move(onClick));
     return button;

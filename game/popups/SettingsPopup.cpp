@@ -100,7 +100,8 @@ void SettingsPopup::ShowSwitches() {
         text->text = Core::Motion::Reduced() ? "Motion: Reduced" : "Motion: Full";
     }
     if (Lumo::UI::Text* text = PopupWidgets::LabelOf(textSizeButton)) {
-        text->text = "Text: " + std::to_string(Scenes::KitSettings::TextSizePercent()) + " %";
+        // A no-break space: the number and its sign stay on one line.
+        text->text = "Text: " + std::to_string(Scenes::KitSettings::TextSizePercent()) + "\u00A0%";
     }
     if (Lumo::UI::Text* text = PopupWidgets::LabelOf(stickButton)) {
         text->text = "Stick: " + std::string(Core::PlayerInput::SensitivityName(Core::PlayerInput::Sensitivity()));

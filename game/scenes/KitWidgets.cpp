@@ -98,6 +98,9 @@ Lumo::UI::Button* KitWidgets::Button(Lumo::Object* parent, const std::string& na
         if (auto* text = textObject->GetComponent<Lumo::UI::Text>()) {
             text->fontSize = static_cast<int>(size.y * 0.4f);
             text->color = Lumo::Color::White();
+            // Clear of the rounded ends, where a label grown to fill its box would touch them.
+            const float inset = size.y * 0.2f;
+            text->GetRectTransform()->StretchToParent(inset, 0, inset, 0);
         }
     }
     button->onClick.AddListener(std::move(onClick));
@@ -115,7 +118,7 @@ Lumo::Object* KitWidgets::CounterStrip(Lumo::Object* parent) {
     PlaceFromTop(heart->GetRectTransform(), {-420, 72}, {90, 90});
     Label(object, "Lives", "", {-310, 62}, {120, 80}, 60)->alignment = Lumo::UI::TextAnchor::MiddleLeft;
     // Room within the strip for the countdown at the smallest readable size of a low window.
-    Label(object, "Countdown", "", {-300, 122}, {360, 56}, 30);
+    Label(object, "Countdown", "", {-250, 122}, {470, 56}, 30);
 
     Lumo::UI::Image* coin = Lumo::UI::Controls::CreateImage("Coin", object, KitSpriteNames::Coin);
     coin->raycastTarget = false;

@@ -141,6 +141,12 @@ TEST_F(TextSizeTest, TextGrowsWithTheTextSizeAndShrinksBackOnlyAsFarAsItsBoxNeed
     EXPECT_LT(wrapped, 48);
     EXPECT_EQ(text->Layout().size(), text->WrapLines(400).size());
 
+    // A label on one line at its own size keeps to one line as it grows, though two would fit.
+    text->text = "Sound: On";
+    text->GetRectTransform()->sizeDelta = {200, 120};
+    EXPECT_GT(text->DrawnSize(), 32);
+    EXPECT_EQ(text->Layout().size(), 1u);
+
     // Without a floor, no text goes under its own size, even in a box too small for it.
     text->text = "Sound: On";
     text->horizontalOverflow = HorizontalWrapMode::Overflow;
