@@ -1,11 +1,13 @@
 // Every kit screen, rendered by the real window backend on SDL's offscreen driver at each
 // screen shape the game supports: every control inside the safe area, no two controls of the
 // top layer overlapping. The pictures are saved in the build tree for a person to look at.
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -144,6 +146,20 @@ Lumo::Object* PanelOf(Lumo::Object* popup) {
 
 Rect ScreenRectOf(const Lumo::Object* object) {
     return object->GetComponent<Lumo::UI::RectTransform>()->ScreenRect();
+}
+
+// The colour of a picture's top right pixel; -1s when the file cannot be read.
+std::array<int, 3> FarCorner(const std::string& file) {
+    std::array<int, 3> rgb{-1, -1, -1};
+    SDL_Surface* shot = IMG_Load(file.c_str());
+    SDL_Surface* rgba = shot ? SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+    if (rgba) {
+        const auto* pixel = static_cast<const uint8_t*>(rgba->pixels) + (rgba->w - 1) * 4;
+        rgb = {pixel[0], pixel[1], pixel[2]};
+    }
+    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(shot);
+    return rgb;
 }
 
 class ScreensTest : public ::testing::Test {
@@ -463,6 +479,7 @@ TEST_F(ScreensTest, EveryKitScreenFitsTextAt150Percent) {
 // A window with two pixels per point, as a high-DPI display has: every screen keeps its rules
 // at twice the pixels, and each line of text is rasterised at its doubled size, not stretched.
 TEST_F(ScreensTest, AHighDpiWindowDrawsAtItsFullPixelSize) {
+    std::array<int, 3> corner{};
     const auto homeTexts = [&](const Shape& s) {
         std::map<std::string, float> tallest;
         AtShape(s, [&] {
@@ -470,6 +487,7 @@ TEST_F(ScreensTest, AHighDpiWindowDrawsAtItsFullPixelSize) {
             Frames(2);
             Check("home");
             EXPECT_EQ(Lumo::Screen::Width(), static_cast<int>(s.width * std::max(1.0f, s.pixelScale)));
+            corner = FarCorner(std::string(FONDANT_SHOTS_DIR) + "/" + s.name + "-home.png");
             for (const auto& line : sdl->TextDraws()) {
                 EXPECT_EQ(line.drawnHeight, static_cast<float>(line.rasterHeight)) << line.text << " is stretched";
                 tallest[line.text] = std::max(tallest[line.text], line.drawnHeight);
@@ -481,7 +499,13 @@ TEST_F(ScreensTest, AHighDpiWindowDrawsAtItsFullPixelSize) {
         return tallest;
     };
     const auto plain = homeTexts({"hidpi-1x-540x960", 540, 960});
+    const std::array<int, 3> plainCorner = corner;
     const auto dense = homeTexts({"hidpi-2x-540x960", 540, 960, 0, 0, 0, 0, 2});
+    // The whole picture is drawn, to its far corner, not only the part a window of its size in
+    // points would have: the top right shows the same background in both.
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(corner[c], plainCorner[c], 24) << "the far corner is not drawn";
+    }
     // A ticking countdown reads differently in the two windows; every other text is in both.
     size_t compared = 0;
     for (const auto& [text, height] : plain) {

@@ -150,26 +150,47 @@ SdlBackend::SdlBackend(SdlOptions options) : impl(std::make_unique<Impl>()) {
     // size alone gets that size, larger than the display or not.
     const WindowPlacement place = displays.empty() || !wanted.positioned ? wanted : wanted.ClampedTo(displays);
     const int centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(place.display));
-    impl->window = SDL_CreateWindow(options.title.c_str(), place.positioned ? place.x : centred,
-                                    place.positioned ? place.y : centred, place.width, place.height,
-                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!impl->window) {
-        const std::string error = SDL_GetError();
-        TTF_Quit();
-        SDL_Quit();
-        throw std::runtime_error("cannot open a window: " + error);
-    }
     const Uint32 flags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    impl->renderer = SDL_CreateRenderer(impl->window, -1, flags);
-    if (!impl->renderer) {
-        impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
-    }
-    if (!impl->renderer) {
-        const std::string error = SDL_GetError();
-        SDL_DestroyWindow(impl->window);
-        TTF_Quit();
-        SDL_Quit();
-        throw std::runtime_error("cannot create a renderer: " + error);
+    const auto open = [&](int w, int h) {
+        impl->window = SDL_CreateWindow(options.title.c_str(), place.positioned ? place.x : centred,
+                                        place.positioned ? place.y : centred, w, h,
+                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!impl->window) {
+            const std::string error = SDL_GetError();
+            TTF_Quit();
+            SDL_Quit();
+            throw std::runtime_error("cannot open a window: " + error);
+        }
+        impl->renderer = SDL_CreateRenderer(impl->window, -1, flags);
+        if (!impl->renderer) {
+            impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
+        }
+        if (!impl->renderer) {
+            const std::string error = SDL_GetError();
+            SDL_DestroyWindow(impl->window);
+            TTF_Quit();
+            SDL_Quit();
+            throw std::runtime_error("cannot create a renderer: " + error);
+        }
+    };
+    open(place.width, place.height);
+    {
+        // A driver that cannot tell its pixels per point gets the asked scale by a window with
+        // that many more pixels; one that can (a high-DPI display) already has them. The window
+        // is made anew at that size: not every driver's drawing surface follows a resize.
+        int pixelsW = 0, pixelsH = 0, pointsW = 0, pointsH = 0;
+        SDL_GetWindowSize(impl->window, &pointsW, &pointsH);
+        if (SDL_GetRendererOutputSize(impl->renderer, &pixelsW, &pixelsH) != 0) {
+            pixelsW = pointsW;
+        }
+        if (pixelsW <= pointsW && options.pixelScale > 1) {
+            const float scale = std::min(options.pixelScale, 8.0f);
+            SDL_DestroyRenderer(impl->renderer);
+            SDL_DestroyWindow(impl->window);
+            open(static_cast<int>(std::lround(static_cast<float>(place.width) * scale)),
+                 static_cast<int>(std::lround(static_cast<float>(place.height) * scale)));
+            impl->emulatedDensity = scale;
+        }
     }
     SDL_SetRenderDrawBlendMode(impl->renderer, SDL_BLENDMODE_BLEND);
     if (SDL_RendererInfo info{}; SDL_GetRendererInfo(impl->renderer, &info) == 0) {
@@ -187,23 +208,6 @@ SdlBackend::SdlBackend(SdlOptions options) : impl(std::make_unique<Impl>()) {
         }
     }
     SDL_StartTextInput();
-    {
-        // A driver that cannot tell its pixels per point gets the asked scale by a window with
-        // that many more pixels; one that can (a high-DPI display) already has them.
-        int pixelsW = 0, pixelsH = 0, pointsW = 0, pointsH = 0;
-        SDL_GetWindowSize(impl->window, &pointsW, &pointsH);
-        if (SDL_GetRendererOutputSize(impl->renderer, &pixelsW, &pixelsH) != 0) {
-            pixelsW = pointsW;
-            pixelsH = pointsH;
-        }
-        if (pixelsW <= pointsW && options.pixelScale > 1) {
-            const float scale = std::min(options.pixelScale, 8.0f);
-            SDL_SetWindowSize(impl->window, static_cast<int>(std::lround(static_cast<float>(place.width) * scale)),
-                              static_cast<int>(std::lround(static_cast<float>(place.height) * scale)));
-            impl->emulatedDensity = scale;
-        }
-    }
-    impl->OpenPads();
     impl->UpdateScreenSize();
     if (options.fullscreen) {
         ToggleFullscreen();
