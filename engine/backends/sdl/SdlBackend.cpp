@@ -208,6 +208,7 @@ SdlBackend::SdlBackend(SdlOptions options) : impl(std::make_unique<Impl>()) {
         }
     }
     SDL_StartTextInput();
+    impl->OpenPads();
     impl->UpdateScreenSize();
     if (options.fullscreen) {
         ToggleFullscreen();
