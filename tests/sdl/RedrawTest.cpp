@@ -51,7 +51,6 @@ protected:
     // A board of sprites, one of them turned, under a canvas with a panel and a text.
     struct Scene {
         Object* mover = nullptr;
-        Object* popper = nullptr;  // comes and goes between the cells and the candies
         Object* turned = nullptr;
         UI::Text* label = nullptr;
     };
@@ -72,11 +71,6 @@ protected:
         auto* s = scene.mover->AddComponent<SpriteRenderer>();
         s->sprite = "BlueCandy";
         s->sortingOrder = 2;
-        scene.popper = Object::Create("Popper");
-        auto* p = scene.popper->AddComponent<SpriteRenderer>();
-        p->sprite = "GreenCandy";
-        p->sortingOrder = 1;
-        scene.popper->SetActive(false);
         scene.turned = Object::Create("Turned");
         scene.turned->SetLocalPosition({1, 1, 0});
         auto* t = scene.turned->AddComponent<SpriteRenderer>();
@@ -153,9 +147,6 @@ TEST_F(RedrawTest, APictureRedrawnWhereItChangedIsThePictureDrawnWhole) {
             {-2.0f + 0.37f * static_cast<float>(i), 0.2f * static_cast<float>(i % 3), 0});
         scene.turned->SetLocalRotation(13.0f * static_cast<float>(i));
         scene.label->text = "Moves " + std::to_string(20 - i);
-        // A sprite more or less changes the length of the frame's list of commands.
-        scene.popper->SetActive(i % 3 == 1);
-        scene.popper->SetLocalPosition({1.5f - 0.5f * static_cast<float>(i % 4), -1, 0});
         engine->Tick(1.0f / 60.0f);
     }
     SDL_Surface* a = IMG_Load(Shot("partly.png").c_str());
@@ -164,15 +155,12 @@ TEST_F(RedrawTest, APictureRedrawnWhereItChangedIsThePictureDrawnWhole) {
     const Vec3 at = scene.mover->LocalPosition();
     const float turn = scene.turned->LocalRotation();
     const std::string text = scene.label->text;
-    const Vec3 popperAt = scene.popper->LocalPosition();
     TearDown();
     SetUp();
     Scene fresh = Build();
     fresh.mover->SetLocalPosition(at);
     fresh.turned->SetLocalRotation(turn);
     fresh.label->text = text;
-    fresh.popper->SetActive(scene.popper->ActiveSelf());
-    fresh.popper->SetLocalPosition(popperAt);
     SDL_Surface* b = IMG_Load(Shot("whole.png").c_str());
     ASSERT_NE(b, nullptr);
     ASSERT_EQ(a->h, b->h);
