@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -78,6 +79,23 @@ protected:
 
     std::filesystem::path dir;
 };
+
+// The picture goes through the durable write: a link planted under its temporary name is not
+// followed, and what it points at is left alone.
+TEST_F(ScreenshotTest, APlantedLinkBesideThePictureIsNotFollowed) {
+    const std::filesystem::path victim = dir / "victim";
+    { std::FILE* f = std::fopen(victim.c_str(), "w"); std::fputs("keep", f); std::fclose(f); }
+    std::filesystem::create_symlink(victim, dir / "shot.png.tmp");
+    const std::string path = Shoot([] {
+        Object* cam = Object::Create("Main Camera");
+        cam->SetTag("MainCamera");
+        cam->AddComponent<Camera>()->backgroundColor = Color{0, 0, 1, 1};
+    });
+    SDL_Surface* shot = IMG_Load(path.c_str());
+    ASSERT_NE(shot, nullptr) << IMG_GetError();
+    SDL_FreeSurface(shot);
+    EXPECT_EQ(std::filesystem::file_size(victim), 4u);
+}
 
 TEST_F(ScreenshotTest, SpritesAndControlsLandWhereTheCameraAndLayoutPutThem) {
     const std::string path = Shoot([] {

@@ -9,6 +9,8 @@
 #include "SdlBackend_local.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
+#include "engine/FileIo.h"
+#include "engine/FileSystemCalls.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
@@ -491,14 +493,33 @@ void SdlBackend::Impl::SaveScreenshot() {
     if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) != 0) {
         screenshotError = SDL_GetError();
     } else {
-        // Written beside the target, then moved over it, so a failed write leaves no half image.
-        const std::string temp = path + ".tmp";
-        if (IMG_SavePNG(shot, temp.c_str()) != 0) {
-            screenshotError = IMG_GetError();
-            std::remove(temp.c_str());
-        } else if (std::rename(temp.c_str(), path.c_str()) != 0) {
-            screenshotError = "cannot replace " + path;
-            std::remove(temp.c_str());
+        // Encoded in memory, then written by the one durable write: a failed write leaves no
+        // half image, and a link planted beside the target is never followed.
+        std::string png;
+        SDL_RWops* out = SDL_AllocRW();
+        if (!out) {
+            screenshotError = SDL_GetError();
+        } else {
+            // Every operation is set: SDL_AllocRW leaves them unset. Only writing is needed.
+            out->hidden.unknown.data1 = &png;
+            out->size = [](SDL_RWops*) -> Sint64 { return -1; };
+            out->seek = [](SDL_RWops*, Sint64, int) -> Sint64 { return -1; };
+            out->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+            out->write = [](SDL_RWops* rw, const void* data, size_t size, size_t count) -> size_t {
+                static_cast<std::string*>(rw->hidden.unknown.data1)
+                    ->append(static_cast<const char*>(data), size * count);
+                return count;
+            };
+            out->close = [](SDL_RWops* rw) {
+                SDL_FreeRW(rw);
+                return 0;
+            };
+            if (IMG_SavePNG_RW(shot, out, 1) != 0) {
+                screenshotError = IMG_GetError();
+            } else if (const auto failure =
+                           ReplaceFile(FileSystemCalls::System(), path, png, FileAccess::Shared)) {
+                screenshotError = failure->Message();
+            }
         }
     }
     SDL_FreeSurface(shot);
