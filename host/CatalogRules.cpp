@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/NumberText.h"
+#include "engine/Translation.h"
 #include "sdk/CatalogTag.h"
 #include "sdk/json/JsonNode.h"
 
@@ -92,7 +93,7 @@ std::string CatalogRules::WithRevision(const std::string& documentText, int64_t 
 }
 
 std::string CatalogRules::PackName(const CatalogRow& row) {
-    return Lumo::NumberText::Grouped(row.coins) + (row.coins == 1 ? " coin" : " coins");
+    return Lumo::Translation::Format(_n("{0} coin", "{0} coins", row.coins), {Lumo::NumberText::Grouped(row.coins)});
 }
 
 }  // namespace OstrelHost

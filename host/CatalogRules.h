@@ -29,7 +29,8 @@ public:
     static std::string DefaultDocument();
     // The document as the server sends it: the given members with "revision" set (first).
     static std::string WithRevision(const std::string& documentText, int64_t revision);
-    // What the payment sheet calls a pack: its coins with digit grouping ("1,200 coins").
+    // What the payment sheet calls a pack: its coins with digit grouping, in the player's language
+    // ("1,200 coins", "1.200 Münzen").
     static std::string PackName(const CatalogRow& row);
 };
 

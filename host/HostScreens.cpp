@@ -6,6 +6,7 @@
 #include "engine/Input.h"
 #include "engine/Object.h"
 #include "engine/Resources.h"
+#include "engine/Translation.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
@@ -146,7 +147,7 @@ void HostScreens::Show(const std::string& name, const std::string& title, const 
         UI::Image* strip =
             UI::Controls::CreateImage("Test Row", box->GetObject(), {}, Lumo::Color{1, 0.85f, 0.2f, 1});
         Place(strip->GetRectTransform(), {0.03f, 0.02f}, {0.97f, 0.17f});
-        UI::Text* mark = UI::Controls::CreateText("Test Label", strip->GetObject(), "TEST ONLY", 28);
+        UI::Text* mark = UI::Controls::CreateText("Test Label", strip->GetObject(), _("TEST ONLY"), 28);
         mark->alignment = UI::TextAnchor::MiddleLeft;
         mark->color = Lumo::Color{0.35f, 0.2f, 0, 1};
         Place(mark->GetRectTransform(), {0.02f, 0}, {0.3f, 1});
@@ -161,8 +162,8 @@ void HostScreens::OpenDocument(const std::string& title, const std::string& reso
     CloseDocument();
     std::optional<std::string> text = Lumo::Resources::LoadText(resource);
     if (!text) {
-        text = "This document is missing from the game's files (" + resource +
-               "). Reinstalling the game brings it back.";
+        text = Lumo::Translation::Format(
+            _("This document is missing from the game's files ({0}). Reinstalling the game brings it back."), {resource});
     }
     // The screen underneath waits, hidden, so only the document's controls can be reached.
     panel->SetActive(false);
@@ -173,7 +174,7 @@ void HostScreens::OpenDocument(const std::string& title, const std::string& reso
     Place(area, {0.05f, 0.15f}, {0.95f, 0.88f});
     document = DocumentView::Create(area->GetObject(), *text, DocumentFontSize);
 
-    UI::Button* back = UI::Controls::CreateButton(BackLabel, box->GetObject(), BackLabel, "ButtonBlue");
+    UI::Button* back = UI::Controls::CreateButton(BackLabel, box->GetObject(), _(BackLabel), "ButtonBlue");
     Place(back->GetObject()->GetComponent<UI::RectTransform>(), {0.3f, 0.03f}, {0.7f, 0.12f});
     if (UI::Text* label = back->GetObject()->GetComponentInChildren<UI::Text>()) {
         label->fontSize = 40;

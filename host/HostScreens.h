@@ -8,6 +8,7 @@
 
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/Translation.h"
 
 namespace Lumo::UI {
 class Button;
@@ -47,7 +48,7 @@ public:
         // scrolling view over the screen, whose Back returns here. Drawn in a row of its own.
         std::string document = {};
     };
-    static constexpr const char* BackLabel = "Back";
+    static constexpr const char* BackLabel = N_("Back");
     // The legal documents the consent screen asks the player to accept, as text resources.
     static constexpr const char* TermsDocument = "Legal/TermsOfService";
     static constexpr const char* PrivacyDocument = "Legal/PrivacyPolicy";

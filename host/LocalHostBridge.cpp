@@ -16,6 +16,7 @@
 #include "engine/FileSystemCalls.h"
 #include "engine/Log.h"
 #include "engine/UnicodeText.h"
+#include "engine/Translation.h"
 #include "host/CatalogRules.h"
 #include "host/LocalHost_local.h"
 #include "sdk/LumoMainThreadDispatcher.h"
@@ -467,14 +468,16 @@ void LocalHostBridge::Core::DeclineDocuments() {
 }
 
 std::string LocalHostBridge::ConsentBody(const std::string& version, bool declined) {
-    std::string body =
-        "Before you play, please read and accept our Terms of Service and Privacy Policy (version " +
-        version +
-        ").\n\nYour progress, coins and purchases are kept for your account on this device's server. "
-        "We collect only the game events needed to run the game.";
+    // TRANSLATORS: {0} is the version of the legal documents, such as 2026-01.
+    std::string body = Lumo::Translation::Format(
+        _("Before you play, please read and accept our Terms of Service and Privacy Policy (version "
+          "{0}).\n\n"
+          "Your progress, coins and purchases are kept for your account on this device's server. "
+          "We collect only the game events needed to run the game."),
+        {version});
     if (declined) {
         // Decline must say what it did: nothing is stored, and the game waits for a choice.
-        body += "\n\nYou declined: the game cannot start for this account until you accept.";
+        body += std::string("\n\n") + _("You declined: the game cannot start for this account until you accept.");
     }
     return body;
 }
@@ -491,16 +494,16 @@ void LocalHostBridge::Core::ShowConsent(bool declined) {
     OnScreens([self = weak_from_this(), version, declined](HostScreens& screens) {
         const std::string body = ConsentBody(version, declined);
         // The documents themselves, to read before choosing.
-        screens.Show("consent", "Terms of Service", body,
-                     {{"Terms of Service", {}, false, false, HostScreens::TermsDocument},
-                      {"Privacy Policy", {}, false, false, HostScreens::PrivacyDocument},
-                      {"Decline",
+        screens.Show("consent", _("Terms of Service"), body,
+                     {{_("Terms of Service"), {}, false, false, HostScreens::TermsDocument},
+                      {_("Privacy Policy"), {}, false, false, HostScreens::PrivacyDocument},
+                      {_("Decline"),
                        [self] {
                            if (auto core = self.lock()) {
                                core->Later([](Core& c) { c.DeclineDocuments(); });
                            }
                        }},
-                      {"Accept",
+                      {_("Accept"),
                        [self] {
                            if (auto core = self.lock()) {
                                core->Request("consent", [](Core& c) { c.AcceptDocuments(); }, SignInFailed);
@@ -515,14 +518,15 @@ void LocalHostBridge::Core::ShowChooser() {
     const std::optional<ServerStore::Account> current = SignedInAccount();
     OnScreens([self = weak_from_this(), accounts, current](HostScreens& screens) {
         std::vector<HostScreens::Choice> choices;
-        std::string body = "Choose the account to play with on this device.";
+        std::string body = _("Choose the account to play with on this device.");
         // The most recent few; the tool lists them all.
         const size_t first = accounts.size() > 3 ? accounts.size() - 3 : 0;
         for (size_t i = first; i < accounts.size(); ++i) {
             const ServerStore::Account& a = accounts[i];
             const bool isCurrent = current && current->id == a.id;
-            body +=
-                "\n- " + a.displayName + " (" + a.id.substr(0, 8) + ")" + (isCurrent ? ", signed in" : "");
+            const std::string named = a.displayName + " (" + a.id.substr(0, 8) + ")";
+            // TRANSLATORS: {0} is an account's name and the start of its id.
+            body += "\n- " + (isCurrent ? Lumo::Translation::Format(_("{0}, signed in"), {named}) : named);
             choices.push_back(
                 {a.displayName.substr(0, 10) + " (" + a.id.substr(0, 4) + ")", [self, id = a.id] {
                      if (auto core = self.lock()) {
@@ -535,7 +539,7 @@ void LocalHostBridge::Core::ShowChooser() {
                      }
                  }});
         }
-        choices.push_back({"New account",
+        choices.push_back({_("New account"),
                            [self] {
                                if (auto core = self.lock()) {
                                    core->Later([](Core& c) {
@@ -545,7 +549,7 @@ void LocalHostBridge::Core::ShowChooser() {
                                }
                            },
                            true});
-        screens.Show("chooser", "Accounts", body, std::move(choices));
+        screens.Show("chooser", _("Accounts"), body, std::move(choices));
     });
 }
 

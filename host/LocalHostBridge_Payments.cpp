@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "engine/Log.h"
+#include "engine/Translation.h"
 #include "engine/UniqueId.h"
 #include "host/CatalogRules.h"
 #include "host/LocalHost_local.h"
@@ -157,12 +158,16 @@ void LocalHostBridge::Core::OpenPaymentSheet(const std::string& clientPurchaseId
             row = std::move(candidate);
         }
     }
-    const std::string price = row.usdPriceCents > 0 ? OstrelSDK::CatalogRows::PriceText(row.usdPriceCents) : "free";
-    // The pack as the shop shows it, not the store's product id.
-    const std::string body = CatalogRules::PackName(row) + (row.tag.empty() ? "" : "\n" + row.tag) +
-                             "\n\nPrice: " + price +
-                             "\n\nPaid from the account of this device. Order " +
-                             clientPurchaseId.substr(0, 8) + ".";
+    const std::string price =
+        row.usdPriceCents > 0 ? OstrelSDK::CatalogRows::PriceText(row.usdPriceCents) : std::string(_("free"));
+    // The pack as the shop shows it, not the store's product id; a tag the catalogues know is
+    // translated as the shop translates it.
+    const std::string body = CatalogRules::PackName(row) +
+                             (row.tag.empty() ? "" : "\n" + std::string(_(row.tag.c_str()))) + "\n\n" +
+                             Lumo::Translation::Format(_("Price: {0}"), {price}) + "\n\n" +
+                             // TRANSLATORS: {0} is the start of the order's number.
+                             Lumo::Translation::Format(_("Paid from the account of this device. Order {0}."),
+                                                       {clientPurchaseId.substr(0, 8)});
     OnScreens([self = weak_from_this(), body](HostScreens& screens) {
         const auto choose = [self](PaymentChoice choice) {
             return [self, choice] {
@@ -171,11 +176,11 @@ void LocalHostBridge::Core::OpenPaymentSheet(const std::string& clientPurchaseId
                 }
             };
         };
-        screens.Show("payment", "Confirm purchase", body,
-                     {{"Cancel", choose(PaymentChoice::Cancel)},
-                      {"Buy", choose(PaymentChoice::Buy), true},
-                      {"Pending", choose(PaymentChoice::Pending), false, true},
-                      {"Decline", choose(PaymentChoice::Decline), false, true}});
+        screens.Show("payment", _("Confirm purchase"), body,
+                     {{_("Cancel"), choose(PaymentChoice::Cancel)},
+                      {_("Buy"), choose(PaymentChoice::Buy), true},
+                      {_("Pending"), choose(PaymentChoice::Pending), false, true},
+                      {_("Decline"), choose(PaymentChoice::Decline), false, true}});
     });
 }
 

@@ -1,9 +1,9 @@
 #include "sdk/CatalogRows.h"
 
-#include <cstdio>
 #include <limits>
 #include <set>
 
+#include "engine/NumberFormat.h"
 #include "engine/UnicodeText.h"
 #include "sdk/CatalogTag.h"
 
@@ -15,10 +15,7 @@ std::string CatalogRows::PriceText(int64_t usdCents) {
     if (usdCents <= 0) {
         return {};
     }
-    char text[32];
-    std::snprintf(text, sizeof text, "$%lld.%02lld", static_cast<long long>(usdCents / 100),
-                  static_cast<long long>(usdCents % 100));
-    return text;
+    return Lumo::NumberFormat::Money(usdCents, "USD");
 }
 
 bool CatalogRows::Int32(const JsonValue* value, int32_t& out) {

@@ -30,7 +30,9 @@ public:
     // row (its number and product id) and what is wrong with it.
     static std::optional<std::vector<CatalogRow>> Read(const JsonValue& iap, std::string& problem);
 
-    // A price as the shop and the payment sheet show it: "$1.99" for 199 cents, "" for none.
+    // A price as the shop and the payment sheet show it, in the player's language: "$1.99" for
+    // 199 cents ("1,99 $" in German, "1,99 US$" in Spanish), "" for none. The server's tool
+    // never chooses a language, so it prints the English form.
     static std::string PriceText(int64_t usdCents);
 
     // True when `value` is a JSON integer (not a float, not a string) that fits a signed 32-bit

@@ -104,6 +104,9 @@ const ProgramHelp& GameHelp() {
                      {"Environment",
                       {{"XDG_DATA_HOME", "where the player's files go, unless --data-dir is given"},
                        {"FONDANT_ASSETS", "a folder of levels, sprites and sounds to use instead"},
+                       {"LANGUAGE, LC_ALL, LC_MESSAGES, LANG",
+                        "the language of the texts, in that order (English, German or Spanish), unless "
+                        "Settings chooses one"},
                        {"SDL_VIDEODRIVER", "offscreen draws without a display, e.g. for --screenshot"},
                        {"OSTREL_HOST_ACCEPT_TERMS",
                         "a legal document version to accept in advance, for runs with nobody at the screen"},

@@ -25,7 +25,9 @@
 #include "engine/Object.h"
 #include "engine/Paths.h"
 #include "engine/Scene.h"
+#include "engine/Translation.h"
 #include "host/LocalHostBridge.h"
+#include "scenes/KitSettings.h"
 #include "scenes/Launch.h"
 #include "services/GameServices.h"
 #include "services/GameToast.h"
@@ -189,8 +191,6 @@ int RunWindow(Lumo::Engine& engine, Lumo::SdlBackend& window, const Args& args) 
 }
 #endif
 
-constexpr const char* AlreadyRunning = "Fondant is already running for this player.";
-
 // One game per player's data directory: two would each write progress.json over the other's
 // credits. Returns the exit status when this one must not run.
 std::optional<int> LockDataDirectory(Lumo::InstanceLock& lock, bool window) {
@@ -199,10 +199,10 @@ std::optional<int> LockDataDirectory(Lumo::InstanceLock& lock, bool window) {
         case Lumo::InstanceLock::Result::Acquired:
             return std::nullopt;
         case Lumo::InstanceLock::Result::Busy:
-            std::fprintf(stderr, "fondant: %s\n", AlreadyRunning);
+            std::fprintf(stderr, "fondant: %s\n", _("Fondant is already running for this player."));
 #ifdef FONDANT_HAVE_SDL
             if (window)
-                Lumo::SdlBackend::ShowMessage("Fondant", AlreadyRunning);
+                Lumo::SdlBackend::ShowMessage("Fondant", _("Fondant is already running for this player."));
 #else
             (void)window;
 #endif
@@ -293,6 +293,8 @@ int main(int argc, char** argv) {
     }
     if (!args.dataDir.empty())
         Lumo::Paths::SetPersistentDataPath(args.dataDir);
+    // Before any thread starts and any text is made: the settings' language, else the desktop's.
+    Fondant::Game::Scenes::KitSettings::ApplyLanguage();
     Lumo::InstanceLock dataLock;
     if (const std::optional<int> refused =
             LockDataDirectory(dataLock, !args.headless && args.screenshot.empty()))

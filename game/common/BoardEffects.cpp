@@ -20,6 +20,7 @@
 #include "engine/Object.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Time.h"
+#include "engine/Translation.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "scenes/GameScene.h"
@@ -52,21 +53,21 @@ constexpr Lumo::Color PopupTints[6] = {
 
 const char* BoardEffects::ComboWords(const Combo& combo) {
     if (dynamic_cast<const TwoColorBombCombo*>(&combo) != nullptr) {
-        return "Candy quake!";
+        return _("Candy quake!");
     }
     if (dynamic_cast<const ColorBombCombo*>(&combo) != nullptr) {
-        return "Rainbow rush!";
+        return _("Rainbow rush!");
     }
     if (dynamic_cast<const TwoWrappedCandyCombo*>(&combo) != nullptr) {
-        return "Double wrap!";
+        return _("Double wrap!");
     }
     if (dynamic_cast<const WrappedWithStripedCandyCombo*>(&combo) != nullptr) {
-        return "Sugar storm!";
+        return _("Sugar storm!");
     }
     if (dynamic_cast<const TwoStripedCandyCombo*>(&combo) != nullptr) {
-        return "Criss-cross!";
+        return _("Criss-cross!");
     }
-    return "Sweet combo!";
+    return _("Sweet combo!");
 }
 
 // An effect is only decoration: when its pool has nothing left, it is left out rather than a

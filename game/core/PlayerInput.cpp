@@ -5,6 +5,7 @@
 #include "engine/Settings.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/InputField.h"
+#include "engine/Translation.h"
 
 namespace Fondant::Core {
 
@@ -65,11 +66,11 @@ bool PlayerInput::PadInUse() {
 std::string_view PlayerInput::SensitivityName(StickSensitivity sensitivity) {
     switch (sensitivity) {
         case StickSensitivity::Low:
-            return "Low";
+            return N_("Low");
         case StickSensitivity::High:
-            return "High";
+            return N_("High");
         default:
-            return "Normal";
+            return N_("Normal");
     }
 }
 

@@ -6,6 +6,7 @@
 #include "common/NumberText.h"
 #include "common/PuzzleMatchManager.h"
 #include "engine/Object.h"
+#include "engine/Translation.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "popups/CoinSinkWiring.h"
@@ -21,15 +22,15 @@ namespace {
 const char* BoosterName(Common::BoosterType type) {
     switch (type) {
         case Common::BoosterType::Lollipop:
-            return "Lollipop";
+            return _("Lollipop");
         case Common::BoosterType::Bomb:
-            return "Bomb";
+            return _("Bomb");
         case Common::BoosterType::Switch:
-            return "Switch";
+            return _("Switch");
         case Common::BoosterType::ColorBomb:
-            return "Color bomb";
+            return _("Color bomb");
     }
-    return "Booster";
+    return _("Booster");
 }
 
 Lumo::UI::Text* TextNamed(Lumo::Object* popup, const char* name) {
@@ -43,11 +44,11 @@ Lumo::UI::Text* TextNamed(Lumo::Object* popup, const char* name) {
 void BuyBoostersPopup::Build(Lumo::Object& object) {
     Lumo::Object* panel = PopupWidgets::Frame(object, {860, 700});
     auto* popup = object.AddComponent<BuyBoostersPopup>();
-    PopupWidgets::Line(panel, "Title", "Booster", 60, 72);
+    PopupWidgets::Line(panel, "Title", _("Booster"), 60, 72);
     PopupWidgets::Line(panel, "Offer", "", 220, 44);
-    PopupWidgets::ActionButton(panel, "Buy", "Buy", Scenes::SpriteNames::ButtonGreen, {190, 60},
+    PopupWidgets::ActionButton(panel, "Buy", _("Buy"), Scenes::SpriteNames::ButtonGreen, {190, 60},
                                [popup] { popup->Buy(); });
-    PopupWidgets::ActionButton(panel, "Close", "Not now", Scenes::SpriteNames::ButtonRed, {-190, 60},
+    PopupWidgets::ActionButton(panel, "Close", _("Not now"), Scenes::SpriteNames::ButtonRed, {-190, 60},
                                [popup] { popup->Close(); });
 }
 
@@ -71,8 +72,10 @@ void BuyBoostersPopup::SetButton(UI::BuyBoosterButton* button) {
         return;
     }
     if (Lumo::UI::Text* offer = TextNamed(GetObject(), "Offer")) {
-        offer->text =
-            std::to_string(amount->second) + " for " + Common::NumberText::Grouped(cost->second) + " coins";
+        // TRANSLATORS: {0} boosters for {1} coins.
+        offer->text = Lumo::Translation::Format(
+            _n("{0} for {1} coin", "{0} for {1} coins", cost->second),
+            {std::to_string(amount->second), Common::NumberText::Grouped(cost->second)});
     }
 }
 

@@ -10,6 +10,7 @@
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/SpriteRenderer.h"
+#include "engine/Translation.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -39,7 +40,7 @@ void BuyCoinsPopup::Build(Lumo::Object& object) {
     Lumo::Object* panel = PopupWidgets::Frame(object, {PanelWidth, PanelHeight});
     auto* popup = object.AddComponent<BuyCoinsPopup>();
     popup->coinsParticles = panel->GetComponent<Lumo::ParticleSystem>();
-    PopupWidgets::Line(panel, "Title", "Coin shop", 50, 72);
+    PopupWidgets::Line(panel, "Title", _("Coin shop"), 50, 72);
 
     Lumo::UI::Image* coin = Lumo::UI::Controls::CreateImage("Coin", panel, Sprites::Coin);
     coin->raycastTarget = false;
@@ -64,7 +65,7 @@ void BuyCoinsPopup::Build(Lumo::Object& object) {
     popup->iapItemsParent = rows->GetObject();
     popup->rowTemplate = &IapRow::Build;
 
-    PopupWidgets::ActionButton(panel, "Close", "Close", Sprites::ButtonBlue, {0, 50},
+    PopupWidgets::ActionButton(panel, "Close", _("Close"), Sprites::ButtonBlue, {0, 50},
                                [popup] { popup->OnCloseButtonPressed(); });
 }
 

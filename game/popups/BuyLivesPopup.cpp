@@ -8,6 +8,7 @@
 #include "common/NumberText.h"
 #include "common/PuzzleMatchManager.h"
 #include "common/RefillLivesPurchase.h"
+#include "engine/Translation.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -24,7 +25,7 @@ namespace Sprites = Scenes::KitSpriteNames;
 void BuyLivesPopup::Build(Lumo::Object& object) {
     Lumo::Object* panel = PopupWidgets::Frame(object, {860, 900});
     auto* popup = object.AddComponent<BuyLivesPopup>();
-    PopupWidgets::Line(panel, "Title", "Lives", 60, 72);
+    PopupWidgets::Line(panel, "Title", _("Lives"), 60, 72);
     popup->livesText = PopupWidgets::Line(panel, "Lives", "", 200, 56);
     popup->countdownText = PopupWidgets::Line(panel, "Countdown", "", 300, 44);
     popup->coinsText = PopupWidgets::Line(panel, "Coins", "", 390, 40);
@@ -32,11 +33,13 @@ void BuyLivesPopup::Build(Lumo::Object& object) {
     if (Common::PuzzleMatchManager::instance) {
         cost = Common::PuzzleMatchManager::instance->gameConfig.livesRefillCost;
     }
-    popup->refillButton =
-        PopupWidgets::ActionButton(panel, "Refill", "Refill: " + Common::NumberText::Grouped(cost) + " coins",
-                                   Sprites::ButtonGreen, {0, 220}, [popup] { popup->Refill(); });
+    popup->refillButton = PopupWidgets::ActionButton(
+        panel, "Refill",
+        Lumo::Translation::Format(_n("Refill: {0} coin", "Refill: {0} coins", cost),
+                                  {Common::NumberText::Grouped(cost)}),
+        Sprites::ButtonGreen, {0, 220}, [popup] { popup->Refill(); });
     popup->refillButton->GetObject()->GetComponent<Lumo::UI::RectTransform>()->sizeDelta = {520, 120};
-    PopupWidgets::ActionButton(panel, "Close", "Close", Sprites::ButtonBlue, {0, 60},
+    PopupWidgets::ActionButton(panel, "Close", _("Close"), Sprites::ButtonBlue, {0, 60},
                                [popup] { popup->Close(); });
 }
 
@@ -53,20 +56,23 @@ void BuyLivesPopup::Start() {
             [this](std::optional<std::chrono::seconds> remaining, std::int32_t count) {
                 ShowLives(count, false);
                 if (countdownText) {
-                    countdownText->text = remaining ? "Next life in " + FormatCountdown(*remaining) : "";
+                    countdownText->text = remaining ? Lumo::Translation::Format(_("Next life in {0}"),
+                                                                                {FormatCountdown(*remaining)})
+                                                    : "";
                 }
             },
         .onFull =
             [this](std::int32_t count) {
                 ShowLives(count, true);
                 if (countdownText) {
-                    countdownText->text = "Lives are full";
+                    countdownText->text = _("Lives are full");
                 }
             },
         .onCoins =
             [this](std::int32_t balance) {
                 if (coinsText) {
-                    coinsText->text = "Coins: " + Common::NumberText::Grouped(balance);
+                    coinsText->text =
+                        Lumo::Translation::Format(_("Coins: {0}"), {Common::NumberText::Grouped(balance)});
                 }
             },
     });
@@ -78,7 +84,7 @@ void BuyLivesPopup::OnDestroy() {
 
 void BuyLivesPopup::ShowLives(std::int32_t count, bool full) {
     if (livesText) {
-        livesText->text = "Lives: " + std::to_string(count);
+        livesText->text = Lumo::Translation::Format(_("Lives: {0}"), {std::to_string(count)});
     }
     // A refill of full lives would only take coins.
     if (full && refillButton) {

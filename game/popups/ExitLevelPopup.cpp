@@ -4,6 +4,7 @@
 #include "common/LivesSystem.h"
 #include "common/PuzzleMatchManager.h"
 #include "engine/Audio.h"
+#include "engine/Translation.h"
 #include "engine/ui/Text.h"
 #include "popups/PopupWidgets.h"
 #include "popups/SettingsPopup.h"
@@ -20,18 +21,18 @@ namespace Sprites = Scenes::KitSpriteNames;
 void ExitLevelPopup::Build(Lumo::Object& object) {
     Lumo::Object* panel = PopupWidgets::Frame(object, {800, 820});
     auto* popup = object.AddComponent<ExitLevelPopup>();
-    PopupWidgets::Line(panel, "Title", "Paused", 60, 72);
-    popup->warning = PopupWidgets::Line(panel, "Warning", "Leaving the level costs a life.", 190, 40);
-    PopupWidgets::ActionButton(panel, "Resume", "Resume", Sprites::ButtonGreen, {0, 380},
+    PopupWidgets::Line(panel, "Title", _("Paused"), 60, 72);
+    popup->warning = PopupWidgets::Line(panel, "Warning", _("Leaving the level costs a life."), 190, 40);
+    PopupWidgets::ActionButton(panel, "Resume", _("Resume"), Sprites::ButtonGreen, {0, 380},
                                [popup] { popup->Resume(); });
-    PopupWidgets::ActionButton(panel, "Settings", "Settings", Sprites::ButtonYellow, {0, 220}, [popup] {
+    PopupWidgets::ActionButton(panel, "Settings", _("Settings"), Sprites::ButtonYellow, {0, 220}, [popup] {
         Scenes::GameScene* owner = popup->scene;
         popup->Close();
         if (owner) {
             owner->OpenPopup(SettingsPopup::Name, {}, true);
         }
     });
-    PopupWidgets::ActionButton(panel, "Leave", "Leave level", Sprites::ButtonRed, {0, 60},
+    PopupWidgets::ActionButton(panel, "Leave", _("Leave level"), Sprites::ButtonRed, {0, 60},
                                [popup] { popup->Leave(); });
 }
 

@@ -6,6 +6,7 @@
 #include "core/SafeAreaLayout.h"
 #include "engine/Audio.h"
 #include "engine/Object.h"
+#include "engine/Translation.h"
 #include "engine/UnicodeText.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Controls.h"
@@ -61,10 +62,10 @@ void GiftCodePopup::Build(Lumo::Object& object) {
     openAnim->sizeDelta = {900, 640};
     Lumo::UI::Image* bg = Lumo::UI::Controls::CreateImage("bg", openAnim->GetObject(), Sprites::Panel);
     bg->GetRectTransform()->sizeDelta = {900, 640};
-    Lumo::UI::Text* title = CentredText("Title", openAnim->GetObject(), "Gift code", 72);
+    Lumo::UI::Text* title = CentredText("Title", openAnim->GetObject(), _("Gift code"), 72);
     title->GetRectTransform()->sizeDelta = {800, 110};
     title->GetRectTransform()->anchoredPosition = {0, 220};
-    Lumo::UI::Text* hint = CentredText("Hint", openAnim->GetObject(), "Type or paste your code", 36);
+    Lumo::UI::Text* hint = CentredText("Hint", openAnim->GetObject(), _("Type or paste your code"), 36);
     hint->GetRectTransform()->sizeDelta = {800, 60};
     hint->GetRectTransform()->anchoredPosition = {0, 130};
 
@@ -81,14 +82,14 @@ void GiftCodePopup::Build(Lumo::Object& object) {
     code->raycastTarget = false;
     code->GetRectTransform()->StretchToParent(24, 10, 24, 10);
     Lumo::UI::Text* placeholder =
-        Lumo::UI::Controls::CreateText("Placeholder", codePanel->GetObject(), "Gift code", 48);
+        Lumo::UI::Controls::CreateText("Placeholder", codePanel->GetObject(), _("Gift code"), 48);
     placeholder->alignment = Lumo::UI::TextAnchor::MiddleLeft;
     placeholder->color = {0.55f, 0.55f, 0.55f, 1};
     placeholder->raycastTarget = false;
     placeholder->GetRectTransform()->StretchToParent(24, 10, 24, 10);
 
-    PanelButton(openAnim->GetObject(), "CloseBtn", "Close", Sprites::ButtonBlue, -200);
-    PanelButton(openAnim->GetObject(), "ClaimBtn", "Claim", Sprites::ButtonGreen, 200);
+    PanelButton(openAnim->GetObject(), "CloseBtn", _("Close"), Sprites::ButtonBlue, -200);
+    PanelButton(openAnim->GetObject(), "ClaimBtn", _("Claim"), Sprites::ButtonGreen, 200);
 }
 
 void GiftCodePopup::Start() {

@@ -5,6 +5,7 @@
 
 #include "common/NumberText.h"
 #include "engine/Object.h"
+#include "engine/Translation.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -97,11 +98,13 @@ void IapRow::Fill(const Common::IapItem& item, BuyCoinsPopup* popup, const std::
     }
     if (extraText) {
         // The catalog's tag first; offers of the kit's own list carry their flags instead.
-        extraText->text = !item.tag.empty()   ? item.tag
-                          : item.bestValue    ? "Best value"
-                          : item.mostPopular  ? "Most popular"
-                          : item.discount > 0 ? "+" + std::to_string(item.discount) + "% more"
-                                              : "";
+        // A catalog's tag that the catalogues know ("Best value") reads in the player's language.
+        extraText->text = !item.tag.empty()  ? std::string(_(item.tag.c_str()))
+                          : item.bestValue   ? _("Best value")
+                          : item.mostPopular ? _("Most popular")
+                          : item.discount > 0
+                              ? Lumo::Translation::Format(_("+{0}% more"), {std::to_string(item.discount)})
+                              : "";
         extraText->color = extraText->text.empty() ? Ink : Lumo::Color::White();
     }
     if (tagPill) {

@@ -4,6 +4,7 @@
 
 #include "engine/Audio.h"
 #include "engine/Object.h"
+#include "engine/Translation.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Image.h"
@@ -59,16 +60,16 @@ void InGameSettingsPopup::Build(Lumo::Object& object) {
     Lumo::UI::Image* panel = Lumo::UI::Controls::CreateImage("Panel", &object, Sprites::Panel);
     panel->GetRectTransform()->StretchToParent();
     Lumo::Object* menu = panel->GetObject();
-    PopupWidgets::Line(menu, "Title", "Paused", 22, 60);
+    PopupWidgets::Line(menu, "Title", _("Paused"), 22, 60);
 
     popup->leaveButton =
-        ColumnButton(&object, "Leave", "Leave level", Sprites::ButtonRed, 0, [popup] { popup->Leave(); });
+        ColumnButton(&object, "Leave", _("Leave level"), Sprites::ButtonRed, 0, [popup] { popup->Leave(); });
     popup->soundButton =
         ColumnButton(&object, "Sound", "", Sprites::ButtonYellow, 1, [popup] { popup->ToggleSound(); });
     popup->musicButton =
         ColumnButton(&object, "Music", "", Sprites::ButtonYellow, 2, [popup] { popup->ToggleMusic(); });
     popup->resumeButton =
-        ColumnButton(&object, "Resume", "Resume", Sprites::ButtonGreen, 3, [popup] { popup->Resume(); });
+        ColumnButton(&object, "Resume", _("Resume"), Sprites::ButtonGreen, 3, [popup] { popup->Resume(); });
     popup->ShowSwitches();
 }
 

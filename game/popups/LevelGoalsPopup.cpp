@@ -5,6 +5,7 @@
 
 #include "common/Goal.h"
 #include "engine/Object.h"
+#include "engine/Translation.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Image.h"
@@ -30,7 +31,7 @@ void LevelGoalsPopup::Build(Lumo::Object& object) {
     panel->raycastTarget = false;
     panel->GetRectTransform()->sizeDelta = {860, 760};
 
-    Lumo::UI::Text* title = Lumo::UI::Controls::CreateText("Title", panel->GetObject(), "Level", 72);
+    Lumo::UI::Text* title = Lumo::UI::Controls::CreateText("Title", panel->GetObject(), _("Level"), 72);
     title->alignment = Lumo::UI::TextAnchor::MiddleCenter;
     title->color = {0.35f, 0.15f, 0.1f, 1};
     title->GetRectTransform()->anchorMin = {0, 1};
@@ -42,7 +43,7 @@ void LevelGoalsPopup::Build(Lumo::Object& object) {
     Lumo::UI::RectTransform* goals = Lumo::UI::Controls::CreateRect("Goals", panel->GetObject());
     goals->StretchToParent(50, 140, 50, 200);
 
-    Lumo::UI::Text* hint = Lumo::UI::Controls::CreateText("Hint", panel->GetObject(), "Tap to start", 36);
+    Lumo::UI::Text* hint = Lumo::UI::Controls::CreateText("Hint", panel->GetObject(), _("Tap to start"), 36);
     hint->alignment = Lumo::UI::TextAnchor::MiddleCenter;
     hint->color = {0.5f, 0.35f, 0.3f, 1};
     hint->GetRectTransform()->anchorMin = {0, 0};
@@ -62,7 +63,8 @@ void LevelGoalsPopup::SetGoals(int levelNumber, const std::vector<std::unique_pt
         return;
     }
     if (Lumo::Object* title = panel->FindChild("Title")) {
-        title->GetComponent<Lumo::UI::Text>()->text = "Level " + std::to_string(levelNumber);
+        title->GetComponent<Lumo::UI::Text>()->text =
+            Lumo::Translation::Format(_("Level {0}"), {std::to_string(levelNumber)});
     }
     Lumo::Object* list = panel->FindChild("Goals");
     if (!list) {

@@ -2,6 +2,7 @@
 
 #include "common/NumberText.h"
 #include "engine/Object.h"
+#include "engine/Translation.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "popups/PopupWidgets.h"
@@ -40,14 +41,14 @@ Lumo::UI::Text* LevelResultPopup::GoalsLine() const {
 void LevelResultPopup::SetLevel(int levelNumber) {
     level = levelNumber;
     if (Lumo::UI::Text* text = TextNamed(GetObject(), "Level")) {
-        text->text = "Level " + std::to_string(levelNumber);
+        text->text = Lumo::Translation::Format(_("Level {0}"), {std::to_string(levelNumber)});
     }
 }
 
 void LevelResultPopup::SetScore(int value) {
     score = value;
     if (Lumo::UI::Text* text = TextNamed(GetObject(), "Score")) {
-        text->text = "Score " + Common::NumberText::Grouped(value);
+        text->text = Lumo::Translation::Format(_("Score {0}"), {Common::NumberText::Grouped(value)});
     }
 }
 

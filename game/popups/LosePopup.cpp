@@ -1,6 +1,7 @@
 #include "popups/LosePopup.h"
 
 #include "engine/Object.h"
+#include "engine/Translation.h"
 #include "engine/ui/Text.h"
 #include "popups/PopupWidgets.h"
 #include "scenes/SpriteNames.h"
@@ -8,10 +9,10 @@
 namespace Fondant::Game::Popups {
 
 void LosePopup::Build(Lumo::Object& object) {
-    Lumo::Object* panel = BuildFrame(object, "Level failed");
+    Lumo::Object* panel = BuildFrame(object, _("Level failed"));
     auto* popup = object.AddComponent<LosePopup>();
-    PopupWidgets::Line(panel, "Lives", "You lost a life.", 280, 40);
-    PopupWidgets::ActionButton(panel, "Replay", "Try again", Scenes::SpriteNames::ButtonGreen, {0, 60},
+    PopupWidgets::Line(panel, "Lives", _("You lost a life."), 280, 40);
+    PopupWidgets::ActionButton(panel, "Replay", _("Try again"), Scenes::SpriteNames::ButtonGreen, {0, 60},
                                [popup] { popup->Replay(); });
 }
 
@@ -21,7 +22,7 @@ void LosePopup::SetMissing(const std::vector<std::string>& lines) {
     if (text == nullptr || lines.empty()) {
         return;
     }
-    std::string shown = "Still to do:";
+    std::string shown = _("Still to do:");
     for (const std::string& line : lines) {
         shown += "\n" + line;
     }

@@ -8,6 +8,7 @@
 #include "common/NumberText.h"
 #include "common/PuzzleMatchManager.h"
 #include "engine/Object.h"
+#include "engine/Translation.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "popups/CoinSinkWiring.h"
@@ -20,11 +21,11 @@ namespace Fondant::Game::Popups {
 void NoMovesOrTimePopup::Build(Lumo::Object& object) {
     Lumo::Object* panel = PopupWidgets::Frame(object, {860, 760});
     auto* popup = object.AddComponent<NoMovesOrTimePopup>();
-    PopupWidgets::Line(panel, "Title", "Out of moves", 60, 72);
+    PopupWidgets::Line(panel, "Title", _("Out of moves"), 60, 72);
     PopupWidgets::Line(panel, "Offer", "", 220, 44);
-    PopupWidgets::ActionButton(panel, "Buy", "Continue", Scenes::SpriteNames::ButtonGreen, {190, 60},
+    PopupWidgets::ActionButton(panel, "Buy", _("Continue"), Scenes::SpriteNames::ButtonGreen, {190, 60},
                                [popup] { popup->BuyMore(); });
-    PopupWidgets::ActionButton(panel, "Exit", "Give up", Scenes::SpriteNames::ButtonRed, {-190, 60},
+    PopupWidgets::ActionButton(panel, "Exit", _("Give up"), Scenes::SpriteNames::ButtonRed, {-190, 60},
                                [popup] { popup->GiveUp(); });
 }
 
@@ -50,12 +51,14 @@ void NoMovesOrTimePopup::Setup() {
         return;
     }
     if (Lumo::Object* title = panel->FindChild("Title")) {
-        title->GetComponent<Lumo::UI::Text>()->text = timed ? "Out of time" : "Out of moves";
+        title->GetComponent<Lumo::UI::Text>()->text = timed ? _("Out of time") : _("Out of moves");
     }
     if (Lumo::Object* offer = panel->FindChild("Offer")) {
-        offer->GetComponent<Lumo::UI::Text>()->text = "+" + std::to_string(extra) +
-                                                      (timed ? " seconds" : " moves") + " for " +
-                                                      Common::NumberText::Grouped(cost) + " coins";
+        // TRANSLATORS: {0} extra seconds or moves for {1} coins.
+        offer->GetComponent<Lumo::UI::Text>()->text = Lumo::Translation::Format(
+            timed ? _n("+{0} seconds for {1} coin", "+{0} seconds for {1} coins", cost)
+                  : _n("+{0} moves for {1} coin", "+{0} moves for {1} coins", cost),
+            {std::to_string(extra), Common::NumberText::Grouped(cost)});
     }
 }
 

@@ -6,6 +6,7 @@
 #include "core/FitUi.h"
 #include "engine/Object.h"
 #include "engine/SpriteRenderer.h"
+#include "engine/Translation.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Image.h"
@@ -69,8 +70,8 @@ Lumo::UI::Button* PopupWidgets::ActionButton(Lumo::Object* panel, const std::str
 
 void PopupWidgets::ShowSoundSwitches(Lumo::UI::Button* soundButton, Lumo::UI::Button* musicButton) {
     const std::pair<Lumo::UI::Button*, std::string> switches[] = {
-        {soundButton, std::string("Sound") + (Scenes::KitSettings::SoundEnabled() ? ": On" : ": Off")},
-        {musicButton, std::string("Music") + (Scenes::KitSettings::MusicEnabled() ? ": On" : ": Off")}};
+        {soundButton, Scenes::KitSettings::SoundEnabled() ? _("Sound: On") : _("Sound: Off")},
+        {musicButton, Scenes::KitSettings::MusicEnabled() ? _("Music: On") : _("Music: Off")}};
     for (const auto& [button, label] : switches) {
         if (Lumo::UI::Text* text = LabelOf(button)) {
             text->text = label;

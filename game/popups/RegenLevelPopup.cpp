@@ -1,6 +1,7 @@
 #include "popups/RegenLevelPopup.h"
 
 #include "engine/Object.h"
+#include "engine/Translation.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "popups/PopupWidgets.h"
@@ -26,7 +27,7 @@ void RegenLevelPopup::Build(Lumo::Object& object) {
 }
 
 std::string RegenLevelPopup::TextAt(int step) {
-    return "Regenerating level" + std::string(static_cast<size_t>(step % 3 + 1), '.');
+    return _("Regenerating level") + std::string(static_cast<size_t>(step % 3 + 1), '.');
 }
 
 std::string RegenLevelPopup::Shown() const {

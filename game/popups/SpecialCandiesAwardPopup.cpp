@@ -1,6 +1,7 @@
 #include "popups/SpecialCandiesAwardPopup.h"
 
 #include "engine/Object.h"
+#include "engine/Translation.h"
 #include "popups/PopupWidgets.h"
 
 namespace Fondant::Game::Popups {
@@ -8,8 +9,8 @@ namespace Fondant::Game::Popups {
 void SpecialCandiesAwardPopup::Build(Lumo::Object& object) {
     Lumo::Object* panel = PopupWidgets::Frame(object, {860, 360});
     object.AddComponent<SpecialCandiesAwardPopup>();
-    PopupWidgets::Line(panel, "Title", "Bonus time!", 70, 80);
-    PopupWidgets::Line(panel, "Text", "Moves left become special candies", 210, 40);
+    PopupWidgets::Line(panel, "Title", _("Bonus time!"), 70, 80);
+    PopupWidgets::Line(panel, "Text", _("Moves left become special candies"), 210, 40);
 }
 
 void SpecialCandiesAwardPopup::Start() {

@@ -10,6 +10,7 @@
 #include "engine/Audio.h"
 #include "engine/Object.h"
 #include "engine/Resources.h"
+#include "engine/Translation.h"
 #include "engine/Tween.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Image.h"
@@ -23,7 +24,7 @@
 namespace Fondant::Game::Popups {
 
 void WinPopup::Build(Lumo::Object& object) {
-    Lumo::Object* panel = BuildFrame(object, "Level complete!");
+    Lumo::Object* panel = BuildFrame(object, _("Level complete!"));
     auto* popup = object.AddComponent<WinPopup>();
     for (int i = 0; i < 3; ++i) {
         Lumo::UI::Image* star = Lumo::UI::Controls::CreateImage("Star" + std::to_string(i + 1), panel,
@@ -36,9 +37,9 @@ void WinPopup::Build(Lumo::Object& object) {
         rect->sizeDelta = {150, 150};
         rect->anchoredPosition = {static_cast<float>(i - 1) * 180, i == 1 ? -250.0f : -270.0f};
     }
-    PopupWidgets::ActionButton(panel, "Replay", "Replay", Scenes::SpriteNames::ButtonBlue, {-190, 60},
+    PopupWidgets::ActionButton(panel, "Replay", _("Replay"), Scenes::SpriteNames::ButtonBlue, {-190, 60},
                                [popup] { popup->Replay(); });
-    PopupWidgets::ActionButton(panel, "Next", "Next level", Scenes::SpriteNames::ButtonGreen, {190, 60},
+    PopupWidgets::ActionButton(panel, "Next", _("Next level"), Scenes::SpriteNames::ButtonGreen, {190, 60},
                                [popup] { popup->NextLevel(); });
 }
 
@@ -103,7 +104,8 @@ Lumo::Routine WinPopup::Celebrate() {
 
 void WinPopup::ShowCount(float value) {
     if (Lumo::UI::Text* text = ScoreLine()) {
-        text->text = "Score " + Common::NumberText::Grouped(static_cast<int64_t>(value + 0.5f));
+        text->text = Lumo::Translation::Format(
+            _("Score {0}"), {Common::NumberText::Grouped(static_cast<int64_t>(value + 0.5f))});
     }
 }
 

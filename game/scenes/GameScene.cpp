@@ -13,6 +13,7 @@
 #include "engine/Audio.h"
 #include "engine/Log.h"
 #include "engine/Prefab.h"
+#include "engine/Translation.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -64,7 +65,7 @@ void GameScene::ShowLoadError(const std::string& problem) {
     loadError = problem;
     Lumo::Log::Error("The level cannot start: " + loadError);
     if (errorText) {
-        errorText->text = "This level cannot be played.\n" + loadError;
+        errorText->text = _("This level cannot be played.") + std::string("\n") + loadError;
         errorText->GetObject()->SetActive(true);
     }
 }

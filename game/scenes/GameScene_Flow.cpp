@@ -15,6 +15,7 @@
 #include "common/PuzzleMatchManager.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
+#include "engine/Translation.h"
 #include "engine/Tween.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -150,7 +151,7 @@ void GameScene::EndWithNoMovesLeft() {
 }
 
 void GameScene::OpenWinPopup() {
-    resultText = "Level complete!";
+    resultText = _("Level complete!");
     if (!gameBoard || !level) {
         return;
     }
@@ -177,7 +178,7 @@ void GameScene::OpenWinPopup() {
 }
 
 void GameScene::OpenLosePopup() {
-    resultText = level && level->limitType == Common::LimitType::Time ? "Out of time" : "Out of moves";
+    resultText = level && level->limitType == Common::LimitType::Time ? _("Out of time") : _("Out of moves");
     Common::AccountServices::Flush(true);
     if (Common::PuzzleMatchManager::instance && Common::PuzzleMatchManager::instance->livesSystem) {
         Common::PuzzleMatchManager::instance->livesSystem->RemoveLife();

@@ -10,6 +10,7 @@
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Prefab.h"
+#include "engine/Translation.h"
 #include "engine/Tween.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Image.h"
@@ -43,13 +44,14 @@ HomeScene* HomeScene::Build() {
     }
     home->BuildLogo(content);
     home->BuildFloaters(content);
-    home->playButton = KitWidgets::Button(content, "Play", "Play", KitSpriteNames::ButtonGreen, {0, 1150},
+    home->playButton = KitWidgets::Button(content, "Play", _("Play"), KitSpriteNames::ButtonGreen, {0, 1150},
                                           {520, 180}, [home] { home->Play(); });
-    home->settingsButton = KitWidgets::Button(content, "Settings", "Settings", KitSpriteNames::ButtonBlue,
+    home->settingsButton = KitWidgets::Button(content, "Settings", _("Settings"), KitSpriteNames::ButtonBlue,
                                               {0, 1400}, {420, 130}, [home] { home->OpenSettings(); });
-    home->coinShopButton = KitWidgets::Button(content, "CoinShop", "Coin shop", KitSpriteNames::ButtonYellow,
-                                              {-230, 1600}, {420, 130}, [home] { home->OpenCoinShop(); });
-    home->giftCodeButton = KitWidgets::Button(content, "GiftCode", "Gift code", KitSpriteNames::ButtonRed,
+    home->coinShopButton =
+        KitWidgets::Button(content, "CoinShop", _("Coin shop"), KitSpriteNames::ButtonYellow, {-230, 1600},
+                           {420, 130}, [home] { home->OpenCoinShop(); });
+    home->giftCodeButton = KitWidgets::Button(content, "GiftCode", _("Gift code"), KitSpriteNames::ButtonRed,
                                               {230, 1600}, {420, 130}, [home] { home->OpenGiftCode(); });
     auto* keys = canvas->AddComponent<UI::CanvasKeys>();
     keys->canvas = canvas;
@@ -73,7 +75,8 @@ void HomeScene::BuildLogo(Lumo::Object* content) {
     shadow->color = {0.45f, 0.03f, 0.2f, 0.8f};
     Lumo::UI::Text* title = KitWidgets::Label(content, "Title", "Fondant", {0, ribbon}, {800, 160}, 124);
     title->color = Lumo::Color::White();
-    KitWidgets::Label(content, "Subtitle", "a candy puzzle", {0, LogoTop + LogoSize.y + 40}, {1000, 80}, 56);
+    KitWidgets::Label(content, "Subtitle", _("a candy puzzle"), {0, LogoTop + LogoSize.y + 40}, {1000, 80},
+                      56);
 }
 
 void HomeScene::BuildFloaters(Lumo::Object* content) {

@@ -6,6 +6,7 @@
 #include "common/LivesSystem.h"
 #include "common/NumberText.h"
 #include "common/PuzzleMatchManager.h"
+#include "engine/Translation.h"
 #include "engine/ui/Text.h"
 #include "popups/BuyLivesPopup.h"
 
@@ -37,7 +38,10 @@ void KitCounters::Start() {
                 }
                 if (countdownText) {
                     countdownText->text =
-                        remaining ? "Next life " + Popups::BuyLivesPopup::FormatCountdown(*remaining) : "";
+                        remaining
+                            ? Lumo::Translation::Format(_("Next life {0}"),
+                                                        {Popups::BuyLivesPopup::FormatCountdown(*remaining)})
+                            : "";
                 }
             },
         .onFull =
@@ -46,7 +50,7 @@ void KitCounters::Start() {
                     livesText->text = std::to_string(count);
                 }
                 if (countdownText) {
-                    countdownText->text = "Full";
+                    countdownText->text = _("Full");
                 }
             },
         .onCoins =

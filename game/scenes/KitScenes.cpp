@@ -8,6 +8,7 @@
 #include "engine/Object.h"
 #include "engine/Prefab.h"
 #include "engine/Scene.h"
+#include "engine/Translation.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/RectTransform.h"
@@ -52,12 +53,12 @@ void AddMapButton(Lumo::Object& popup, Popups::Popup* base, Lumo::Vec2 position,
     if (!panel) {
         return;
     }
-    Lumo::UI::Button* map =
-        Popups::PopupWidgets::ActionButton(panel, "Map", "Map", KitSpriteNames::ButtonBlue, position, [base] {
-            Lumo::Audio::PlaySound("Button");
-            base->Close();
-            KitNavigation::GoToLevelMap();
-        });
+    Lumo::UI::Button* map = Popups::PopupWidgets::ActionButton(panel, "Map", _("Map"),
+                                                               KitSpriteNames::ButtonBlue, position, [base] {
+                                                                   Lumo::Audio::PlaySound("Button");
+                                                                   base->Close();
+                                                                   KitNavigation::GoToLevelMap();
+                                                               });
     Place(map, position, width);
 }
 

@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 
+#include <string>
+
 namespace Fondant::Game::Scenes {
 
 using Common::PuzzleMatchManager;
@@ -64,6 +66,32 @@ void KitSettings::Apply() {
     Lumo::Audio::SetMuted(!SoundEnabled());
     Core::BackgroundMusic::SetEnabled(MusicEnabled());
     Core::BackgroundMusic::EnsureExists();
+}
+
+namespace {
+constexpr const char* LanguageKey = "language";
+constexpr const char* SystemLanguage = "system";
+}  // namespace
+
+std::optional<Lumo::Language> KitSettings::ChosenLanguage() {
+    const std::string value = Lumo::Settings::GetString(LanguageKey, SystemLanguage);
+    for (Lumo::Language language :
+         {Lumo::Language::English, Lumo::Language::German, Lumo::Language::Spanish}) {
+        if (value == Lumo::Translation::Code(language)) {
+            return language;
+        }
+    }
+    return std::nullopt;
+}
+
+void KitSettings::SetChosenLanguage(std::optional<Lumo::Language> language) {
+    Lumo::Settings::SetString(LanguageKey, language ? Lumo::Translation::Code(*language) : SystemLanguage);
+    Lumo::Settings::Save();
+    ApplyLanguage();
+}
+
+void KitSettings::ApplyLanguage() {
+    Lumo::Translation::Use(ChosenLanguage().value_or(Lumo::Translation::FromEnvironment()));
 }
 
 }  // namespace Fondant::Game::Scenes

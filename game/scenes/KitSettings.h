@@ -1,5 +1,9 @@
 #pragma once
 
+#include <optional>
+
+#include "engine/Translation.h"
+
 namespace Fondant::Game::Scenes {
 
 // The sound and music switches, kept in the engine's settings store (1 = on). Sound off mutes
@@ -24,6 +28,14 @@ public:
     static constexpr float SmallestTextPoints = 14;
     // Mutes or unmutes the sound service by the stored switch and sets the text size.
     static void Apply();
+
+    // The language chosen in the settings ("language": "en", "de" or "es"); none for the
+    // desktop's own (the setting "system", also for a value this version does not know).
+    static std::optional<Lumo::Language> ChosenLanguage();
+    // Stores the choice, writes the store at once and switches the texts to it.
+    static void SetChosenLanguage(std::optional<Lumo::Language> language);
+    // Switches the texts to the chosen language, or to the desktop's.
+    static void ApplyLanguage();
 };
 
 }  // namespace Fondant::Game::Scenes

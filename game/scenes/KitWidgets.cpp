@@ -11,6 +11,7 @@
 #include "engine/Audio.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
+#include "engine/Translation.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
@@ -70,7 +71,7 @@ Lumo::Object* KitWidgets::StartupScreen() {
     Lumo::Object* canvas = Screen("StartupCanvas");
     Lumo::Object* content = Content(canvas);
     Label(content, "Title", "Fondant", {0, 620}, {1000, 220}, 160);
-    Label(content, "Subtitle", "a candy puzzle", {0, 780}, {1000, 80}, 56);
+    Label(content, "Subtitle", _("a candy puzzle"), {0, 780}, {1000, 80}, 56);
     return canvas;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/Object.h"
 #include "engine/Routine.h"
 #include "engine/Time.h"
+#include "engine/Translation.h"
 #include "engine/Tween.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
@@ -134,8 +135,8 @@ LevelMapScene* LevelMapScene::Build(std::vector<LevelInfo> levelList, int curren
     Lumo::Object* strip = KitWidgets::CounterStrip(content);
     map->counters = KitCounters::AddTo(strip);
     KitWidgets::WireCounterStrip(strip, canvas);
-    map->backButton = KitWidgets::Button(content, "Back", "Home", Sprites::ButtonRed, {0, 1830}, {300, 110},
-                                         [map] { map->Back(); });
+    map->backButton = KitWidgets::Button(content, "Back", _("Home"), Sprites::ButtonRed, {0, 1830},
+                                         {300, 110}, [map] { map->Back(); });
 
     // After a win the view starts on the level just won and travels to the one it opened.
     Common::PuzzleMatchManager* manager = Common::PuzzleMatchManager::instance;

@@ -16,6 +16,7 @@
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "engine/Translation.h"
 #include "engine/UniqueId.h"
 #include "engine/Tween.h"
 #include "engine/ui/EventSystem.h"
@@ -102,7 +103,7 @@ Lumo::Routine GameServices::StartupDeadline() {
             Lumo::Log::Warning("Game services did not answer within the start-up deadline");
             startupTimedOut = true;
             startupTitle = FallbackText;
-            startupProblem = "The account service did not answer in time. Press Retry to try again.";
+            startupProblem = _("The account service did not answer in time. Press Retry to try again.");
             initFailed = true;
         }
     }
@@ -143,11 +144,14 @@ void GameServices::HandleEvent(const std::string& name, const std::string& json)
             const std::optional<std::string> message = ServicesDetail::StringMember(event, SdkMembers::Message);
             if (code == OstrelSDK::InitErrorCodes::Storage) {
                 startupTitle = StorageTitle;
-                startupProblem = message.value_or("A file cannot be used") +
-                                 ".\n\nFree some disk space or make the file writable, then press Retry.";
+                // TRANSLATORS: {0} is the host's own words for what went wrong with the file.
+                startupProblem = Lumo::Translation::Format(
+                    _("{0}.\n\nFree some disk space or make the file writable, then press Retry."),
+                    {message.value_or(_("A file cannot be used"))});
             } else if (code == OstrelSDK::InitErrorCodes::ServerUnavailable && message && !message->empty()) {
                 startupTitle = FallbackText;
-                startupProblem = "Signing in failed: " + *message + ".\n\nPress Retry once that is fixed.";
+                startupProblem = Lumo::Translation::Format(
+                    _("Signing in failed: {0}.\n\nPress Retry once that is fixed."), {*message});
             }
         }
     } else if (name == SdkEvents::BootstrapReady) {
@@ -360,7 +364,7 @@ void GameServices::Logout() {
             return;
         }
     } else if (OstrelSdkLumo::IsSignedIn()) {
-        GameToast::Show("Sign out failed. Please retry.");
+        GameToast::Show(_("Sign out failed. Please retry."));
         return;
     }
     Rebuild();

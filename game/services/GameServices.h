@@ -17,6 +17,7 @@
 #include "common/AccountServices.h"
 #include "engine/Component.h"
 #include "engine/Routine.h"
+#include "engine/Translation.h"
 #include "engine/ui/Listeners.h"
 #include "sdk/OstrelSdkSnapshotProvider.h"
 
@@ -50,36 +51,39 @@ public:
     static constexpr float StartupDeadlineSeconds = 20;
     static constexpr float CatalogResumeSeconds = 60;
 
-    static constexpr const char* RedeemFailed = "Redeem failed. Please try again later";
-    static constexpr const char* InvalidReward = "Redeem failed. Reward is invalid";
-    static constexpr const char* AlreadyUsed = "You have already used this gift code";
-    static constexpr const char* PaymentPending = "Payment pending: your coins arrive once it completes";
+    // Messages kept in English where the services decide on them; the toast and the start-up
+    // screen look each up in the player's language as they show it.
+    static constexpr const char* RedeemFailed = N_("Redeem failed. Please try again later");
+    static constexpr const char* InvalidReward = N_("Redeem failed. Reward is invalid");
+    static constexpr const char* AlreadyUsed = N_("You have already used this gift code");
+    static constexpr const char* PaymentPending = N_("Payment pending: your coins arrive once it completes");
     static constexpr const char* PurchaseNoAnswer =
-        "The payment service did not answer. If you paid, your coins arrive by themselves";
+        N_("The payment service did not answer. If you paid, your coins arrive by themselves");
     static constexpr const char* GiftLater =
-        "The claim is taking longer than usual. If the code is good, its coins arrive by themselves";
+        N_("The claim is taking longer than usual. If the code is good, its coins arrive by themselves");
     // A verified purchase whose credit or order record this device cannot save now: the grant
     // stays with the server and comes again.
     static constexpr const char* SaveFailedCoinsLater =
-        "Your purchase went through, but the game cannot save right now. Your coins arrive once it can.";
-    static constexpr const char* NotStarted = "This gift code event has not started yet";
+        N_("Your purchase went through, but the game cannot save right now. Your coins arrive once it can.");
+    static constexpr const char* NotStarted = N_("This gift code event has not started yet");
     // A grant that would take the balance past 2,147,483,647: nothing is credited and the grant
     // stays due, so it arrives at a later start once coins have been spent.
     static constexpr const char* BalanceFull =
-        "Your coin balance is full. These coins arrive after you spend some.";
+        N_("Your coin balance is full. These coins arrive after you spend some.");
     // The grant is on the server and not finished: it is delivered again at the next start.
     static constexpr const char* CoinsNotSavedDiskFull =
-        "Your coins could not be saved: the disk is full. They arrive again at the next start.";
+        N_("Your coins could not be saved: the disk is full. They arrive again at the next start.");
     static constexpr const char* CoinsNotSaved =
-        "Your coins could not be saved: a file cannot be written. They arrive again at the next start.";
-    static constexpr const char* FallbackText = "Unable to initialize game services.";
-    static constexpr const char* DamagedTitle = "Your saved progress is damaged";
-    static constexpr const char* UnreadableTitle = "Your saved progress cannot be opened";
-    static constexpr const char* StorageTitle = "The game's account data cannot be opened";
-    static constexpr const char* StartOverLabel = "Start over";
+        N_("Your coins could not be saved: a file cannot be written. They arrive again at the next start.");
+    static constexpr const char* FallbackText = N_("Unable to initialize game services.");
+    static constexpr const char* DamagedTitle = N_("Your saved progress is damaged");
+    static constexpr const char* UnreadableTitle = N_("Your saved progress cannot be opened");
+    static constexpr const char* StorageTitle = N_("The game's account data cannot be opened");
+    static constexpr const char* StartOverLabel = N_("Start over");
     // Shown once a cloud copy has replaced the progress on this device.
-    static constexpr const char* CloudRestored = "Progress restored from your cloud save";
-    static constexpr const char* OtherDeviceAdded = "Progress from your other device was added";
+    static constexpr const char* CloudRestored = N_("Progress restored from your cloud save");
+    // Shown once progress from another device of the player has been merged in.
+    static constexpr const char* OtherDeviceAdded = N_("Progress from your other device was added");
 
     GameServices();
     ~GameServices() override;

@@ -13,6 +13,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
+#include "engine/Translation.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
@@ -73,20 +74,22 @@ void GameServices::FailBinding(const std::exception& error) {
     const std::string id = OstrelSDK::OstrelSdkLumo::GetUserId();
     if (id.empty()) {
         bindProblem =
-            "No player is signed in, so there is no progress to open. Press Retry to sign in again.";
+            _("No player is signed in, so there is no progress to open. Press Retry to sign in again.");
         return;
     }
     std::error_code ec;
     std::filesystem::path file = PlayerProgress::AccountDirectory(id) / PlayerProgress::ProgressFileName;
     file = std::filesystem::absolute(file, ec).lexically_normal();
     if (std::filesystem::is_directory(file, ec)) {
-        bindProblem = file.string() + " is a folder, not a file. Move it out of the way, then press Retry.";
+        bindProblem = Lumo::Translation::Format(
+            _("{0} is a folder, not a file. Move it out of the way, then press Retry."), {file.string()});
     } else if (dynamic_cast<const Fondant::Core::AccessError*>(&error) != nullptr) {
-        bindProblem =
-            file.string() +
-            " may not be read or written by this user. Give it back its permissions, then press Retry.";
+        bindProblem = Lumo::Translation::Format(
+            _("{0} may not be read or written by this user. Give it back its permissions, then press Retry."),
+            {file.string()});
     } else {
-        bindProblem = std::string("It cannot be read: ") + error.what() + ". Press Retry once that is fixed.";
+        bindProblem = Lumo::Translation::Format(_("It cannot be read: {0}. Press Retry once that is fixed."),
+                                                {error.what()});
     }
 }
 
@@ -99,8 +102,8 @@ void GameServices::StartOver() {
     std::error_code ec;
     std::filesystem::rename(file, kept, ec);
     if (ec) {
-        startOverProblem =
-            "The damaged file could not be moved aside (" + ec.message() + "); nothing was changed.";
+        startOverProblem = Lumo::Translation::Format(
+            _("The damaged file could not be moved aside ({0}); nothing was changed."), {ec.message()});
         Lumo::Log::Error("Start over: could not keep " + file.string() + " as " + kept.string() + ": " +
                          ec.message());
         return;
@@ -110,7 +113,8 @@ void GameServices::StartOver() {
         PlayerProgress::Commit(PlayerProgress::Empty());
     } catch (const std::exception& error) {
         // The damaged file is safe under its new name; the screen stays and says why.
-        startOverProblem = std::string("A fresh progress could not be saved: ") + error.what();
+        startOverProblem =
+            Lumo::Translation::Format(_("A fresh progress could not be saved: {0}"), {error.what()});
         Lumo::Log::Error("Start over: " + startOverProblem);
         return;
     }
@@ -122,23 +126,23 @@ void GameServices::StartOver() {
 }
 
 void GameServices::ShowFallback() {
-    std::string title = FallbackText;
+    std::string title = _(FallbackText);
     std::string body =
-        "The game could not start its account services. Check that it is installed completely, then press "
-        "Retry.";
-    std::vector<FallbackChoice> choices = {{"Retry", "ButtonGreen"}, {"Quit", "ButtonRed"}};
+        _("The game could not start its account services. Check that it is installed completely, then press "
+          "Retry.");
+    std::vector<FallbackChoice> choices = {{N_("Retry"), "ButtonGreen"}, {N_("Quit"), "ButtonRed"}};
     if (waitingForRestore) {
-        title = DamagedTitle;
+        title = _(DamagedTitle);
         body =
-            "The progress kept on this computer cannot be read. If a copy of it is in the cloud, it comes "
-            "back by itself. Otherwise, Start over begins again from the first level and keeps the damaged "
-            "file beside the new one.";
-        choices = {{StartOverLabel, "ButtonGreen"}, {"Retry", "ButtonBlue"}, {"Quit", "ButtonRed"}};
+            _("The progress kept on this computer cannot be read. If a copy of it is in the cloud, it comes "
+              "back by itself. Otherwise, Start over begins again from the first level and keeps the damaged "
+              "file beside the new one.");
+        choices = {{StartOverLabel, "ButtonGreen"}, {N_("Retry"), "ButtonBlue"}, {N_("Quit"), "ButtonRed"}};
     } else if (!bindProblem.empty()) {
-        title = UnreadableTitle;
+        title = _(UnreadableTitle);
         body = bindProblem;
     } else if (!startupProblem.empty()) {
-        title = startupTitle;
+        title = _(startupTitle.c_str());
         body = startupProblem;
     }
     if (!startOverProblem.empty()) {
@@ -170,7 +174,8 @@ void GameServices::ShowFallback() {
     const float slot = 0.88f / static_cast<float>(choices.size());
     for (std::size_t i = 0; i < choices.size(); ++i) {
         const std::string label = choices[i].label;
-        UI::Button* button = UI::Controls::CreateButton(label, box, label, choices[i].sprite);
+        // The button keeps its English name; its face reads in the player's language.
+        UI::Button* button = UI::Controls::CreateButton(label, box, _(label.c_str()), choices[i].sprite);
         UI::RectTransform* rect = button->GetObject()->GetComponent<UI::RectTransform>();
         rect->anchorMin = {0.06f + slot * static_cast<float>(i) + 0.015f, 0.07f};
         rect->anchorMax = {0.06f + slot * static_cast<float>(i + 1) - 0.015f, 0.24f};

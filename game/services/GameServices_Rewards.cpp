@@ -19,6 +19,7 @@
 #include "engine/FileSystemCalls.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "engine/Translation.h"
 #include "engine/UnicodeText.h"
 #include "engine/UniqueId.h"
 #include "sdk/GiftCodes.h"
@@ -173,14 +174,14 @@ void GameServices::OnPurchaseSettled(const std::string& name,
     activePurchase.reset();
     paymentVisible = false;  // an outcome closes the sheet, even when its own event was lost
     if (name == OstrelSDK::SdkEvents::PurchaseCanceled) {
-        GameToast::Show("Payment canceled");
+        GameToast::Show(_("Payment canceled"));
     } else if (name == OstrelSDK::SdkEvents::PurchasePending) {
         // Not a failure: a player told so might pay twice. The coins come with its verification.
         GameToast::Show(PaymentPending);
     } else if (event.contains(SdkMembers::BillingResponseCode)) {
-        GameToast::Show("Payment Error");
+        GameToast::Show(_("Payment Error"));
     } else {
-        GameToast::Show("Unable to start payment");
+        GameToast::Show(_("Unable to start payment"));
     }
 }
 
@@ -278,10 +279,10 @@ void GameServices::DeliverPurchase(const Document& result) {
         // Paid, not lost: a player told the payment failed may pay again.
         GameToast::Show(SaveFailedCoinsLater);
     } else if (ours && !handled && !held) {
-        GameToast::Show("Payment failed. Please contact Customer Support");
+        GameToast::Show(_("Payment failed. Please contact Customer Support"));
     }
     if (ours && granted > 0) {
-        GameToast::Show("Payment successful");
+        GameToast::Show(_("Payment successful"));
         Fondant::Game::UI::CoinsArrival::Celebrate(granted);
     } else if (granted > 0) {
         // Delivered again after a crash or a quit, or completed later: the player is told where
@@ -328,7 +329,7 @@ void GameServices::Redeem(std::string_view input) {
     const std::optional<std::string> folded = OstrelSDK::GiftCodes::Fold(code);
     std::string message;
     if (code.empty()) {
-        message = "Enter a gift code first";
+        message = N_("Enter a gift code first");
     } else if (folded && length <= MaxCodeLength && ready && !giftOwner && PlayerProgress::Owner() &&
                OstrelSdkLumo::IsSignedIn()) {
         giftTimedOut = false;
@@ -337,7 +338,7 @@ void GameServices::Redeem(std::string_view input) {
         OstrelSdkLumo::RedeemCode(*folded);
         return;
     } else {
-        message = (!folded || length > MaxCodeLength) ? "This gift code is not valid" : RedeemFailed;
+        message = (!folded || length > MaxCodeLength) ? N_("This gift code is not valid") : RedeemFailed;
     }
     GameToast::Show(message);
     giftCompleted.Invoke(false);
@@ -420,11 +421,15 @@ std::string GameServices::CoinsNotSavedMessage(const std::string& what, const st
 }
 
 std::string GameServices::GiftArrivalText(std::int64_t coins) {
-    return Fondant::Game::Common::NumberText::Grouped(coins) + " coins from your gift code";
+    return Lumo::Translation::Format(
+        _n("{0} coin from your gift code", "{0} coins from your gift code", coins),
+        {Fondant::Game::Common::NumberText::Grouped(coins)});
 }
 
 std::string GameServices::PurchaseArrivalText(std::int64_t coins) {
-    return Fondant::Game::Common::NumberText::Grouped(coins) + " coins from an earlier purchase";
+    return Lumo::Translation::Format(
+        _n("{0} coin from an earlier purchase", "{0} coins from an earlier purchase", coins),
+        {Fondant::Game::Common::NumberText::Grouped(coins)});
 }
 
 bool GameServices::CreditGift(const std::string& key, const Document& result, std::int64_t& granted,
@@ -457,7 +462,7 @@ std::string GameServices::ApplyGift(const Document& receipt, const std::filesyst
     if (ProgressDetail::Files().Unlink(path.c_str()) != 0 && errno != ENOENT) {
         Lumo::Log::Warning("Gift receipt cleanup pending");
     }
-    return granted > 0 ? "Redeemed successfully" : AlreadyUsed;
+    return granted > 0 ? N_("Redeemed successfully") : AlreadyUsed;
 }
 
 void GameServices::DeliverGift(const Document& result) {
@@ -520,17 +525,18 @@ std::string GameServices::GiftError(const std::optional<std::string>& error,
     using Reasons = OstrelSDK::RedeemReasons;
     if (reason) {
         static const std::pair<const char*, const char*> shown[] = {
-            {Reasons::Empty, "Enter a gift code first"},
-            {Reasons::TooLong, "This gift code is not valid"},
-            {Reasons::Unknown, "This gift code is not valid"},
+            {Reasons::Empty, N_("Enter a gift code first")},
+            {Reasons::TooLong, N_("This gift code is not valid")},
+            {Reasons::Unknown, N_("This gift code is not valid")},
             {Reasons::NotStarted, NotStarted},
-            {Reasons::Ended, "This gift code event has ended"},
-            {Reasons::Expired, "This gift code has expired"},
+            {Reasons::Ended, N_("This gift code event has ended")},
+            {Reasons::Expired, N_("This gift code has expired")},
             {Reasons::AlreadyUsed, AlreadyUsed},
-            {Reasons::UsedUp, "This gift code has been claimed as often as it may be"},
-            {Reasons::SignedOut, "Sign in to claim a gift code"},
-            {Reasons::Network, "Network error. Please check your connection and try again"},
-            {Reasons::Storage, "The gift code service is unavailable; your code was not used. Please try again later"},
+            {Reasons::UsedUp, N_("This gift code has been claimed as often as it may be")},
+            {Reasons::SignedOut, N_("Sign in to claim a gift code")},
+            {Reasons::Network, N_("Network error. Please check your connection and try again")},
+            {Reasons::Storage,
+             N_("The gift code service is unavailable; your code was not used. Please try again later")},
         };
         for (const auto& [code, text] : shown) {
             if (*reason == code) {
@@ -541,16 +547,16 @@ std::string GameServices::GiftError(const std::optional<std::string>& error,
     const std::string text = message.value_or("");
     using Codes = OstrelSDK::RedeemErrorCodes;
     if (error == Codes::Network || error == Codes::AuthNetwork) {
-        return "Network error. Please check your connection and try again";
+        return N_("Network error. Please check your connection and try again");
     }
     if (error == Codes::EmptyInput) {
-        return Contains(text, {"too long"}) ? "This gift code is not valid" : "Enter a gift code first";
+        return Contains(text, {"too long"}) ? N_("This gift code is not valid") : N_("Enter a gift code first");
     }
     if (error == Codes::InvalidCode) {
-        return "This gift code is not valid";
+        return N_("This gift code is not valid");
     }
     if (error == Codes::Unavailable) {
-        return Contains(text, {"not started", "未开始"}) ? NotStarted : "This gift code event has ended";
+        return Contains(text, {"not started", "未开始"}) ? NotStarted : N_("This gift code event has ended");
     }
     if (error == Codes::Rejected) {
         std::string lower = text;
@@ -561,16 +567,16 @@ std::string GameServices::GiftError(const std::optional<std::string>& error,
         }
         // The text table of servers that send text alone: words of their messages.
         if (Contains(lower, {"expired", "已过期"})) {  // not the seam's
-            return "This gift code has expired";
+            return N_("This gift code has expired");
         }
         if (Contains(lower, {"closed", "ended", "已关闭", "活动已结束"})) {  // not the seam's
-            return "This gift code event has ended";
+            return N_("This gift code event has ended");
         }
         if (Contains(lower, {"not found", "usage limit", "invalid", "无效", "不存在"})) {
-            return "This gift code is not valid";
+            return N_("This gift code is not valid");
         }
         if (Contains(lower, {"empty", "不能为空"})) {  // not the seam's
-            return "Enter a gift code first";
+            return N_("Enter a gift code first");
         }
     }
     return RedeemFailed;

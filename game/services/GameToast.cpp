@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/Translation.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/EventSystem.h"
@@ -112,7 +113,9 @@ void GameToast::Show(const std::string& message) {
         scaler->referenceResolution = {1080, 1920};
         active = root->AddComponent<GameToast>();
     }
-    active->messages.push_back(message);
+    // Messages kept as English constants (N_) read in the player's language; a text that was
+    // already looked up passes through unchanged.
+    active->messages.push_back(Lumo::Translation::Text(message.c_str()));
 }
 
 void GameToast::Start() {

@@ -1,6 +1,7 @@
 #include "ui/BoosterOverlay.h"
 
 #include "engine/Object.h"
+#include "engine/Translation.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Image.h"
@@ -36,13 +37,13 @@ BoosterOverlay::Parts BoosterOverlay::Build(Lumo::Object* canvas) {
 std::string BoosterOverlay::Instruction(Common::BoosterType type) {
     switch (type) {
         case Common::BoosterType::Lollipop:
-            return "Select a tile for the lollipop:";
+            return _("Select a tile for the lollipop:");
         case Common::BoosterType::Bomb:
-            return "Select a tile for the bomb:";
+            return _("Select a tile for the bomb:");
         case Common::BoosterType::Switch:
-            return "Swap two tiles:";
+            return _("Swap two tiles:");
         case Common::BoosterType::ColorBomb:
-            return "Select a tile for the color bomb:";
+            return _("Select a tile for the color bomb:");
     }
     return {};
 }

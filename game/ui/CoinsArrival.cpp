@@ -7,6 +7,7 @@
 #include "core/Motion.h"
 #include "engine/Audio.h"
 #include "engine/Object.h"
+#include "engine/Translation.h"
 #include "engine/Tween.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
@@ -86,7 +87,7 @@ void Fly(Lumo::UI::Text* counter) {
 }  // namespace
 
 std::string CoinsArrival::AmountText(std::int64_t amount) {
-    return "coin +" + Common::NumberText::Grouped(amount);
+    return Lumo::Translation::Format(_("coin +{0}"), {Common::NumberText::Grouped(amount)});
 }
 
 void CoinsArrival::Celebrate(std::int64_t amount, const std::string& message) {

@@ -4,6 +4,7 @@
 #include "core/PooledObject.h"
 #include "engine/Object.h"
 #include "engine/Time.h"
+#include "engine/Translation.h"
 #include "engine/Tween.h"
 #include "engine/ui/FontMetrics.h"
 #include "engine/ui/Text.h"
@@ -13,11 +14,11 @@ namespace Fondant::Game::UI {
 std::string ComplimentText::TextFor(ComplimentType type) {
     switch (type) {
         case ComplimentType::Good:
-            return "Good!";
+            return _("Good!");
         case ComplimentType::Super:
-            return "Super!";
+            return _("Super!");
         case ComplimentType::Yummy:
-            return "Yummy!";
+            return _("Yummy!");
     }
     return {};
 }

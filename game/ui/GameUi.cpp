@@ -10,6 +10,7 @@
 #include "common/NumberText.h"
 #include "engine/Audio.h"
 #include "engine/Object.h"
+#include "engine/Translation.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/FontMetrics.h"
 #include "engine/ui/Image.h"
@@ -99,7 +100,7 @@ GameUi* GameUi::Build(Lumo::Object* parent) {
 
     Lumo::UI::Text* scoreTitle =
         MakeText("ScoreTitle", root, TitleFontSize, Lumo::UI::TextAnchor::MiddleCenter, dark);
-    scoreTitle->text = "Score";
+    scoreTitle->text = _("Score");
     Place(scoreTitle->GetRectTransform(), {0.5f, 1}, {BarCentre, -36}, {300, 70});
     ui->scoreText = MakeText("Score", root, 64, Lumo::UI::TextAnchor::MiddleCenter, dark);
     Place(ui->scoreText->GetRectTransform(), {0.5f, 1}, {BarCentre, -100}, {300, 90});
@@ -130,7 +131,7 @@ GameUi* GameUi::Build(Lumo::Object* parent) {
 
 void GameUi::SetLimitType(Common::LimitType type) {
     if (limitTitleText) {
-        limitTitleText->text = type == Common::LimitType::Moves ? "Moves" : "Time";
+        limitTitleText->text = type == Common::LimitType::Moves ? _("Moves") : _("Time");
     }
     if (limitText) {
         limitText->fontSize = type == Common::LimitType::Moves ? MovesFontSize : TimeFontSize;
@@ -284,44 +285,45 @@ bool Counted(const Common::Goal& goal, const Common::GameState& state, int& done
 // What a goal asks for, in the player's words.
 std::string GoalWords(const Common::Goal& goal) {
     using namespace Common;
-    static constexpr const char* Candies[6] = {"Blue candies",   "Green candies", "Orange candies",
-                                               "Purple candies", "Red candies",   "Yellow candies"};
+    static constexpr const char* Candies[6] = {N_("Blue candies"),   N_("Green candies"),
+                                               N_("Orange candies"), N_("Purple candies"),
+                                               N_("Red candies"),    N_("Yellow candies")};
     if (dynamic_cast<const ReachScoreGoal*>(&goal) != nullptr) {
-        return "Score";
+        return _("Score");
     }
     if (const auto* g = dynamic_cast<const CollectCandyGoal*>(&goal)) {
-        return Candies[static_cast<size_t>(g->candyType) % 6];
+        return _(Candies[static_cast<size_t>(g->candyType) % 6]);
     }
     if (const auto* g = dynamic_cast<const CollectElementGoal*>(&goal)) {
         switch (g->elementType) {
             case ElementType::Honey:
-                return "Honey";
+                return _("Honey");
             case ElementType::Ice:
-                return "Ice";
+                return _("Ice");
             case ElementType::Syrup1:
-                return "Syrup";
+                return _("Syrup");
             case ElementType::Syrup2:
-                return "Thick syrup";
+                return _("Thick syrup");
             case ElementType::None:
                 break;
         }
-        return "Layers";
+        return _("Layers");
     }
     if (const auto* g = dynamic_cast<const CollectSpecialBlockGoal*>(&goal)) {
         switch (g->specialBlockType) {
             case SpecialBlockType::Marshmallow:
-                return "Marshmallows";
+                return _("Marshmallows");
             case SpecialBlockType::Chocolate:
-                return "Chocolate";
+                return _("Chocolate");
             case SpecialBlockType::Unbreakable:
-                return "Blocks";
+                return _("Blocks");
         }
-        return "Blocks";
+        return _("Blocks");
     }
     if (const auto* g = dynamic_cast<const CollectCollectableGoal*>(&goal)) {
-        return g->collectableType == CollectableType::Cherry ? "Cherries" : "Watermelons";
+        return g->collectableType == CollectableType::Cherry ? _("Cherries") : _("Watermelons");
     }
-    return "Chocolate";
+    return _("Chocolate");
 }
 
 }  // namespace
@@ -332,12 +334,12 @@ std::string GameUi::ProgressText(const Common::Goal& goal, const Common::GameSta
     if (Counted(goal, state, done, target)) {
         return OutOf(done, target);
     }
-    return goal.IsComplete(state) ? "Cleared" : "Clear all";
+    return goal.IsComplete(state) ? _("Cleared") : _("Clear all");
 }
 
 std::string GameUi::MissingText(const Common::Goal& goal, const Common::GameState& state) {
     if (const auto* chocolate = dynamic_cast<const Common::DestroyAllChocolateGoal*>(&goal)) {
-        return chocolate->completed || state.destroyedAllChocolates ? "" : "Chocolate: some was left";
+        return chocolate->completed || state.destroyedAllChocolates ? "" : _("Chocolate: some was left");
     }
     int done = 0;
     int target = 0;
@@ -346,7 +348,10 @@ std::string GameUi::MissingText(const Common::Goal& goal, const Common::GameStat
     }
     const int left = target - std::max(done, 0);
     const bool score = dynamic_cast<const Common::ReachScoreGoal*>(&goal) != nullptr;
-    return GoalWords(goal) + ": " + Common::NumberText::Grouped(left) + (score ? " more points" : " more");
+    // TRANSLATORS: {0} is what a goal asks for ("Red candies"), {1} how many are still missing.
+    return Lumo::Translation::Format(score ? _n("{0}: {1} more point", "{0}: {1} more points", left)
+                                           : _n("{0}: {1} more", "{0}: {1} more", left),
+                                     {GoalWords(goal), Common::NumberText::Grouped(left)});
 }
 
 const char* GameUi::PictureOf(const Common::Goal& goal) {
@@ -396,8 +401,9 @@ namespace Fondant::Game::UI {
 
 namespace {
 
-std::string Counted(int amount, const char* one, const char* many) {
-    return Common::NumberText::Grouped(amount) + " " + (amount == 1 ? one : many);
+// A goal's sentence, `words` being its form for `amount` with "{0}" where the number stands.
+std::string Counted(int amount, const char* words) {
+    return Lumo::Translation::Format(words, {Common::NumberText::Grouped(amount)});
 }
 
 }  // namespace
@@ -405,47 +411,62 @@ std::string Counted(int amount, const char* one, const char* many) {
 std::string GameUi::Describe(const Common::Goal& goal) {
     using namespace Common;
     if (const auto* g = dynamic_cast<const ReachScoreGoal*>(&goal)) {
-        return "Reach " + Counted(g->score, "point", "points");
+        return Counted(g->score, _n("Reach {0} point", "Reach {0} points", g->score));
     }
     if (const auto* g = dynamic_cast<const CollectCandyGoal*>(&goal)) {
-        static constexpr const char* Colours[] = {"blue", "green", "orange", "purple", "red", "yellow"};
-        const auto colour = static_cast<size_t>(g->candyType);
-        const std::string name = colour < std::size(Colours) ? Colours[colour] : "";
-        return "Collect " + Counted(g->amount, (name + " candy").c_str(), (name + " candies").c_str());
+        const int n = g->amount;
+        switch (g->candyType) {
+            case CandyColor::Blue:
+                return Counted(n, _n("Collect {0} blue candy", "Collect {0} blue candies", n));
+            case CandyColor::Green:
+                return Counted(n, _n("Collect {0} green candy", "Collect {0} green candies", n));
+            case CandyColor::Orange:
+                return Counted(n, _n("Collect {0} orange candy", "Collect {0} orange candies", n));
+            case CandyColor::Purple:
+                return Counted(n, _n("Collect {0} purple candy", "Collect {0} purple candies", n));
+            case CandyColor::Red:
+                return Counted(n, _n("Collect {0} red candy", "Collect {0} red candies", n));
+            case CandyColor::Yellow:
+                return Counted(n, _n("Collect {0} yellow candy", "Collect {0} yellow candies", n));
+        }
+        return Counted(n, _n("Collect {0} candy", "Collect {0} candies", n));
     }
     if (const auto* g = dynamic_cast<const CollectElementGoal*>(&goal)) {
         switch (g->elementType) {
             case ElementType::Honey:
-                return "Clear " + Counted(g->amount, "honey tile", "honey tiles");
+                return Counted(g->amount, _n("Clear {0} honey tile", "Clear {0} honey tiles", g->amount));
             case ElementType::Ice:
-                return "Break " + Counted(g->amount, "ice tile", "ice tiles");
+                return Counted(g->amount, _n("Break {0} ice tile", "Break {0} ice tiles", g->amount));
             case ElementType::Syrup1:
-                return "Clear " + Counted(g->amount, "syrup tile", "syrup tiles");
+                return Counted(g->amount, _n("Clear {0} syrup tile", "Clear {0} syrup tiles", g->amount));
             case ElementType::Syrup2:
-                return "Clear " + Counted(g->amount, "double syrup tile", "double syrup tiles");
+                return Counted(g->amount,
+                               _n("Clear {0} double syrup tile", "Clear {0} double syrup tiles", g->amount));
             case ElementType::None:
                 break;
         }
-        return "Clear " + Counted(g->amount, "tile", "tiles");
+        return Counted(g->amount, _n("Clear {0} tile", "Clear {0} tiles", g->amount));
     }
     if (const auto* g = dynamic_cast<const CollectSpecialBlockGoal*>(&goal)) {
         switch (g->specialBlockType) {
             case SpecialBlockType::Marshmallow:
-                return "Clear " + Counted(g->amount, "marshmallow", "marshmallows");
+                return Counted(g->amount, _n("Clear {0} marshmallow", "Clear {0} marshmallows", g->amount));
             case SpecialBlockType::Chocolate:
-                return "Clear " + Counted(g->amount, "chocolate piece", "chocolate pieces");
+                return Counted(g->amount,
+                               _n("Clear {0} chocolate piece", "Clear {0} chocolate pieces", g->amount));
             case SpecialBlockType::Unbreakable:
-                return "Clear " + Counted(g->amount, "stone block", "stone blocks");
+                return Counted(g->amount, _n("Clear {0} stone block", "Clear {0} stone blocks", g->amount));
         }
-        return "Clear " + Counted(g->amount, "block", "blocks");
+        return Counted(g->amount, _n("Clear {0} block", "Clear {0} blocks", g->amount));
     }
     if (const auto* g = dynamic_cast<const CollectCollectableGoal*>(&goal)) {
         return g->collectableType == CollectableType::Cherry
-                   ? "Bring down " + Counted(g->amount, "cherry", "cherries")
-                   : "Bring down " + Counted(g->amount, "watermelon", "watermelons");
+                   ? Counted(g->amount, _n("Bring down {0} cherry", "Bring down {0} cherries", g->amount))
+                   : Counted(g->amount,
+                             _n("Bring down {0} watermelon", "Bring down {0} watermelons", g->amount));
     }
     if (dynamic_cast<const DestroyAllChocolateGoal*>(&goal)) {
-        return "Clear all the chocolate";
+        return _("Clear all the chocolate");
     }
     return goal.ToString();
 }

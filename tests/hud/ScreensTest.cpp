@@ -223,6 +223,7 @@ protected:
             Frames(1);
             EXPECT_TRUE(sdl->ScreenshotDone() && sdl->ScreenshotError().empty()) << sdl->ScreenshotError();
         }
+        CheckTextsFit(screen);
         const Rect safe = Lumo::Screen::SafeArea();
         const std::vector<Lumo::UI::Selectable*> controls = Reachable();
         EXPECT_EQ(!controls.empty(), hasControls);
@@ -297,6 +298,28 @@ protected:
                         << what << " breaks \"" << word << "\"";
                     start = end + 1;
                 }
+            }
+        }
+    }
+
+    // Every text on the screen fits its box whole: no line wider than its box, no lines cut off
+    // at the bottom. This is what a longer language breaks first.
+    void CheckTextsFit(const std::string& screen) {
+        SCOPED_TRACE(std::string(shape->name) + " / " + screen);
+        for (auto* text : Lumo::Object::FindObjectsOfType<Lumo::UI::Text>()) {
+            const auto* rect = text->GetRectTransform();
+            if (text->text.empty() || !rect || !text->GetObject()->ActiveInHierarchy() || text->color.a <= 0) {
+                continue;
+            }
+            const Lumo::Vec2 box = rect->Size();
+            const float size = static_cast<float>(text->fontSize);
+            for (const std::string& line : text->WrapLines(box.x)) {
+                EXPECT_LE(Lumo::UI::FontMetrics::Width(line, size), box.x + 1)
+                    << text->GetObject()->Name() << " \"" << line << "\" is wider than its box";
+            }
+            if (text->verticalOverflow == Lumo::UI::VerticalWrapMode::Truncate) {
+                EXPECT_LE(text->PreferredHeight(), box.y + 1)
+                    << text->GetObject()->Name() << " \"" << text->text << "\" is cut off at the bottom";
             }
         }
     }

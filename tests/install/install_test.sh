@@ -18,6 +18,7 @@ for f in bin/fondant bin/fondant-bot bin/fondant-levels \
          share/fondant/Sprites/RedCandy.svg share/fondant/Sounds/Swap.wav \
          share/applications/fondant.desktop share/icons/hicolor/scalable/apps/fondant.svg \
          share/metainfo/org.fondant.Fondant.metainfo.xml share/man/man6/fondant.6.gz \
+         share/locale/de/LC_MESSAGES/fondant.mo share/locale/es/LC_MESSAGES/fondant.mo \
          share/doc/fondant/copyright share/doc/fondant/changelog.gz; do
     [ -f "$root/$f" ] || fail "$f is not installed"
 done
