@@ -23,12 +23,12 @@ std::filesystem::path DefaultDataPath() {
 // An installed game keeps its assets in share/fondant beside the bin folder it runs from, so
 // that any prefix, a staging DESTDIR or a moved tree all work without rebuilding.
 std::filesystem::path InstalledAssetsPath() {
-    std::error_code error;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error || exe.empty()) {
+    const std::filesystem::path share = Paths::InstalledSharePath();
+    if (share.empty()) {
         return {};
     }
-    const std::filesystem::path assets = exe.parent_path().parent_path() / "share" / "fondant";
+    std::error_code error;
+    const std::filesystem::path assets = share / "fondant";
     return std::filesystem::is_directory(assets / "Resources", error) ? assets : std::filesystem::path();
 }
 
@@ -46,6 +46,12 @@ std::filesystem::path DefaultAssetsPath() {
 #endif
 }
 }  // namespace
+
+std::filesystem::path Paths::InstalledSharePath() {
+    std::error_code error;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error || exe.empty() ? std::filesystem::path() : exe.parent_path().parent_path() / "share";
+}
 
 std::filesystem::path Paths::PersistentDataPath() {
     std::lock_guard lock(gPathsMutex);

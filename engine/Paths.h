@@ -13,6 +13,9 @@ public:
     // The folder holding Resources/, StreamingAssets/, Sprites/ and Sounds/.
     static std::filesystem::path AssetsPath();
     static void SetAssetsPath(const std::filesystem::path& path);
+    // The share folder beside the bin folder this program runs from (where an installed game
+    // keeps its assets and catalogues); empty when the program's own path cannot be read.
+    static std::filesystem::path InstalledSharePath();
     static std::filesystem::path ResourcesPath() { return AssetsPath() / "Resources"; }
     static std::filesystem::path StreamingAssetsPath() { return AssetsPath() / "StreamingAssets"; }
 };

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "engine/Log.h"
+#include "engine/Paths.h"
 
 // gettext's documented way to make a change of LANGUAGE known to the catalogues' cache.
 extern "C" int _nl_msg_cat_cntr;
@@ -24,12 +25,10 @@ std::once_flag gReady;
 
 std::filesystem::path DefaultLocaleDir() {
     std::error_code error;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error && !exe.empty()) {
-        const std::filesystem::path installed = exe.parent_path().parent_path() / "share" / "locale";
-        if (std::filesystem::exists(installed / "de" / "LC_MESSAGES" / "fondant.mo", error)) {
-            return installed;
-        }
+    const std::filesystem::path share = Paths::InstalledSharePath();
+    const std::filesystem::path installed = share / "locale";
+    if (!share.empty() && std::filesystem::exists(installed / "de" / "LC_MESSAGES" / "fondant.mo", error)) {
+        return installed;
     }
 #ifdef FONDANT_LOCALE_DIR
     return FONDANT_LOCALE_DIR;
