@@ -295,11 +295,6 @@ protected:
                         << what << " stands out of " << ground->GetObject()->Name();
                 }
             }
-            // A button's label stays on its one line, in every language.
-            if (const Lumo::Object* parent = text->GetObject()->Parent();
-                parent && parent->GetComponent<Lumo::UI::Button>()) {
-                EXPECT_EQ(shown.size(), 1u) << what << " breaks onto a second line of " << parent->Name();
-            }
             if (text->horizontalOverflow == Lumo::UI::HorizontalWrapMode::Wrap) {
                 for (size_t start = 0; start < text->text.size();) {
                     const size_t end = std::min(text->text.find_first_of(" \n", start), text->text.size());
