@@ -50,7 +50,7 @@ void LevelGoalsPopup::Build(Lumo::Object& object) {
     hint->GetRectTransform()->anchorMax = {1, 0};
     hint->GetRectTransform()->sizeDelta = {0, 80};
     hint->GetRectTransform()->anchoredPosition = {0, 70};
-    UI::KeyHint::AddTo(hint->GetObject(), "Tap to start", "Press A to start");
+    UI::KeyHint::AddTo(hint->GetObject(), _("Tap to start"), _("Press A to start"));
 }
 
 void LevelGoalsPopup::SetGoals(int levelNumber, const std::vector<std::unique_ptr<Common::Goal>>& goals) {

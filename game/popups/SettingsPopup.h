@@ -17,7 +17,7 @@ namespace Fondant::Game::Popups {
 class SettingsPopup : public Popup {
 public:
     static constexpr const char* Name = "Popups/SettingsPopup";
-    static constexpr float SwitchWidth = 480;
+    static constexpr float SwitchWidth = 600;
 
     static void Build(Lumo::Object& object);
 

@@ -7,6 +7,7 @@
 
 #include "engine/Component.h"
 #include "engine/Object.h"
+#include "engine/Translation.h"
 #include "ui/ComplimentType.h"
 
 namespace Lumo::UI {
@@ -98,7 +99,7 @@ public:
     void OnEscape();
     const std::string& LastPopupName() const { return lastPopupName; }
 
-    static constexpr const char* NoMovesLeftMessage = "No moves are left on the board.";
+    static constexpr const char* NoMovesLeftMessage = N_("No moves are left on the board.");
 
     // The end-of-level result in words ("Level complete!", "Out of moves", "Out of time"), for
     // tools that watch the scene.

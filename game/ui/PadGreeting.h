@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Component.h"
+#include "engine/Translation.h"
 
 namespace Fondant::Game::UI {
 
@@ -10,7 +11,7 @@ namespace Fondant::Game::UI {
 class PadGreeting : public Lumo::Component {
 public:
     static constexpr const char* ObjectName = "PadGreeting";
-    static constexpr const char* Message = "Controller ready: A picks, B goes back, Start pauses";
+    static constexpr const char* Message = N_("Controller ready: A picks, B goes back, Start pauses");
 
     static PadGreeting* EnsureExists();
 
