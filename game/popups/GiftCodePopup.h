@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Translation.h"
 #include "popups/Popup.h"
 
 namespace Lumo {
@@ -23,7 +24,7 @@ public:
     static constexpr int CodeLimit = 128;
     static constexpr float WidthShare = 0.75f;
     static constexpr float MaxHeightShare = 0.9f;
-    static constexpr const char* EnterCodeFirst = "Enter a gift code first";
+    static constexpr const char* EnterCodeFirst = N_("Enter a gift code first");
     static constexpr const char* RedeemFailed = "Redeem failed. Please try again later";
     static constexpr const char* CodeCut = "A gift code has at most 128 characters; the rest was left out";
 

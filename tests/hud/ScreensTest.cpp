@@ -482,7 +482,7 @@ protected:
             EXPECT_GE(view->VisibleLines(), 5) << name;
             view->ScrollTo(view->LastFirstLine());
             Check(std::string("consent-") + name + "-end");
-            ASSERT_TRUE(screens->Press(_(HostScreens::BackLabel)));
+            ASSERT_TRUE(screens->Press(HostScreens::BackLabel));  // its object keeps the English name
             Frames(1);
         }
         Lumo::Object::Destroy(screens->GetObject());

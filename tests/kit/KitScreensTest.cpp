@@ -13,6 +13,8 @@
 #include "engine/Input.h"
 #include "engine/Paths.h"
 #include "engine/Scene.h"
+#include "engine/Settings.h"
+#include "engine/Translation.h"
 #include "engine/ui/Image.h"
 #include "popups/BuyCoinsPopup.h"
 #include "popups/BuyLivesPopup.h"
@@ -369,6 +371,39 @@ TEST_F(KitFixture, SettingsSwitchesMuteTheSoundAndPersist) {
     EXPECT_EQ(Lumo::Settings::GetInt("sound_enabled"), 1);
     TapInPopup(Popups::SettingsPopup::Name, "Close");
     EXPECT_EQ(Popup(Popups::SettingsPopup::Name), nullptr);
+}
+
+// The Language switch goes System, English, Deutsch, Español and round; the popup words itself
+// at once, the home screen behind it is built anew in the language as it closes, and the choice
+// is on disk for the next start.
+TEST_F(KitFixture, LanguageSwitchRewordsTheSettingsAtOnceAndTheHomeScreenAsItCloses) {
+    Load(Navigation::HomeSceneName);
+    Tap("HomeCanvas/Settings");
+    auto* settings = Popup(Popups::SettingsPopup::Name)->GetComponent<Popups::SettingsPopup>();
+    const auto label = [&](Lumo::UI::Button* button) { return Popups::PopupWidgets::LabelOf(button)->text; };
+    EXPECT_EQ(label(settings->languageButton), "Language: System");
+    TapInPopup(Popups::SettingsPopup::Name, "Language");
+    EXPECT_EQ(label(settings->languageButton), "Language: English");
+    TapInPopup(Popups::SettingsPopup::Name, "Language");
+    EXPECT_EQ(Lumo::Translation::Current(), Lumo::Language::German);
+    EXPECT_EQ(label(settings->languageButton), "Sprache: Deutsch");
+    EXPECT_EQ(label(settings->soundButton), "Ton: An");
+    EXPECT_EQ(label(settings->signOutButton), "Abmelden");
+    EXPECT_EQ(TextAt("HomeCanvas/Play/Text"), "Play") << "the screen behind waits for the popup to close";
+    TapInPopup(Popups::SettingsPopup::Name, "Close");
+    host->Step(3);
+    EXPECT_EQ(TextAt("HomeCanvas/Play/Text"), "Spielen");
+
+    Lumo::Settings::Reload();
+    EXPECT_EQ(Lumo::Settings::GetString("language"), "de");
+    Tap("HomeCanvas/Settings");
+    settings = Popup(Popups::SettingsPopup::Name)->GetComponent<Popups::SettingsPopup>();
+    TapInPopup(Popups::SettingsPopup::Name, "Language");
+    EXPECT_EQ(label(settings->languageButton), "Idioma: Español");
+    TapInPopup(Popups::SettingsPopup::Name, "Language");
+    EXPECT_EQ(Lumo::Settings::GetString("language"), "system");
+    EXPECT_EQ(Lumo::Translation::Current(), Lumo::Translation::FromEnvironment());
+    Lumo::Translation::Use(Lumo::Language::English);
 }
 
 TEST_F(KitFixture, SignOutWithoutAccountServicesSaysWhereSignInLives) {
