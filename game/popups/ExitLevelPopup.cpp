@@ -39,7 +39,7 @@ void ExitLevelPopup::Build(Lumo::Object& object) {
 void ExitLevelPopup::Start() {
     // Paused while the winning move's cascade plays: the level is won and leaving costs nothing.
     if (warning && scene && !scene->QuitGivesUpLevel()) {
-        warning->text = "Your win is kept if you leave.";
+        warning->text = _("Your win is kept if you leave.");
     }
 }
 
