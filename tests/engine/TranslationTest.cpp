@@ -23,7 +23,7 @@ protected:
 TEST_F(TranslationTest, LooksTextsUpInTheCompiledCataloguesAndKeepsEnglishAsTheSource) {
     EXPECT_STREQ(_("Settings"), "Settings");
     Translation::Use(Language::German);
-    EXPECT_STREQ(_("Settings"), "Einstellungen");
+    EXPECT_STREQ(_("Settings"), "Optionen");
     EXPECT_STREQ(_("Sugar storm!"), "Zuckersturm!");
     Translation::Use(Language::Spanish);
     EXPECT_STREQ(_("Settings"), "Ajustes");
