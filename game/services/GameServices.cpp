@@ -235,7 +235,7 @@ void GameServices::ShowAfterEntry(const std::string& message, std::int64_t coins
     afterEntry.push_back({message, coins});
 }
 
-void GameServices::AnnounceMerged(std::int64_t coinsGained) {
+void GameServices::AnnounceMerged(std::int64_t coinsGained, bool levelsChanged) {
     auto* manager = Fondant::Game::Common::PuzzleMatchManager::instance;
     if (ready && manager) {
         if (manager->livesSystem) {
@@ -246,8 +246,10 @@ void GameServices::AnnounceMerged(std::int64_t coinsGained) {
         }
     }
     const std::string& scene = Lumo::SceneManager::ActiveScene();
-    if (ready && (scene == HomeSceneName || scene == Fondant::Game::Scenes::KitNavigation::LevelMapSceneName)) {
-        // Levels and stars show what the scene read when it opened.
+    if (ready && levelsChanged &&
+        (scene == HomeSceneName || scene == Fondant::Game::Scenes::KitNavigation::LevelMapSceneName)) {
+        // Levels and stars show what the scene read when it opened. Counters follow by
+        // themselves, so coins alone reload nothing (a reload would also take the toasts away).
         Lumo::SceneManager::LoadScene(scene);
         noticesAfterFrame = Lumo::Time::FrameCount() + 1;
     }

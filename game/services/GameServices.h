@@ -231,7 +231,7 @@ private:
     // Tells the player that a merge brought progress from another device (coins fly in when the
     // balance rose) and brings the counters and the home screen or map up to date; a level in
     // play is left as it is.
-    void AnnounceMerged(std::int64_t coinsGained);
+    void AnnounceMerged(std::int64_t coinsGained, bool levelsChanged);
     // Shows the start-up screen that fits the trouble (or updates it), or takes it away.
     void ShowFallback();
     void HideFallback();

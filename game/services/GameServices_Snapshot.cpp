@@ -68,6 +68,24 @@ void GameServices::Snapshot::ApplySnapshot(const std::string& dataJson) {
     }
 }
 
+namespace {
+
+// What home and the level map read when they open: the level reached and the stars earned.
+std::vector<std::pair<std::string, std::int64_t>> LevelsShown() {
+    std::vector<std::pair<std::string, std::int64_t>> shown;
+    const auto* values = OstrelSDK::JsonNode::Member(&*PlayerProgress::State(), "values");
+    if (values && values->is_object()) {
+        for (const auto& [key, value] : values->items()) {
+            if ((key == "next_level" || key.rfind("level_stars_", 0) == 0) && value.is_number_integer()) {
+                shown.emplace_back(key, value.get<std::int64_t>());
+            }
+        }
+    }
+    return shown;
+}
+
+}  // namespace
+
 std::string GameServices::Snapshot::MergeSnapshot(const std::string& remoteJson) {
     Bind();
     if (PlayerProgress::NeedsRestore() || !PlayerProgress::State()) {
@@ -76,13 +94,14 @@ std::string GameServices::Snapshot::MergeSnapshot(const std::string& remoteJson)
     }
     const Document remote = PlayerProgress::Parse(remoteJson);
     const std::int64_t coinsBefore = PlayerProgress::GetInt("num_coins");
+    const auto levelsBefore = LevelsShown();
     bool took = false;
     Document merged = PlayerProgress::Merge(*PlayerProgress::State(), remote, PlayerProgress::DeviceId(), &took);
     if (merged != *PlayerProgress::State()) {
         PlayerProgress::Commit(std::move(merged));
     }
     if (took) {
-        session->AnnounceMerged(PlayerProgress::GetInt("num_coins") - coinsBefore);
+        session->AnnounceMerged(PlayerProgress::GetInt("num_coins") - coinsBefore, LevelsShown() != levelsBefore);
     }
     return PlayerProgress::Text();
 }
