@@ -38,44 +38,13 @@ namespace {
 constexpr const char* RedeemCorrelation = "redeem";  // not the seam's
 constexpr std::size_t MaxCodeLength = 128;
 
-bool IsSpace(char32_t c) {
-    return c == ' ' || (c >= '\t' && c <= '\r') || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
-}
-
-// One code point of UTF-8 from `i`; a broken sequence counts as one replacement character.
-char32_t DecodeAt(std::string_view text, std::size_t& i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const int length = lead < 0x80           ? 1
-                       : (lead >> 5) == 0x6  ? 2
-                       : (lead >> 4) == 0xE  ? 3
-                       : (lead >> 3) == 0x1E ? 4
-                                             : 0;
-    if (length == 0 || i + length > text.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-    for (int k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[i + k]);
-        if ((next & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        c = (c << 6) | (next & 0x3F);
-    }
-    i += length;
-    return c;
-}
-
 std::string_view TrimSpace(std::string_view text) {
     std::size_t begin = 0;
     std::size_t end = 0;
     bool any = false;
     for (std::size_t i = 0; i < text.size();) {
         const std::size_t at = i;
-        if (!IsSpace(DecodeAt(text, i))) {
+        if (!UnicodeText::IsWhiteSpace(UnicodeText::NextCodePoint(text, i))) {
             if (!any) {
                 begin = at;
                 any = true;
@@ -90,7 +59,8 @@ std::string_view TrimSpace(std::string_view text) {
 std::size_t Utf16Length(std::string_view text) {
     std::size_t units = 0;
     for (std::size_t i = 0; i < text.size();) {
-        units += DecodeAt(text, i) > 0xFFFF ? 2 : 1;
+        const char32_t c = UnicodeText::NextCodePoint(text, i);
+        units += c != UnicodeText::Broken && c > 0xFFFF ? 2 : 1;
     }
     return units;
 }

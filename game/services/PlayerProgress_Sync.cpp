@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <random>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -15,6 +14,7 @@
 #include "PlayerProgress_local.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
+#include "engine/UniqueId.h"
 
 namespace ProgressDetail {
 
@@ -246,16 +246,7 @@ std::string PlayerProgress::DeviceId() {
     if (usable) {
         return id;
     }
-    std::random_device entropy;
-    std::mt19937_64 generator{(static_cast<std::uint64_t>(entropy()) << 32) ^ entropy()};
-    static constexpr char Hex[] = "0123456789abcdef";
-    id.clear();
-    for (int half = 0; half < 2; ++half) {
-        std::uint64_t bits = generator() ^ (static_cast<std::uint64_t>(entropy()) << 32);
-        for (int i = 0; i < 16; ++i, bits >>= 4) {
-            id.push_back(Hex[bits & 0xF]);
-        }
-    }
+    id = Lumo::UniqueId::Hex32();
     Lumo::Settings::SetString(ProgressDetail::DeviceIdKey, id);
     // Losing it costs nothing but a fresh tally; the old one stays in the document.
     if (!Lumo::Settings::Save()) {
