@@ -8,6 +8,7 @@
 #include "engine/ui/Controls.h"
 #include "engine/ui/FontMetrics.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/NavigationInput.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
@@ -171,17 +172,21 @@ void DocumentView::HandlePointer() {
 void DocumentView::HandleKeys() {
     using Lumo::Input;
     using Lumo::Key;
+    using Lumo::PadButton;
+    using Lumo::UI::NavigationInput;
     const int page = std::max(1, visible - 1);
-    if (Input::GetKeyDown(Key::Up)) {
+    // The d-pad and the stick move a line as the arrows do; the shoulders turn a page, the right
+    // one onwards as it travels onwards on the map.
+    if (lineKeys && NavigationInput::Up(GetObject())) {
         ScrollBy(-1);
     }
-    if (Input::GetKeyDown(Key::Down)) {
+    if (lineKeys && NavigationInput::Down(GetObject())) {
         ScrollBy(1);
     }
-    if (Input::GetKeyDown(Key::PageUp)) {
+    if (Input::GetKeyDown(Key::PageUp) || Input::GetPadButtonDown(PadButton::LeftShoulder)) {
         ScrollBy(-page);
     }
-    if (Input::GetKeyDown(Key::PageDown)) {
+    if (Input::GetKeyDown(Key::PageDown) || Input::GetPadButtonDown(PadButton::RightShoulder)) {
         ScrollBy(page);
     }
     if (Input::GetKeyDown(Key::Home)) {

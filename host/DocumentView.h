@@ -15,12 +15,15 @@ namespace OstrelHost {
 
 // A long text to read in a box: the lines that fit, and a scroll bar beside them. The mouse
 // wheel, a drag on the text or on the bar, a press on the bar, the arrow keys, Page Up, Page Down,
-// Home and End move through it a line or a page at a time. The text is wrapped again whenever
-// the box changes width (a window resized, turned, or made full screen).
+// Home and End, and the pad's d-pad, stick and shoulders move through it a line or a page at a
+// time. The text is wrapped again whenever the box changes width (a window resized, turned, or
+// made full screen).
 class DocumentView : public Lumo::Component {
 public:
-    // Wheel steps and arrow presses move this many lines.
+    // Wheel steps move this many lines.
     static constexpr int WheelLines = 3;
+    // The arrows, the d-pad and the stick move a line (off where they move a focus instead).
+    bool lineKeys = true;
 
     // Fills `parent` (which carries a RectTransform) with the view of `text`.
     static DocumentView* Create(Lumo::Object* parent, const std::string& text, int fontSize);

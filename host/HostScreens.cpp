@@ -12,6 +12,7 @@
 #include "engine/ui/Controls.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/NavigationInput.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "host/DocumentView.h"
@@ -24,6 +25,7 @@ namespace {
 
 constexpr int BodyFontSize = 36;
 constexpr int DocumentFontSize = 34;
+constexpr float LabelInset = 20;
 
 void Place(UI::RectTransform* rect, Lumo::Vec2 from, Lumo::Vec2 to) {
     rect->anchorMin = from;
@@ -88,9 +90,45 @@ void HostScreens::Update() {
             work();
         }
     }
-    if (document && Lumo::Input::GetKeyDown(Lumo::Key::Escape)) {
-        CloseDocument();
+    HandleKeys();
+}
+
+void HostScreens::HandleKeys() {
+    using Lumo::UI::NavigationInput;
+    focused = nullptr;
+    if (!panel) {
+        return;
     }
+    const Lumo::Object* self = GetObject();
+    if (NavigationInput::Back(self)) {
+        if (documentPanel) {
+            CloseDocument();
+            return;
+        }
+        for (const Choice& choice : choices) {
+            if (choice.back) {
+                const std::string label = choice.label;  // the press may replace the choices
+                Press(label);
+                return;
+            }
+        }
+    }
+    if (Lumo::Input::GetMouseButtonDown(0)) {
+        engaged = false;
+    } else if (!engaged && (NavigationInput::Left(self) || NavigationInput::Right(self) ||
+                            NavigationInput::Up(self) || NavigationInput::Down(self) ||
+                            NavigationInput::Next(self) || NavigationInput::Pick(self))) {
+        // The first press shows where the focus is; the next one moves or presses it.
+        engaged = true;
+        return;
+    }
+    if (!engaged) {
+        screenFocus.Restore();
+        documentFocus.Restore();
+        return;
+    }
+    Lumo::UI::ButtonFocus& walk = documentPanel ? documentFocus : screenFocus;
+    focused = walk.Update(documentPanel ? documentPanel : panel);
 }
 
 void HostScreens::Clear() {
@@ -101,6 +139,10 @@ void HostScreens::Clear() {
     }
     choices.clear();
     current.clear();
+    screenFocus.Restore();
+    screenFocus.focus = -1;
+    focused = nullptr;
+    Lumo::UI::NavigationInput::SetTopLayer(nullptr);
 }
 
 void HostScreens::Hide(const std::string& name) {
@@ -116,6 +158,7 @@ void HostScreens::Show(const std::string& name, const std::string& title, const 
     current = name;
     currentBody = body;
     choices = std::move(newChoices);
+    Lumo::UI::NavigationInput::SetTopLayer(GetObject());
 
     // Main choices in one row, documents to read in a row above them, test choices in a marked
     // row beneath.
@@ -132,16 +175,19 @@ void HostScreens::Show(const std::string& name, const std::string& title, const 
     panel = box->GetObject()->Parent();
     Heading(box->GetObject(), title, {0.05f, reading ? 0.89f : 0.84f}, {0.95f, 0.97f});
 
-    // Shrinks by itself as far as a player can still read it, when a window's shape leaves it
-    // little room.
-    UI::Text* bodyText = UI::Controls::CreateText("Body", box->GetObject(), body, BodyFontSize);
-    bodyText->alignment = UI::TextAnchor::UpperLeft;
-    bodyText->color = Lumo::Color{0.15f, 0.1f, 0.2f, 1};
-    Place(bodyText->GetRectTransform(), {0.07f, reading ? 0.48f : 0.36f}, {0.93f, reading ? 0.88f : 0.82f});
+    // At the player's text size, whatever the window's shape: a text longer than its box scrolls
+    // (the wheel, a drag, Page Up and Page Down, the shoulders) instead of shrinking back. The
+    // arrows and the d-pad stay with the buttons.
+    // Without a test row the rows move down and the text has their room.
+    const float lift = test.empty() ? 0.14f : 0;
+    UI::RectTransform* bodyArea = UI::Controls::CreateRect("Body", box->GetObject());
+    Place(bodyArea, {0.07f, (reading ? 0.48f : 0.36f) - lift}, {0.93f, reading ? 0.88f : 0.82f});
+    DocumentView* bodyView = DocumentView::Create(bodyArea->GetObject(), body, BodyFontSize);
+    bodyView->lineKeys = false;
 
-    PlaceRow(main, box->GetObject(), {0.05f, reading ? 0.21f : 0.2f}, {0.95f, 0.32f}, 40);
+    PlaceRow(main, box->GetObject(), {0.05f, (reading ? 0.21f : 0.2f) - lift}, {0.95f, 0.32f - lift}, 40);
     if (reading) {
-        PlaceRow(documents, box->GetObject(), {0.05f, 0.35f}, {0.95f, 0.45f}, 32);
+        PlaceRow(documents, box->GetObject(), {0.05f, 0.35f - lift}, {0.95f, 0.45f - lift}, 32);
     }
     if (!test.empty()) {
         UI::Image* strip =
@@ -178,6 +224,7 @@ void HostScreens::OpenDocument(const std::string& title, const std::string& reso
     Place(back->GetObject()->GetComponent<UI::RectTransform>(), {0.3f, 0.03f}, {0.7f, 0.12f});
     if (UI::Text* label = back->GetObject()->GetComponentInChildren<UI::Text>()) {
         label->fontSize = 40;
+        label->GetRectTransform()->StretchToParent(LabelInset, 0, LabelInset, 0);
         label->color = Lumo::Color::White();
     }
     back->onClick.AddListener([this] { CloseDocument(); });
@@ -187,6 +234,8 @@ void HostScreens::CloseDocument() {
     if (!documentPanel) {
         return;
     }
+    documentFocus.Restore();
+    documentFocus.focus = -1;
     Lumo::Object::Destroy(documentPanel);
     documentPanel = nullptr;
     document = nullptr;
@@ -212,6 +261,8 @@ void HostScreens::PlaceRow(const std::vector<size_t>& row, Lumo::Object* parent,
         rect->sizeDelta = {0, 0};
         if (UI::Text* label = button->GetObject()->GetComponentInChildren<UI::Text>()) {
             label->fontSize = fontSize;
+            // Clear of the rounded ends, which a label grown by the text size would touch.
+            label->GetRectTransform()->StretchToParent(LabelInset, 0, LabelInset, 0);
             label->color = reading ? Lumo::Color{0.33f, 0.13f, 0.45f, 1} : Lumo::Color::White();
         }
         const std::string label = choice.label;

@@ -9,6 +9,7 @@
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Translation.h"
+#include "engine/ui/ButtonFocus.h"
 
 namespace Lumo::UI {
 class Button;
@@ -34,7 +35,10 @@ private:
 
 // The host's own screens (legal consent, payment sheet, account chooser), drawn with the
 // engine's interface controls on a canvas above the game. Lives on a persistent object; the host
-// drives it through its ScreenQueue.
+// drives it through its ScreenQueue. The keys and the pad work them as the game's popups: the
+// first press shows the focus, the arrows, the d-pad, the stick or Tab move it, Space, Enter or A
+// presses, and Escape or B backs out where the screen allows it. While one shows, the game under
+// it hears none of those.
 class HostScreens : public Lumo::Component {
 public:
     static constexpr int SortingOrder = 32500;  // above the game's popups and toasts
@@ -47,6 +51,7 @@ public:
         // A document to read (a text resource, "Legal/TermsOfService"): the choice opens it in a
         // scrolling view over the screen, whose Back returns here. Drawn in a row of its own.
         std::string document = {};
+        bool back = false;  // what Escape or B presses (none: the screen needs an answer)
     };
     static constexpr const char* BackLabel = N_("Back");
     // The legal documents the consent screen asks the player to accept, as text resources.
@@ -73,12 +78,15 @@ public:
     void CloseDocument();
     // The open document's view, or none.
     DocumentView* Document() const { return document; }
+    // The button the keys' or the pad's focus is on, or none while it is not showing.
+    Lumo::UI::Button* Focused() const { return focused; }
 
 protected:
     void Update() override;
 
 private:
     void Clear();
+    void HandleKeys();
     void PlaceRow(const std::vector<size_t>& row, Lumo::Object* parent, Lumo::Vec2 from, Lumo::Vec2 to,
                   int fontSize);
 
@@ -89,6 +97,10 @@ private:
     Lumo::Object* documentPanel = nullptr;
     DocumentView* document = nullptr;
     std::vector<Choice> choices;
+    Lumo::UI::ButtonFocus screenFocus;
+    Lumo::UI::ButtonFocus documentFocus;
+    Lumo::UI::Button* focused = nullptr;
+    bool engaged = false;  // a key or the pad was used since the last press of the mouse
 };
 
 }  // namespace OstrelHost

@@ -177,7 +177,7 @@ void LocalHostBridge::Core::OpenPaymentSheet(const std::string& clientPurchaseId
             };
         };
         screens.Show("payment", _("Confirm purchase"), body,
-                     {{_("Cancel"), choose(PaymentChoice::Cancel)},
+                     {{_("Cancel"), choose(PaymentChoice::Cancel), false, false, {}, true},
                       {_("Buy"), choose(PaymentChoice::Buy), true},
                       {_("Pending"), choose(PaymentChoice::Pending), false, true},
                       {_("Decline"), choose(PaymentChoice::Decline), false, true}});

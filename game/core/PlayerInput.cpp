@@ -3,61 +3,28 @@
 #include <string>
 
 #include "engine/Settings.h"
-#include "engine/ui/EventSystem.h"
-#include "engine/ui/InputField.h"
 #include "engine/Translation.h"
 
 namespace Fondant::Core {
 
 using Lumo::Input;
-using Lumo::Key;
 using Lumo::PadButton;
 using Lumo::StickSensitivity;
 
 namespace {
-bool KeyDown(Key key) {
-    return Input::GetKeyDown(key) && !PlayerInput::Typing();
+bool PadDown(PadButton button) {
+    return Input::GetPadButtonDown(button) && Lumo::UI::NavigationInput::Reaches(nullptr);
 }
 }  // namespace
 
-bool PlayerInput::Typing() {
-    auto* es = Lumo::UI::EventSystem::Current();
-    auto* field = es ? dynamic_cast<Lumo::UI::InputField*>(es->Selected()) : nullptr;
-    return field && field->IsFocused();
-}
-
-bool PlayerInput::Left() {
-    return KeyDown(Key::Left) || Input::GetPadButtonDown(PadButton::Left);
-}
-bool PlayerInput::Right() {
-    return KeyDown(Key::Right) || Input::GetPadButtonDown(PadButton::Right);
-}
-bool PlayerInput::Up() {
-    return KeyDown(Key::Up) || Input::GetPadButtonDown(PadButton::Up);
-}
-bool PlayerInput::Down() {
-    return KeyDown(Key::Down) || Input::GetPadButtonDown(PadButton::Down);
-}
-bool PlayerInput::Next() {
-    return KeyDown(Key::Tab);
-}
-bool PlayerInput::Pick() {
-    return KeyDown(Key::Space) || KeyDown(Key::Return) || Input::GetPadButtonDown(PadButton::A);
-}
-bool PlayerInput::Back() {
-    return KeyDown(Key::Escape) || PadBack();
-}
-bool PlayerInput::PadBack() {
-    return Input::GetPadButtonDown(PadButton::B);
-}
 bool PlayerInput::Pause() {
-    return Input::GetPadButtonDown(PadButton::Start);
+    return PadDown(PadButton::Start);
 }
 bool PlayerInput::PageUp() {
-    return Input::GetPadButtonDown(PadButton::RightShoulder);
+    return PadDown(PadButton::RightShoulder);
 }
 bool PlayerInput::PageDown() {
-    return Input::GetPadButtonDown(PadButton::LeftShoulder);
+    return PadDown(PadButton::LeftShoulder);
 }
 bool PlayerInput::PadInUse() {
     return Input::LastDevice() == Lumo::InputDevice::Pad;

@@ -522,7 +522,8 @@ void LevelMapScene::Update() {
     if (const float wheel = Input::MouseScrollDelta(); wheel != 0 && PointerReachesMap(Input::MousePosition())) {
         ScrollBy(wheel * WheelStep);
     }
-    if (PopupOpen()) {
+    // The host's own screen over the map has the keys and the pad.
+    if (PopupOpen() || !Lumo::UI::NavigationInput::Reaches(nullptr)) {
         return;
     }
     const auto glideBy = [this](float delta) {

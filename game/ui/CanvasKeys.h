@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/Component.h"
-#include "ui/ButtonFocus.h"
+#include "engine/ui/ButtonFocus.h"
 
 namespace Fondant::Game::UI {
 
@@ -13,8 +13,8 @@ class CanvasKeys : public Lumo::Component {
 public:
     Lumo::Object* canvas = nullptr;
     Lumo::Object* screenButtons = nullptr;  // none: the screen walks itself (the map)
-    ButtonFocus popupFocus;
-    ButtonFocus screenFocus;
+    Lumo::UI::ButtonFocus popupFocus;
+    Lumo::UI::ButtonFocus screenFocus;
 
     // The focus is showing.
     bool Engaged() const { return engaged; }

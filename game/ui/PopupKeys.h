@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/Component.h"
-#include "ui/ButtonFocus.h"
+#include "engine/ui/ButtonFocus.h"
 
 namespace Fondant::Game::Scenes {
 class GameScene;
@@ -15,9 +15,9 @@ namespace Fondant::Game::UI {
 class PopupKeys : public Lumo::Component {
 public:
     Scenes::GameScene* scene = nullptr;
-    ButtonFocus buttons;
+    Lumo::UI::ButtonFocus buttons;
 
-    static constexpr float FocusScale = ButtonFocus::FocusScale;
+    static constexpr float FocusScale = Lumo::UI::ButtonFocus::FocusScale;
 
 protected:
     void Update() override;

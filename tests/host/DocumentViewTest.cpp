@@ -1,5 +1,6 @@
 // The consent screen's documents: opened from the screen, read in a scrolling view by wheel,
-// drag, keys and scroll bar, at any window shape, and left again with Back.
+// drag, keys and scroll bar, at any window shape, and left again with Back; and the keys on the
+// host's screens.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,7 +14,9 @@
 #include "engine/Resources.h"
 #include "engine/Testing.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/ButtonFocus.h"
 #include "engine/ui/FontMetrics.h"
+#include "engine/ui/NavigationInput.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "host/DocumentView.h"
@@ -202,3 +205,54 @@ TEST_F(DocumentViewTest, AMissingDocumentSaysSoAndBackStillWorks) {
 }
 
 }  // namespace
+
+// The keys work the host's screens as they work the game's popups: the first press shows the
+// focus on the first button in reading order, Tab and the arrows move it, Enter presses it, and
+// Escape backs out only where the screen allows it. Nothing under the screen hears those keys.
+TEST_F(DocumentViewTest, TheKeysWalkTheButtonsAndEscapeBacksOutOnlyWhereAllowed) {
+    const auto focused = [this] {
+        const Lumo::UI::Button* button = screens->Focused();
+        return button ? button->GetObject()->Name() : std::string();
+    };
+    EXPECT_FALSE(Lumo::UI::NavigationInput::Reaches(nullptr)) << "the game hears keys under the screen";
+    EXPECT_FALSE(Lumo::UI::NavigationInput::Reaches(Lumo::Object::Create("Game")));
+
+    Key(Lumo::Key::Return);  // shows the focus, presses nothing
+    engine.Step();
+    EXPECT_EQ(focused(), "Terms of Service");
+    EXPECT_EQ(ButtonNamed("Terms of Service")->GetObject()->LocalScale().x, Lumo::UI::ButtonFocus::FocusScale);
+    Key(Lumo::Key::Escape);  // the consent needs an answer
+    EXPECT_EQ(screens->Current(), "consent");
+    for (const char* next : {"Privacy Policy", "Missing", "Accept", "Terms of Service"}) {
+        Key(Lumo::Key::Tab);
+        EXPECT_EQ(focused(), next);
+    }
+    Key(Lumo::Key::Left);
+    EXPECT_EQ(focused(), "Accept");
+    Key(Lumo::Key::Return);
+    EXPECT_EQ(accepted, 1);
+
+    // Into a document by Space, the focus on its Back; Escape closes it and the focus is back
+    // where it was.
+    Key(Lumo::Key::Right);
+    EXPECT_EQ(focused(), "Terms of Service");
+    Key(Lumo::Key::Space);
+    ASSERT_NE(screens->Document(), nullptr);
+    engine.Step();
+    EXPECT_EQ(focused(), HostScreens::BackLabel);
+    Key(Lumo::Key::Escape);
+    EXPECT_EQ(screens->Document(), nullptr);
+    engine.Step();
+    EXPECT_EQ(focused(), "Terms of Service");
+
+    // A sheet with a way back: Escape presses it, and once the screen is gone the game hears
+    // the keys again.
+    int canceled = 0;
+    screens->Show("payment", "Confirm purchase", "100 coins",
+                  {{"Cancel", [&] { ++canceled; }, false, false, {}, true}, {"Buy", [] {}, true}});
+    engine.Step();
+    Key(Lumo::Key::Escape);
+    EXPECT_EQ(canceled, 1);
+    screens->Hide("payment");
+    EXPECT_TRUE(Lumo::UI::NavigationInput::Reaches(nullptr));
+}

@@ -505,12 +505,15 @@ TEST_F(ScreensTest, EveryKitScreenFitsEveryShape) {
 }
 
 // The largest text size where text has the least room: the smallest screen, the lowest one
-// and the handheld's.
+// and the handheld's; the host's consent screen too.
 TEST_F(ScreensTest, EveryKitScreenFitsTextAt150Percent) {
     textSize = 150;
     for (const Shape& s : {Shape{"text150-portrait-540x960", 540, 960}, Shape{"text150-landscape-960x540", 960, 540},
                            Shape{"text150-laptop-1280x800", 1280, 800}}) {
-        AtShape(s, [&] { VisitEveryScreen(); });
+        AtShape(s, [&] {
+            VisitEveryScreen();
+            VisitConsent();
+        });
     }
 }
 

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "BoardView.h"
 #include "GreedyStrategy.h"
@@ -24,10 +26,15 @@
 #include "engine/Paths.h"
 #include "engine/Scene.h"
 #include "engine/Settings.h"
+#include "engine/Translation.h"
 #include "engine/backends/sdl/SdlBackend.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "host/DocumentView.h"
+#include "host/HostScreens.h"
+#include "host/LocalHostBridge.h"
+#include "popups/BuyCoinsPopup.h"
 #include "popups/InGameSettingsPopup.h"
 #include "popups/LevelGoalsPopup.h"
 #include "popups/Popup.h"
@@ -36,7 +43,11 @@
 #include "scenes/GameScene.h"
 #include "scenes/KitNavigation.h"
 #include "scenes/KitScenes.h"
+#include "scenes/Launch.h"
+#include "sdk/testing/SdkTestAccess.h"
+#include "services/GameServices.h"
 #include "services/GameToast.h"
+#include "services/PlayerProgress.h"
 #include "ui/PadGreeting.h"
 
 using namespace Fondant::Game;
@@ -94,8 +105,9 @@ protected:
         Common::PlaySeed::UseFixed(WinningSeed);
         Open(540, 960);
     }
-    // A window of that size on the home screen, with the test pad's mapping known to SDL.
-    void Open(int width, int height) {
+    // A window of that size on the home screen, with the test pad's mapping known to SDL; with
+    // `host`, the game starts as a player's does, signing in on a local server of its own first.
+    void Open(int width, int height, bool host = false) {
         engine.reset();
         Lumo::SdlOptions options;
         options.width = width;
@@ -107,8 +119,18 @@ protected:
         engine = std::make_unique<Lumo::Engine>(std::move(backend));
         Lumo::Paths::SetPersistentDataPath(dataDir);
         Lumo::Settings::Reload();
-        Scenes::RegisterKitScenes(0);
-        ASSERT_TRUE(Lumo::SceneManager::LoadSceneNow(Scenes::KitNavigation::HomeSceneName));
+        if (host) {
+            OstrelSDK::SdkTestAccess::ResetDispatcher();
+            OstrelSDK::SdkTestAccess::ResetFacade();
+            PlayerProgress::Detach();
+            Lumo::SceneManager::ClearRegistry();
+            Scenes::RegisterScenes({});
+            OstrelHost::LocalHostBridge::Register({dataDir / "server", "pad-player", nullptr});
+            ASSERT_TRUE(Lumo::SceneManager::LoadSceneNow(GameServices::StartupSceneName));
+        } else {
+            Scenes::RegisterKitScenes(0);
+            ASSERT_TRUE(Lumo::SceneManager::LoadSceneNow(Scenes::KitNavigation::HomeSceneName));
+        }
         Frames(2);
         const std::string mapping = PadGuid() +
                                     ",Fondant test pad,a:b0,b:b1,x:b2,y:b3,back:b4,guide:b5,start:b6,"
@@ -120,6 +142,9 @@ protected:
     void TearDown() override {
         Unplug();
         engine.reset();
+        OstrelSDK::SdkTestAccess::ResetFacade();
+        OstrelSDK::SdkTestAccess::ResetDispatcher();
+        PlayerProgress::Detach();
         Common::PlaySeed::LeaveToCaller();
         Lumo::Settings::Reload();
         std::filesystem::remove_all(dataDir);
@@ -138,6 +163,31 @@ protected:
             engine->Tick(dt);
         }
         return done();
+    }
+
+    // Frames on the real clock, as the host answers from its threads.
+    bool RunUntilAnswered(const std::function<bool()>& done, double seconds = 20) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            engine->Tick(Frame);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+    // The label of the host screen's button under the pad's focus ("" for none).
+    static std::string HostFocus(const OstrelHost::HostScreens* screens) {
+        const Lumo::UI::Button* button = screens->Focused();
+        return button ? button->GetObject()->Name() : std::string();
+    }
+    // The d-pad to the right until the focus is on `label`.
+    void FocusHostButton(OstrelHost::HostScreens* screens, const std::string& label) {
+        for (int i = 0; i < 8 && HostFocus(screens) != label; ++i) {
+            Press(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+        }
+        ASSERT_EQ(HostFocus(screens), label);
     }
 
     void Plug() {
@@ -357,6 +407,45 @@ TEST_F(PadPlayTest, StartPausesBClosesPopupsAndAReplugIsNotGreetedTwice) {
     EXPECT_TRUE(Lumo::Object::FindObjectOfType<UI::PadGreeting>()->Greeted());
 }
 
+// The pad's own words go through the catalogues, as every text does: the greeting, the goals'
+// hint and the stick's switch read in German and Spanish.
+TEST_F(PadPlayTest, ThePadsWordsReadInGermanAndSpanish) {
+    struct Case {
+        Lumo::Language language;
+        const char* greeting;
+        const char* hint;
+        const char* stick;  // after one press: Normal to High, then High to Low
+    };
+    const Case cases[] = {
+        {Lumo::Language::German, "Controller bereit: A wählt, B geht zurück, Start pausiert", "Drück A zum Starten",
+         "Stick: Hoch"},
+        {Lumo::Language::Spanish, "Mando listo: A elige, B vuelve, Start pausa", "Pulsa A para empezar",
+         "Palanca: Baja"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Lumo::Translation::Code(c.language));
+        Unplug();
+        Lumo::Translation::Use(c.language);
+        Open(540, 960);
+        Plug();
+        ASSERT_TRUE(RunUntil([&] { return Toast() == c.greeting; }, 1)) << Toast();
+        Lumo::Object* popup = Scenes::KitNavigation::OpenPopup(nullptr, Lumo::Object::Find("HomeCanvas"),
+                                                               Popups::SettingsPopup::Name);
+        ASSERT_NE(popup, nullptr);
+        Frames(2);
+        Popups::SettingsPopup* settings = popup->GetComponent<Popups::SettingsPopup>();
+        settings->stickButton->onClick.Invoke();
+        Frames(1);
+        EXPECT_EQ(settings->stickButton->GetObject()->GetComponentInChildren<Lumo::UI::Text>()->text, c.stick);
+        settings->Close();
+        Frames(30);
+        HomeToLevel();
+        auto* hint = Open<Popups::LevelGoalsPopup>()->GetObject()->FindChild("Panel")->FindChild("Hint");
+        EXPECT_EQ(hint->GetComponent<Lumo::UI::Text>()->text, c.hint);
+    }
+    Lumo::Translation::Use(Lumo::Language::English);
+}
+
 // The greeting stands whole inside its toast, and the toast on the screen, at every shape the
 // game supports.
 TEST_F(PadPlayTest, TheGreetingFitsItsToastAtEveryShape) {
@@ -386,4 +475,93 @@ TEST_F(PadPlayTest, TheGreetingFitsItsToastAtEveryShape) {
         EXPECT_LE(textRect.XMax(), boxRect.XMax());
         Shot(std::string("toast-") + shape.name);
     }
+}
+
+// The host's own screens with the pad alone, on a first start: the consent and the documents it
+// asks to read, then a coin purchase's payment sheet, backed out of with B and then paid with A.
+TEST_F(PadPlayTest, APadAloneAcceptsTheTermsAndPaysOnThePaymentSheet) {
+    unsetenv(OstrelHost::LocalHostBridge::AcceptTermsVariable);
+    unsetenv(OstrelHost::LocalHostBridge::PaymentVariable);
+    Unplug();
+    Open(540, 960, true);
+    Plug();
+    auto* screens = Lumo::Object::FindObjectOfType<OstrelHost::HostScreens>();
+    ASSERT_TRUE(RunUntilAnswered([&] {
+        screens = Lumo::Object::FindObjectOfType<OstrelHost::HostScreens>();
+        return screens && screens->Current() == "consent";
+    }));
+
+    // The first A shows the focus, on the first button in reading order: nothing is accepted.
+    Press(SDL_CONTROLLER_BUTTON_A);
+    Frames(1);
+    EXPECT_EQ(HostFocus(screens), "Terms of Service");
+    EXPECT_EQ(screens->Current(), "consent");
+    Shot("consent-focus");
+    // A opens the document; the d-pad and the shoulders read on; B goes back to the choice.
+    Press(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_NE(screens->Document(), nullptr);
+    Press(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    EXPECT_EQ(screens->Document()->FirstLine(), 1);
+    Press(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+    EXPECT_GT(screens->Document()->FirstLine(), 1);
+    Shot("consent-document");
+    Press(SDL_CONTROLLER_BUTTON_B);
+    EXPECT_EQ(screens->Document(), nullptr);
+    // The consent itself needs an answer: B leaves it standing.
+    Press(SDL_CONTROLLER_BUTTON_B);
+    Frames(5);
+    EXPECT_EQ(screens->Current(), "consent");
+    FocusHostButton(screens, "Accept");
+    Press(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(RunUntilAnswered([&] {
+        return GameServices::Instance() && GameServices::Instance()->Ready() &&
+               Scene() == Scenes::KitNavigation::HomeSceneName && screens->Current().empty();
+    }));
+    Frames(2);
+
+    // Home: the d-pad to the coin shop, A opens it, the focus to the first pack's Buy.
+    Lumo::Object* shopButton = Lumo::Object::Find("CoinShop");
+    ASSERT_NE(shopButton, nullptr);
+    for (int i = 0; i < 10 && shopButton->LocalScale().x == 1; ++i) {
+        Press(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    }
+    Press(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(RunUntil([] { return Open<Popups::BuyCoinsPopup>() != nullptr; }, 2));
+    Frames(10);
+    const auto buyFocused = [] {
+        for (auto* button : Open<Popups::BuyCoinsPopup>()->GetObject()->GetComponentsInChildren<Lumo::UI::Button>()) {
+            if (button->GetObject()->Name() == "Buy" && button->GetObject()->LocalScale().x != 1) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (int i = 0; i < 12 && !buyFocused(); ++i) {
+        Press(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    }
+    ASSERT_TRUE(buyFocused());
+    const int coins = PlayerProgress::GetInt(PlayerProgress::CoinsKey);
+    Press(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(RunUntilAnswered([&] { return screens->Current() == "payment"; }));
+    Frames(2);
+    Shot("payment-sheet");
+
+    // B on the sheet cancels the purchase and leaves the shop under it open.
+    Press(SDL_CONTROLLER_BUTTON_B);
+    ASSERT_TRUE(RunUntilAnswered([&] {
+        return screens->Current().empty() && GameServices::Instance()->CanBuy();
+    }));
+    EXPECT_NE(Open<Popups::BuyCoinsPopup>(), nullptr) << "B reached the shop under the sheet";
+    EXPECT_EQ(PlayerProgress::GetInt(PlayerProgress::CoinsKey), coins);
+
+    // A buys again from the shop; on the sheet the focus starts on Cancel, then Buy by the d-pad.
+    Press(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(RunUntilAnswered([&] { return screens->Current() == "payment"; }));
+    Frames(2);
+    EXPECT_EQ(HostFocus(screens), "Cancel");
+    FocusHostButton(screens, "Buy");
+    Press(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(RunUntilAnswered([&] { return PlayerProgress::GetInt(PlayerProgress::CoinsKey) > coins; }));
+    EXPECT_TRUE(screens->Current().empty());
+    EXPECT_NE(Open<Popups::BuyCoinsPopup>(), nullptr);
 }
