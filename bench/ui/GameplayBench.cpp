@@ -12,6 +12,10 @@
 #include <memory>
 #include <string>
 
+#include <random>
+
+#include "BoardView.h"
+#include "GreedyStrategy.h"
 #include "common/BoardEffects.h"
 #include "common/GameBoard.h"
 #include "common/Level.h"
@@ -37,7 +41,7 @@ double MainThreadMs() {
 
 // A phone of 1080 x 2400 with a notch and a bar on the offscreen driver, level 1 open behind
 // its goals popup, the player's files in `dir`.
-std::unique_ptr<Lumo::Engine> OpenLevelOne(const std::filesystem::path& dir) {
+std::unique_ptr<Lumo::Engine> OpenLevelOne(const std::filesystem::path& dir, int level = 1) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     std::filesystem::create_directories(dir);
@@ -50,7 +54,7 @@ std::unique_ptr<Lumo::Engine> OpenLevelOne(const std::filesystem::path& dir) {
     options.audio = false;
     auto engine = std::make_unique<Lumo::Engine>(std::make_unique<Lumo::SdlBackend>(options));
     Lumo::Paths::SetPersistentDataPath(dir);
-    Fondant::Game::Scenes::RegisterKitScenes(1);
+    Fondant::Game::Scenes::RegisterKitScenes(level);
     Lumo::SceneManager::LoadSceneNow(Fondant::Game::Scenes::KitNavigation::GameSceneName);
     for (int i = 0; i < 3; ++i) {
         engine->Tick(1.0f / 60.0f);
@@ -85,6 +89,82 @@ void BM_GameplayFrame1080x2400(benchmark::State& state) {
 }
 // The CPU column is the whole process's: the renderer's own threads draw most of a frame.
 BENCHMARK(BM_GameplayFrame1080x2400)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// Levels 1 to 10 played by the bot's greedy moves, a move a third of a second after the board
+// comes to rest: falls, matches, specials, pop-ups and the header's counters, as in play. A
+// finished level gives way to the next (set-up not timed). The CPU column counts every thread.
+void BM_PlayedFrame1080x2400(benchmark::State& state) {
+    using Fondant::Game::Scenes::GameScene;
+    const auto dir = std::filesystem::temp_directory_path() / ("fondant-bench-" + std::to_string(::getpid()));
+    int level = 1;
+    auto engine = OpenLevelOne(dir, level);
+    GameScene* scene = nullptr;
+    const auto start = [&] {
+        scene = Lumo::Object::FindObjectOfType<GameScene>();
+        if (scene == nullptr || scene->gameBoard == nullptr) {
+            return false;
+        }
+        if (auto* goals = scene->TopmostPopup()) {
+            goals->Close();
+        }
+        for (int i = 0; i < 30; ++i) {
+            engine->Tick(1.0f / 60.0f);  // textures and text lines cached
+        }
+        return true;
+    };
+    if (!start()) {
+        state.SkipWithError("no game scene");
+        return;
+    }
+    // The next level straight from its scene, as the level map's play button would open it.
+    Lumo::SceneManager::Register("BenchLevel", [&level] { Fondant::Game::Scenes::BuildKitGameScene(level); });
+    const Fondant::Bot::GreedyStrategy strategy;
+    std::mt19937_64 rng(7);
+    int rest = 0;
+    int64_t moves = 0;
+    for (auto _ : state) {
+        auto* board = scene->gameBoard;
+        if (scene->gameFinished || board->currentLimit <= 0) {
+            state.PauseTiming();
+            level = level % 10 + 1;
+            Lumo::SceneManager::LoadSceneNow("BenchLevel");
+            for (int i = 0; i < 3; ++i) {
+                engine->Tick(1.0f / 60.0f);
+            }
+            if (!start()) {
+                state.SkipWithError("no game scene");
+                break;
+            }
+            rest = 0;
+            state.ResumeTiming();
+            continue;
+        }
+        const bool idle = scene->gameStarted && !scene->HasOpenPopup() && !board->inputLocked &&
+                          !board->currentlySwapping && !board->currentlyAwarding;
+        rest = idle ? rest + 1 : 0;
+        if (rest >= 20) {
+            const auto view = Fondant::Bot::BoardView::Of(*board);
+            if (!view.moves.empty()) {
+                const auto& move = view.moves[strategy.Choose(view, rng)];
+                board->TrySwap(board->tiles[static_cast<size_t>(move.from)],
+                               board->tiles[static_cast<size_t>(move.to)]);
+                ++moves;
+            }
+            rest = 0;
+        }
+        engine->Tick(1.0f / 60.0f);
+    }
+    auto& window = static_cast<Lumo::SdlBackend&>(engine->GetBackend());
+    state.counters["moves"] = static_cast<double>(moves);
+    state.counters["drawn"] = static_cast<double>(window.FramesDrawn()) / static_cast<double>(state.iterations());
+    engine.reset();
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_PlayedFrame1080x2400)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Iterations(1800);
 
 using Fondant::Game::Common::CandyType;
 using Fondant::Game::Common::Level;

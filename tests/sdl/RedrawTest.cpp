@@ -9,9 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Camera.h"
 #include "engine/Engine.h"
@@ -51,6 +53,7 @@ protected:
     // A board of sprites, one of them turned, under a canvas with a panel and a text.
     struct Scene {
         Object* mover = nullptr;
+        Object* popper = nullptr;  // comes and goes between the cells and the candies
         Object* turned = nullptr;
         UI::Text* label = nullptr;
     };
@@ -71,6 +74,11 @@ protected:
         auto* s = scene.mover->AddComponent<SpriteRenderer>();
         s->sprite = "BlueCandy";
         s->sortingOrder = 2;
+        scene.popper = Object::Create("Popper");
+        auto* p = scene.popper->AddComponent<SpriteRenderer>();
+        p->sprite = "GreenCandy";
+        p->sortingOrder = 1;
+        scene.popper->SetActive(false);
         scene.turned = Object::Create("Turned");
         scene.turned->SetLocalPosition({1, 1, 0});
         auto* t = scene.turned->AddComponent<SpriteRenderer>();
@@ -82,6 +90,18 @@ protected:
         scene.label = UI::Controls::CreateText("Label", canvas->GetObject(), "Moves 20", 40);
         scene.label->GetRectTransform()->sizeDelta = {400, 80};
         return scene;
+    }
+
+    // Step `i` of a run that moves, turns and relabels, and shows the popper on every third step.
+    // Everything the picture holds follows from `i` alone, so a new window is posed the same without
+    // reading anything of the old one, whose objects are gone with it.
+    static void Pose(Scene& scene, int i) {
+        scene.mover->SetLocalPosition({-2.0f + 0.37f * static_cast<float>(i), 0.2f * static_cast<float>(i % 3), 0});
+        scene.turned->SetLocalRotation(13.0f * static_cast<float>(i));
+        scene.label->text = "Moves " + std::to_string(20 - i);
+        // A sprite more or less changes the length of the frame's list of commands.
+        scene.popper->SetActive(i % 3 == 1);
+        scene.popper->SetLocalPosition({1.5f - 0.5f * static_cast<float>(i % 4), -1, 0});
     }
 
     bool DrawsNext() {
@@ -140,40 +160,51 @@ TEST_F(RedrawTest, AStillPictureRestsAndWhateverMovesWakesIt) {
     EXPECT_EQ(sdl->FramesDrawn(), before + 1);
 }
 
-TEST_F(RedrawTest, APictureRedrawnWhereItChangedIsThePictureDrawnWhole) {
-    Scene scene = Build();
-    for (int i = 0; i < 12; ++i) {
-        scene.mover->SetLocalPosition(
-            {-2.0f + 0.37f * static_cast<float>(i), 0.2f * static_cast<float>(i % 3), 0});
-        scene.turned->SetLocalRotation(13.0f * static_cast<float>(i));
-        scene.label->text = "Moves " + std::to_string(20 - i);
-        engine->Tick(1.0f / 60.0f);
+int RowsThatDiffer(const SDL_Surface* a, const SDL_Surface* b) {
+    if (a->h != b->h || a->pitch != b->pitch) {
+        return a->h;
     }
-    SDL_Surface* a = IMG_Load(Shot("partly.png").c_str());
-    ASSERT_NE(a, nullptr);
-    // The same picture in a new window, drawn in one go.
-    const Vec3 at = scene.mover->LocalPosition();
-    const float turn = scene.turned->LocalRotation();
-    const std::string text = scene.label->text;
-    TearDown();
-    SetUp();
-    Scene fresh = Build();
-    fresh.mover->SetLocalPosition(at);
-    fresh.turned->SetLocalRotation(turn);
-    fresh.label->text = text;
-    SDL_Surface* b = IMG_Load(Shot("whole.png").c_str());
-    ASSERT_NE(b, nullptr);
-    ASSERT_EQ(a->h, b->h);
-    ASSERT_EQ(a->pitch, b->pitch);
     int differing = 0;
     for (int y = 0; y < a->h; ++y) {
         const auto* ra = static_cast<const Uint8*>(a->pixels) + y * a->pitch;
         const auto* rb = static_cast<const Uint8*>(b->pixels) + y * b->pitch;
         differing += std::memcmp(ra, rb, static_cast<size_t>(a->pitch)) != 0 ? 1 : 0;
     }
-    EXPECT_EQ(differing, 0) << "rows that differ";
-    SDL_FreeSurface(a);
-    SDL_FreeSurface(b);
+    return differing;
+}
+
+TEST_F(RedrawTest, APictureRedrawnWhereItChangedIsThePictureDrawnWhole) {
+    // Taken as the popper comes (10), goes (11) and has been gone a while (15), after enough
+    // still frames under the board for its steady layer to be kept.
+    const int steps[] = {10, 11, 15};
+    std::vector<SDL_Surface*> partly;
+    Scene scene = Build();
+    for (int i = 0; i <= steps[std::size(steps) - 1]; ++i) {
+        Pose(scene, i);
+        engine->Tick(1.0f / 60.0f);
+        if (i > 1) {
+            // Only where the moved sprites, the popper and the label stand, not the whole window.
+            EXPECT_LT(sdl->RedrawnShare(), 0.5) << "step " << i;
+        }
+        if (std::find(std::begin(steps), std::end(steps), i) != std::end(steps)) {
+            partly.push_back(IMG_Load(Shot("partly-" + std::to_string(i) + ".png").c_str()));
+            ASSERT_NE(partly.back(), nullptr);
+        }
+    }
+    // The same pictures, each in a new window drawn in one go.
+    for (size_t k = 0; k < partly.size(); ++k) {
+        TearDown();
+        SetUp();
+        Scene fresh = Build();
+        Pose(fresh, steps[k]);
+        SDL_Surface* whole = IMG_Load(Shot("whole.png").c_str());
+        ASSERT_NE(whole, nullptr);
+        EXPECT_EQ(RowsThatDiffer(partly[k], whole), 0) << "rows that differ at step " << steps[k];
+        SDL_FreeSurface(whole);
+    }
+    for (SDL_Surface* s : partly) {
+        SDL_FreeSurface(s);
+    }
 }
 
 }  // namespace

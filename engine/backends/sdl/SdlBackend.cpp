@@ -204,6 +204,9 @@ SdlBackend::SdlBackend(SdlOptions options) : impl(std::make_unique<Impl>()) {
             std::string_view(info.name).starts_with("opengl")) {
             impl->flushFrame = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFlush"));
             impl->finishFrame = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
+            // Its window is a pixel buffer: a swap has no effect on one, so what was copied
+            // into it stays there.
+            impl->windowKeeps = true;
         }
     }
     SDL_StartTextInput();
@@ -264,6 +267,8 @@ SdlBackend::~SdlBackend() {
         SDL_DestroyTexture(impl->dot);
     if (impl->frame)
         SDL_DestroyTexture(impl->frame);
+    if (impl->under)
+        SDL_DestroyTexture(impl->under);
     SDL_StopTextInput();
     impl->ClosePads();
     SDL_DestroyRenderer(impl->renderer);
@@ -600,6 +605,7 @@ void SdlBackend::Impl::EvictTexts() {
     for (auto it = texts.begin(); it != texts.end();) {
         if (now - it->second.lastUsed > TextKeepFrames) {
             frameValid = false;  // a new texture may come at its address: compare no commands
+            underOps.clear();
             SDL_DestroyTexture(it->second.texture);
             it = texts.erase(it);
         } else {
@@ -641,23 +647,58 @@ void Unite(SDL_Rect& into, const SDL_Rect& more) {
 }  // namespace
 
 // The part of the screen that differs from the frame on screen; the whole screen when the
-// frames cannot be compared command by command.
+// frames cannot be compared command by command. Lists of different lengths (a burst or a
+// pop-up came or went) are matched from both ends: the commands between the equal first and
+// last runs are the ones that changed, and only where they draw, before or now, is redrawn.
 SDL_Rect SdlBackend::Impl::ChangedArea() const {
     const SDL_Rect whole{0, 0, width, height};
-    if (!frameValid || frameWidth != width || frameHeight != height || !SameColor(clearColor, shownClear) ||
-        ops.size() != shownOps.size()) {
+    if (!frameValid || frameWidth != width || frameHeight != height || !SameColor(clearColor, shownClear)) {
         return whole;
     }
+    size_t first = 0;
+    const size_t shorter = std::min(ops.size(), shownOps.size());
+    while (first < shorter && ops[first] == shownOps[first]) {
+        ++first;
+    }
+    size_t fromEnd = 0;  // equal commands at the ends of both lists, after the first run
+    while (fromEnd < shorter - first && ops[ops.size() - 1 - fromEnd] == shownOps[shownOps.size() - 1 - fromEnd]) {
+        ++fromEnd;
+    }
+    // The changed commands of both frames are redrawn wherever they draw. The equal last run
+    // keeps its pixels only under the same clips, so the clips among the changed commands
+    // must be the same ones in the same order (a clip moved by a sprite more or less is).
     SDL_Rect changed{0, 0, 0, 0};
-    for (size_t i = 0; i < ops.size(); ++i) {
-        if (ops[i] == shownOps[i]) {
-            continue;
+    size_t i = first, j = first;
+    const size_t iEnd = ops.size() - fromEnd, jEnd = shownOps.size() - fromEnd;
+    if (ops.size() == shownOps.size()) {
+        // Command for command: only those that differ count.
+        for (; i < iEnd; ++i) {
+            if (ops[i] == shownOps[i]) {
+                continue;
+            }
+            if (ops[i].kind == DrawOp::Kind::Clip || shownOps[i].kind == DrawOp::Kind::Clip) {
+                return whole;
+            }
+            Unite(changed, OpBounds(ops[i]));
+            Unite(changed, OpBounds(shownOps[i]));
         }
-        if (ops[i].kind == DrawOp::Kind::Clip || shownOps[i].kind == DrawOp::Kind::Clip) {
-            return whole;
+        j = jEnd;
+    }
+    while (true) {
+        for (; i < iEnd && ops[i].kind != DrawOp::Kind::Clip; ++i) {
+            Unite(changed, OpBounds(ops[i]));
         }
-        Unite(changed, OpBounds(ops[i]));
-        Unite(changed, OpBounds(shownOps[i]));
+        for (; j < jEnd && shownOps[j].kind != DrawOp::Kind::Clip; ++j) {
+            Unite(changed, OpBounds(shownOps[j]));
+        }
+        if (i == iEnd && j == jEnd) {
+            break;
+        }
+        if (i == iEnd || j == jEnd || !(ops[i] == shownOps[j])) {
+            return whole;  // a clip changed: what it lets through may differ anywhere
+        }
+        ++i;
+        ++j;
     }
     SDL_Rect clipped{0, 0, 0, 0};
     SDL_IntersectRect(&changed, &whole, &clipped);
@@ -665,31 +706,44 @@ SDL_Rect SdlBackend::Impl::ChangedArea() const {
 }
 
 // Draws the commands over `area` only: each clip of the frame is narrowed to it.
-void SdlBackend::Impl::DrawArea(const SDL_Rect& area) {
+void SdlBackend::Impl::DrawArea(const SDL_Rect& area, size_t from, size_t to) {
     const SDL_Rect whole{0, 0, width, height};
     const bool everything = SDL_RectEquals(&area, &whole);
     SDL_RenderSetClipRect(renderer, everything ? nullptr : &area);
-    SDL_SetRenderDrawColor(renderer, clearColor.r, clearColor.g, clearColor.b, 255);
-    if (everything) {
+    if (from > 0) {
+        SDL_RenderCopy(renderer, under, &area, &area);
+    } else if (everything) {
+        SDL_SetRenderDrawColor(renderer, clearColor.r, clearColor.g, clearColor.b, 255);
         SDL_RenderClear(renderer);
     } else {
+        SDL_SetRenderDrawColor(renderer, clearColor.r, clearColor.g, clearColor.b, 255);
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
         SDL_RenderFillRect(renderer, &area);
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     }
     bool clippedAway = false;  // SDL takes an empty clip for none: such commands are skipped
-    for (const DrawOp& op : ops) {
+    const auto setClip = [&](const DrawOp& op) {
+        SDL_Rect clip = area;
+        clippedAway = false;
+        if (op.rect.w > 0) {
+            const SDL_Rect own{static_cast<int>(op.rect.x), static_cast<int>(op.rect.y),
+                               static_cast<int>(op.rect.w), static_cast<int>(op.rect.h)};
+            clippedAway = !SDL_IntersectRect(&own, &area, &clip);
+        }
+        if (!clippedAway) {
+            SDL_RenderSetClipRect(renderer, everything && op.rect.w <= 0 ? nullptr : &clip);
+        }
+    };
+    for (size_t i = from; i-- > 0;) {
+        if (ops[i].kind == DrawOp::Kind::Clip) {
+            setClip(ops[i]);  // the clip the first command drawn here stands under
+            break;
+        }
+    }
+    for (size_t i = from; i < std::min(to, ops.size()); ++i) {
+        const DrawOp& op = ops[i];
         if (op.kind == DrawOp::Kind::Clip) {
-            SDL_Rect clip = area;
-            clippedAway = false;
-            if (op.rect.w > 0) {
-                const SDL_Rect own{static_cast<int>(op.rect.x), static_cast<int>(op.rect.y),
-                                   static_cast<int>(op.rect.w), static_cast<int>(op.rect.h)};
-                clippedAway = !SDL_IntersectRect(&own, &area, &clip);
-            }
-            if (!clippedAway) {
-                SDL_RenderSetClipRect(renderer, everything && op.rect.w <= 0 ? nullptr : &clip);
-            }
+            setClip(op);
             continue;
         }
         if (clippedAway) {
@@ -704,6 +758,51 @@ void SdlBackend::Impl::DrawArea(const SDL_Rect& area) {
         Execute(op);
     }
     SDL_RenderSetClipRect(renderer, nullptr);
+}
+
+namespace {
+// Frames a run of first commands must stay the same before it is drawn into a layer of its
+// own, and the fewest commands worth one.
+constexpr int SteadyFramesForUnder = 4;
+constexpr size_t FewestUnderOps = 8;
+}  // namespace
+
+bool SdlBackend::Impl::UpdateUnder() {
+    if (!underOps.empty() &&
+        (underOps.size() > ops.size() || !SameColor(underClear, clearColor) ||
+         !std::equal(underOps.begin(), underOps.end(), ops.begin()))) {
+        underOps.clear();
+    }
+    size_t equalRun = 0;
+    if (frameValid && SameColor(clearColor, shownClear)) {
+        const size_t shorter = std::min(ops.size(), shownOps.size());
+        while (equalRun < shorter && ops[equalRun] == shownOps[equalRun]) {
+            ++equalRun;
+        }
+    }
+    steadyOps = steadyFrames == 0 ? equalRun : std::min(steadyOps, equalRun);
+    steadyFrames = equalRun >= FewestUnderOps ? steadyFrames + 1 : 0;
+    if (steadyFrames >= SteadyFramesForUnder && steadyOps > underOps.size() + FewestUnderOps) {
+        if (!under) {
+            under =
+                SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+            if (!under) {
+                return false;
+            }
+            SDL_SetTextureBlendMode(under, SDL_BLENDMODE_NONE);
+            SDL_SetTextureScaleMode(under, SDL_ScaleModeNearest);
+        }
+        // Drawn by the same commands over the same background as the picture, so a copy of
+        // it is, pixel for pixel, what drawing them there would give.
+        if (SDL_SetRenderTarget(renderer, under) == 0) {
+            DrawArea(SDL_Rect{0, 0, width, height}, 0, steadyOps);
+            underOps.assign(ops.begin(), ops.begin() + static_cast<std::ptrdiff_t>(steadyOps));
+            underClear = clearColor;
+        }
+        steadyFrames = 0;
+        SDL_SetRenderTarget(renderer, frame);
+    }
+    return !underOps.empty();
 }
 
 // The picture is kept in a texture of its own: a frame redraws only the area that changed
@@ -721,6 +820,12 @@ void SdlBackend::Impl::DrawFrame() {
         if (frame) {
             SDL_SetTextureBlendMode(frame, SDL_BLENDMODE_NONE);
         }
+        if (under) {
+            SDL_DestroyTexture(under);
+            under = nullptr;
+        }
+        underOps.clear();
+        steadyFrames = 0;
     }
     if (!framesSupported || !frame || SDL_SetRenderTarget(renderer, frame) != 0) {
         if (framesSupported) {
@@ -728,15 +833,24 @@ void SdlBackend::Impl::DrawFrame() {
             framesSupported = false;
         }
         DrawArea(SDL_Rect{0, 0, width, height});
+        windowHoldsFrame = false;
+        redrawnShare = 1;
         return;
     }
     const SDL_Rect changed = ChangedArea();
+    redrawnShare = static_cast<double>(changed.w) * changed.h / (static_cast<double>(width) * height);
+    const bool fromUnder = UpdateUnder();
     if (changed.w > 0 && changed.h > 0) {
-        DrawArea(changed);
+        DrawArea(changed, fromUnder ? underOps.size() : 0);
     }
     frameValid = true;
     SDL_SetRenderTarget(renderer, nullptr);
-    SDL_RenderCopy(renderer, frame, nullptr, nullptr);
+    if (!windowKeeps || !windowHoldsFrame) {
+        SDL_RenderCopy(renderer, frame, nullptr, nullptr);
+        windowHoldsFrame = windowKeeps;
+    } else if (changed.w > 0 && changed.h > 0) {
+        SDL_RenderCopy(renderer, frame, &changed, &changed);
+    }
 }
 
 void SdlBackend::Render(Engine& /*engine*/) {
@@ -759,6 +873,9 @@ void SdlBackend::Render(Engine& /*engine*/) {
                           !SameColor(impl->clearColor, impl->shownClear) || impl->ops != impl->shownOps;
     if (!impl->drewLastFrame) {
         return;
+    }
+    if (impl->mustDraw) {
+        impl->windowHoldsFrame = false;  // the window may have lost its pixels or changed size
     }
     impl->DrawFrame();
     if (!impl->screenshotPath.empty()) {
@@ -793,6 +910,10 @@ bool SdlBackend::DrewLastFrame() const {
 
 int64_t SdlBackend::FramesDrawn() const {
     return impl->framesDrawn;
+}
+
+double SdlBackend::RedrawnShare() const {
+    return impl->redrawnShare;
 }
 
 double SdlBackend::RefreshSeconds() const {

@@ -78,6 +78,8 @@ public:
     // screen is not drawn again.
     bool DrewLastFrame() const;
     int64_t FramesDrawn() const;
+    // The share of the window's pixels the last drawn frame redrew (1: the whole picture).
+    double RedrawnShare() const;
     // Seconds between two refreshes of the window's display (1/60 when it cannot tell).
     double RefreshSeconds() const;
 

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -84,6 +85,7 @@ struct SdlBackend::Impl {
     bool mustDraw = true;  // the window's contents were lost or changed size
     bool drewLastFrame = false;
     int64_t framesDrawn = 0;
+    double redrawnShare = 0;  // of the last frame drawn
 
     // The picture as last drawn, kept in a texture: the next frame redraws what changed.
     SDL_Texture* frame = nullptr;
@@ -91,6 +93,20 @@ struct SdlBackend::Impl {
     int frameHeight = 0;
     bool frameValid = false;
     bool framesSupported = false;
+    // Whether the window keeps its pixels from one frame to the next (the offscreen driver's
+    // buffer, which a swap leaves as it is), and whether it holds the picture of `frame` as of
+    // the last frame drawn: then only the changed area is copied over, not the whole picture.
+    bool windowKeeps = false;
+    bool windowHoldsFrame = false;
+    // The layers under everything that moves (the background, the board's frame and cells,
+    // the panels): the first commands of the frame, once they have stayed the same for a few
+    // frames, are drawn whole into `under`, so a redrawn area starts from a copy of them
+    // instead of drawing them again. `underOps` are the commands it holds, none when unusable.
+    SDL_Texture* under = nullptr;
+    std::vector<DrawOp> underOps;
+    SDL_Color underClear{};
+    size_t steadyOps = 0;  // the shortest equal first run over the last `steadyFrames` frames
+    int steadyFrames = 0;
     // On a window that is never shown (SDL's offscreen driver) a GL swap hands nothing to the
     // driver, so each frame's commands would pile up; these hand them over and wait for them.
     void (*flushFrame)() = nullptr;
@@ -129,7 +145,12 @@ struct SdlBackend::Impl {
     // SdlBackend.cpp
     void DrawFrame();
     SDL_Rect ChangedArea() const;
-    void DrawArea(const SDL_Rect& area);
+    // Draws the commands from `from` up to `to` over `area` only: over a copy of `under` when
+    // `from` is past the commands it holds, else over the background colour.
+    void DrawArea(const SDL_Rect& area, size_t from = 0, size_t to = SIZE_MAX);
+    // Keeps `under` true to this frame's first commands, and makes it anew once a longer run
+    // of them has rested. False when there is none to draw from.
+    bool UpdateUnder();
     float ToSdlY(float y) const { return static_cast<float>(height) - y; }
 };
 
