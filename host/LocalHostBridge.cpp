@@ -16,6 +16,7 @@
 #include "engine/FileSystemCalls.h"
 #include "engine/Log.h"
 #include "engine/UnicodeText.h"
+#include "engine/UniqueId.h"
 #include "engine/Translation.h"
 #include "host/CatalogRules.h"
 #include "host/LocalHost_local.h"
@@ -238,6 +239,13 @@ LocalHostBridge::Core::DeviceRecord LocalHostBridge::Core::ReadDevice() const {
             throw std::runtime_error("bad \"accountId\"");
         }
         record.signedOut = JsonNode::Boolean(JsonNode::Member(&value, "signedOut"));
+        if (const JsonValue* device = JsonNode::Member(&value, "deviceId")) {
+            const std::optional<std::string> deviceId = JsonNode::Text(device);
+            if (!deviceId || !IsHex32(*deviceId)) {
+                throw std::runtime_error("bad \"deviceId\"");
+            }
+            record.deviceId = *deviceId;
+        }
     } catch (const std::exception& e) {
         // Only this device's sign-in is lost; the account itself lives on the server.
         Lumo::Log::Warning("[OstrelHost] device sign-in record " + file.string() + " is unreadable (" +
@@ -247,11 +255,36 @@ LocalHostBridge::Core::DeviceRecord LocalHostBridge::Core::ReadDevice() const {
     return record;
 }
 
-void LocalHostBridge::Core::WriteDevice(const DeviceRecord& record) const {
+void LocalHostBridge::Core::WriteDevice(const std::string& accountId, bool signedOut) const {
     JsonValue value = JsonValue::object();
-    value["accountId"] = record.accountId;
-    value["signedOut"] = record.signedOut;
+    value["accountId"] = accountId;
+    value["signedOut"] = signedOut;
+    {
+        const std::lock_guard guard(lock);
+        if (!deviceId.empty()) {
+            value["deviceId"] = deviceId;
+        }
+    }
     WriteFileAtomically(deviceDirectory / DeviceFileName, JsonNode::Write(value));
+}
+
+void LocalHostBridge::Core::KnowDevice(DeviceRecord& record) {
+    const bool made = record.deviceId.empty();
+    if (made) {
+        // Made by the host, never taken from the game: the server trusts it as far as it trusts
+        // this device's record of who is signed in.
+        record.deviceId = Lumo::UniqueId::Hex32();
+    }
+    {
+        const std::lock_guard guard(lock);
+        deviceId = record.deviceId;
+    }
+    if (made) {
+        // Saved before any purchase carries it: a purchase under an id the device forgets could
+        // never be refunded by its sweep.
+        WriteDevice(record.accountId, record.signedOut);
+        Lumo::Log::Info("[OstrelHost] this device is " + record.deviceId + " on the server");
+    }
 }
 
 // ---- sign-in and consent (worker) ---------------------------------------------------------
@@ -271,7 +304,8 @@ void SignInFailed(LocalHostBridge::Core& c, const std::string& reason, bool stor
 void LocalHostBridge::Core::Bootstrap() {
     Emit(Events::BootstrapProgress, JsonValue::object({{Members::Stage, OstrelSDK::SdkStates::SigningIn}}));
     const int64_t now = NowMs();
-    const DeviceRecord device = ReadDevice();
+    DeviceRecord device = ReadDevice();
+    KnowDevice(device);
     std::optional<ServerStore::Account> chosen;
     if (!device.accountId.empty()) {
         chosen = store->FindAccount(device.accountId);
@@ -310,7 +344,7 @@ void LocalHostBridge::Core::SignInTo(const ServerStore::Account& chosen) {
     const int64_t now = NowMs();
     const DeviceRecord device = ReadDevice();
     if (device.accountId != chosen.id || device.signedOut) {
-        WriteDevice(DeviceRecord{chosen.id, false});
+        WriteDevice(chosen.id, false);
     }
     store->SignIn(chosen.id, now);
     {
@@ -369,7 +403,7 @@ void LocalHostBridge::Core::SwitchNow(const ServerStore::Account& chosen) {
     }
     if (current && options.restartApplication) {
         // The game has the old account bound: it starts afresh as the new one.
-        WriteDevice(DeviceRecord{chosen.id, false});
+        WriteDevice(chosen.id, false);
         {
             const std::lock_guard guard(lock);
             signedIn = false;
@@ -686,7 +720,7 @@ bool LocalHostBridge::signOut() {
         core->openPurchase.reset();
     }
     try {
-        core->WriteDevice(Core::DeviceRecord{"", true});
+        core->WriteDevice("", true);
     } catch (const std::exception& e) {
         Lumo::Log::Error(std::string("[OstrelHost] sign-out not saved: ") + e.what());
         const std::lock_guard guard(core->lock);

@@ -66,6 +66,7 @@ JsonValue LocalHostBridge::Core::GiftPayload(const ServerStore::Grant& grant) co
 bool LocalHostBridge::startConsumablePurchase(const std::string& productId,
                                               const std::string& clientPurchaseId) {
     std::string accountId;
+    std::string deviceId;
     {
         const std::lock_guard guard(core->lock);
         if (!core->initialized || core->destroyed || !core->signedIn || !core->account ||
@@ -73,6 +74,7 @@ bool LocalHostBridge::startConsumablePurchase(const std::string& productId,
             return false;
         }
         accountId = core->account->id;
+        deviceId = core->deviceId;
     }
     if (!IsHex32(clientPurchaseId)) {
         return false;
@@ -117,9 +119,9 @@ bool LocalHostBridge::startConsumablePurchase(const std::string& productId,
                                                                {Members::BillingResponseCode, code},
                                                                {Members::Message, message}}));
     };
-    core->Request("purchase start", [accountId, productId, clientPurchaseId, failed](Core& c) {
+    core->Request("purchase start", [accountId, deviceId, productId, clientPurchaseId, failed](Core& c) {
         try {
-            c.store->OpenPurchase(accountId, productId, clientPurchaseId, NowMs());
+            c.store->OpenPurchase(accountId, productId, clientPurchaseId, deviceId, NowMs());
         } catch (const StoreRefusal& e) {
             failed(c, OstrelSDK::BillingResponseCodes::ItemUnavailable, e.what());
             return;
@@ -303,8 +305,14 @@ void LocalHostBridge::Core::RefundLapsed() {
         Lumo::Log::Warning("[OstrelHost] refunds wait for the next start: the device's copy is not JSON");
         return;
     }
+    std::string device;
+    {
+        const std::lock_guard guard(lock);
+        device = deviceId;
+    }
     try {
-        const int64_t refunded = store->RefundLapsed(current->id, NowMs(), config.refundWindowMs, credited);
+        const int64_t refunded =
+            store->RefundLapsed(current->id, device, NowMs(), config.refundWindowMs, credited);
         if (refunded > 0) {
             Lumo::Log::Info("[OstrelHost] " + std::to_string(refunded) +
                             " unacknowledged purchase(s) refunded: no device credited them");

@@ -60,6 +60,8 @@ struct LocalHostBridge::Core : std::enable_shared_from_this<Core> {
     bool consentPending = false;
     std::optional<std::string> openPurchase;
     std::string openProduct;
+    // This device's id on the server (in the device record), known from the first sign-in on.
+    std::string deviceId;
     bool uploadScheduled = false;
     bool restoreWatch = false;
     std::string cachedRemote = "{}";
@@ -130,8 +132,9 @@ struct LocalHostBridge::Core : std::enable_shared_from_this<Core> {
     int64_t KnownRevision(const std::string& accountId);
     void RememberRevision(const std::string& accountId, int64_t revision);
     void WatchForRestore();
-    // Refunds the signed-in account's lapsed purchases that no device credited: the game's own
-    // snapshot gives this device's ledger. Nothing is refunded when it cannot be read.
+    // Refunds the signed-in account's lapsed purchases that this device started and no device
+    // credited: the game's own snapshot gives this device's ledger. Nothing is refunded when it
+    // cannot be read.
     void RefundLapsed();
     // Calls the game's provider; false (logged) when it fails, times out or the host stops.
     bool CallProvider(const char* what, const std::function<void(OstrelSDK::LumoSnapshotProvider&)>& call);
@@ -140,9 +143,13 @@ struct LocalHostBridge::Core : std::enable_shared_from_this<Core> {
     struct DeviceRecord {
         std::string accountId;
         bool signedOut = false;
+        std::string deviceId;  // empty: none yet (a record of an older host, or no record)
     };
     DeviceRecord ReadDevice() const;
-    void WriteDevice(const DeviceRecord& record) const;
+    // Writes the record, with this device's id once it is known.
+    void WriteDevice(const std::string& accountId, bool signedOut) const;
+    // Learns this device's id from its record, making (and saving) one the first time.
+    void KnowDevice(DeviceRecord& record);
 };
 
 }  // namespace OstrelHost

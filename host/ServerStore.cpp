@@ -157,6 +157,7 @@ ServerStore::Purchase ReadPurchase(const SqliteStatement& s) {
     p.transactionKey = s.OptionalText(6);
     p.createdAt = s.Int(7);
     p.updatedAt = s.Int(8);
+    p.deviceId = s.OptionalText(9);
     return p;
 }
 
@@ -294,7 +295,21 @@ void ServerStore::Migrate() {
         RefoldGiftCodes();
         version = 3;
     }
-    db->Execute("PRAGMA user_version=3");
+    if (version == 3) {
+        // Step 4: the device that started a purchase, the only one that can have credited it.
+        // Purchases made before stay without one and under the account-wide refund rule.
+        bool present = false;
+        {
+            SqliteStatement column =
+                db->Prepare("SELECT 1 FROM pragma_table_info('purchases') WHERE name = 'device_id'");
+            present = column.Step();
+        }
+        if (!present) {
+            db->Execute("ALTER TABLE purchases ADD COLUMN device_id TEXT");
+        }
+        version = 4;
+    }
+    db->Execute("PRAGMA user_version=4");
     transaction.Commit();
 }
 
@@ -530,7 +545,8 @@ ServerStore::CatalogRevision ServerStore::SetCatalog(const std::string& document
 // ---- purchases --------------------------------------------------------------------------
 
 ServerStore::Purchase ServerStore::OpenPurchase(const std::string& accountId, const std::string& productId,
-                                                const std::string& clientPurchaseId, int64_t now) {
+                                                const std::string& clientPurchaseId,
+                                                const std::string& deviceId, int64_t now) {
     const std::lock_guard guard(lock);
     Step("purchase:start");
     SqliteTransaction transaction(*db);
@@ -558,17 +574,26 @@ ServerStore::Purchase ServerStore::OpenPurchase(const std::string& accountId, co
     if (seen->Step()) {
         throw StoreRefusal("client purchase id used before");
     }
-    Purchase p{clientPurchaseId, accountId,    productId, found->coins, found->usdPriceCents,
-               "open",           std::nullopt, now,       now};
+    Purchase p{clientPurchaseId,
+               accountId,
+               productId,
+               found->coins,
+               found->usdPriceCents,
+               "open",
+               std::nullopt,
+               now,
+               now,
+               deviceId.empty() ? std::nullopt : std::optional<std::string>(deviceId)};
     db->Cached(
           "INSERT INTO purchases(client_purchase_id, account_id, product_id, coins, price_cents, state, "
-          "created_at, updated_at) VALUES(?1, ?2, ?3, ?4, ?5, 'open', ?6, ?6)")
+          "created_at, updated_at, device_id) VALUES(?1, ?2, ?3, ?4, ?5, 'open', ?6, ?6, nullif(?7, ''))")
         ->Bind(1, clientPurchaseId)
         .Bind(2, accountId)
         .Bind(3, productId)
         .Bind(4, p.coins)
         .Bind(5, p.priceCents)
         .Bind(6, now)
+        .Bind(7, deviceId)
         .Run();
     transaction.Commit();
     return p;
@@ -599,7 +624,7 @@ ServerStore::Grant ServerStore::VerifyPurchase(const std::string& clientPurchase
     Step("grant:begun");
     auto find = db->Cached(
         "SELECT client_purchase_id, account_id, product_id, coins, price_cents, state, transaction_key, "
-        "created_at, updated_at FROM purchases WHERE client_purchase_id = ?1");
+        "created_at, updated_at, device_id FROM purchases WHERE client_purchase_id = ?1");
     find->Bind(1, clientPurchaseId);
     if (!find->Step()) {
         throw StoreRefusal("unknown purchase " + clientPurchaseId);
@@ -698,22 +723,26 @@ std::optional<ServerStore::Grant> ServerStore::FinishGrant(const std::string& tr
     return grant;
 }
 
-int64_t ServerStore::RefundLapsed(const std::string& accountId, int64_t now, int64_t refundWindowMs,
-                                  const std::set<std::string>& creditedOnDevice) {
+int64_t ServerStore::RefundLapsed(const std::string& accountId, const std::string& deviceId, int64_t now,
+                                  int64_t refundWindowMs, const std::set<std::string>& creditedOnDevice) {
     const std::lock_guard guard(lock);
     SqliteTransaction transaction(*db);
-    std::vector<std::string> lapsed;
+    std::vector<std::pair<std::string, bool>> lapsed;  // key, this device's to refund
     {
+        // Another device's purchase may sit credited in that device's ledger alone, killed before
+        // its finish or any upload: only its own device can say it was not credited.
         auto s = db->Cached(
-            "SELECT transaction_key FROM grants WHERE account_id = ?1 AND source = 'purchase' AND "
-            "state = 'verified' AND created_at < ?2 ORDER BY created_at, transaction_key");
-        s->Bind(1, accountId).Bind(2, now - refundWindowMs);
+            "SELECT g.transaction_key, p.device_id IS NULL OR p.device_id = ?3 FROM grants g LEFT JOIN "
+            "purchases p ON p.transaction_key = g.transaction_key WHERE g.account_id = ?1 AND g.source = "
+            "'purchase' AND g.state = 'verified' AND g.created_at < ?2 ORDER BY g.created_at, "
+            "g.transaction_key");
+        s->Bind(1, accountId).Bind(2, now - refundWindowMs).Bind(3, deviceId);
         while (s->Step()) {
-            lapsed.push_back(s->Text(0));
+            lapsed.emplace_back(s->Text(0), s->Int(1) != 0);
         }
     }
     int64_t refunded = 0;
-    for (const std::string& key : lapsed) {
+    for (const auto& [key, refundable] : lapsed) {
         // A device that credited the grant put its key in its ledger ("processed"): the device
         // signed in says so itself, and every grant uploads, so the cloud copies speak for the
         // others. Such a grant is finished, whatever became of its finish.
@@ -725,6 +754,9 @@ int64_t ServerStore::RefundLapsed(const std::string& accountId, int64_t now, int
             inCloud->Bind(1, accountId).Bind(2, key);
             credited = inCloud->Step();
             inCloud->Reset();
+        }
+        if (!credited && !refundable) {
+            continue;  // still due, to the device that holds its order record
         }
         const char* state = credited ? "finished" : "refunded";
         db->Cached("UPDATE purchases SET state = ?2, updated_at = ?3 WHERE transaction_key = ?1")
@@ -813,7 +845,7 @@ std::vector<ServerStore::Purchase> ServerStore::Purchases() {
     const std::lock_guard guard(lock);
     auto s = db->Cached(
         "SELECT client_purchase_id, account_id, product_id, coins, price_cents, state, transaction_key, "
-        "created_at, updated_at FROM purchases ORDER BY created_at, client_purchase_id");
+        "created_at, updated_at, device_id FROM purchases ORDER BY created_at, client_purchase_id");
     std::vector<Purchase> out;
     while (s->Step()) {
         out.push_back(ReadPurchase(*s));

@@ -35,7 +35,7 @@ public:
 // transaction; any thread may call (calls are serialised).
 class ServerStore {
 public:
-    static constexpr int SchemaVersion = 3;
+    static constexpr int SchemaVersion = 4;
     // The most coins one grant (a gift code, a catalog pack) may give. A million a grant keeps a
     // balance inside 32 bits for more than two thousand of the largest grants in a row, years of
     // play; the tool refuses more, and the server never hands out a grant above it.
@@ -117,10 +117,14 @@ public:
         std::optional<std::string> transactionKey;
         int64_t createdAt = 0;
         int64_t updatedAt = 0;
+        // The device that started it: the one holding its order record, so the only one that can
+        // have credited it. None for purchases of an older server.
+        std::optional<std::string> deviceId;
     };
     // Refuses (StoreRefusal) an unknown account or product, or a client purchase id seen before.
+    // `deviceId` names the device starting it (empty: none known).
     Purchase OpenPurchase(const std::string& accountId, const std::string& productId,
-                          const std::string& clientPurchaseId, int64_t now);
+                          const std::string& clientPurchaseId, const std::string& deviceId, int64_t now);
     // Ends an open purchase without a grant: "pending", "canceled", "declined".
     void SettlePurchase(const std::string& clientPurchaseId, const std::string& state, int64_t now);
     // Verifies an open or pending purchase: records a grant under a new key.
@@ -130,14 +134,16 @@ public:
     // Verified grants (purchases and gifts) not yet finished with true, oldest first; each counts
     // as delivered. Nothing is refunded here: only the device can say what it credited.
     std::vector<Grant> TakeRedeliveries(const std::string& accountId);
-    // Refunds the account's verified purchase grants left unacknowledged longer than
-    // `refundWindowMs` that no device credited; how many. `creditedOnDevice` is the ledger of the
-    // device now signed in; a key there or in the ledger of any cloud copy of the account was
-    // credited: that grant is finished instead, never refunded.
-    int64_t RefundLapsed(const std::string& accountId, int64_t now, int64_t refundWindowMs,
-                         const std::set<std::string>& creditedOnDevice);
+    // Settles the account's verified purchase grants left unacknowledged longer than
+    // `refundWindowMs`, as device `deviceId` signs in; how many it refunded. `creditedOnDevice` is
+    // that device's ledger; a key there or in the ledger of any cloud copy of the account was
+    // credited: that grant is finished, never refunded. Only the device that started a purchase
+    // holds its order record, so only its sweep may refund it; another device's leaves it due.
+    // A purchase with no device (an older server's) is refunded by any device's sweep.
+    int64_t RefundLapsed(const std::string& accountId, const std::string& deviceId, int64_t now,
+                         int64_t refundWindowMs, const std::set<std::string>& creditedOnDevice);
     // Verified purchase grants of any account older than the window (the tool's list; it refunds
-    // nothing, as it cannot ask the devices).
+    // nothing, as it cannot ask the devices), whichever device started them.
     std::vector<Grant> LapsedPurchases(int64_t now, int64_t refundWindowMs);
     // Marks a grant refunded (tool). Refuses a finished grant.
     Grant Refund(const std::string& transactionKey, int64_t now);

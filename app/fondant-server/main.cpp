@@ -276,8 +276,9 @@ int Catalog(ServerStore& store, const std::vector<std::string>& args) {
 
 int Purchases(ServerStore& store, const std::vector<std::string>& args) {
     if (args.size() == 1 && args[0] == "list") {
-        // Only the player's device knows whether it credited a purchase it never finished, so the
-        // list refunds nothing: it marks what the device's next start refunds unless it credited it.
+        // Only the device that bought a purchase knows whether it credited it without finishing it,
+        // so the list refunds nothing: it marks what that device's next start refunds unless it
+        // credited it.
         std::set<std::string> lapsed;
         for (const auto& grant : store.LapsedPurchases(NowMs(), RefundWindowMs())) {
             lapsed.insert(grant.transactionKey);
@@ -285,7 +286,7 @@ int Purchases(ServerStore& store, const std::vector<std::string>& args) {
         if (!lapsed.empty()) {
             std::cout << lapsed.size()
                       << " unacknowledged purchase(s) past the refund window (lapsed): refunded at the "
-                         "player's next start unless a device credited them\n";
+                         "next start of the device that bought them unless a device credited them\n";
         }
         std::cout << "client purchase id                account   product               coins  state      "
                      "transaction key                       updated\n";

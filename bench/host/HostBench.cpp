@@ -133,7 +133,7 @@ void BM_GrantCommitVersusBareFsync(benchmark::State& state) {
     int64_t n = 0;
     for (auto _ : state) {
         const std::string id = PurchaseId(++n);
-        store.OpenPurchase(account.id, "fondant.coins.100", id, n);
+        store.OpenPurchase(account.id, "fondant.coins.100", id, std::string(32, 'd'), n);
         const auto t0 = Clock::now();
         const auto grant = store.VerifyPurchase(id, n);
         const auto t1 = Clock::now();

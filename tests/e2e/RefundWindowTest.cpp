@@ -1,6 +1,6 @@
 // The refund window never takes back coins a device credited: a purchase counted on the device,
 // then killed before its finish or any upload reached the server, is finished at the next start
-// even though the window has long passed.
+// even though the window has long passed, whichever of the player's devices starts first.
 #include "ProcessFixture.h"
 #include "host/ServerStore.h"
 
@@ -50,6 +50,66 @@ TEST_F(RefundWindowTest, ACreditTheServerNeverHeardOfIsFinishedNotRefunded) {
         EXPECT_EQ(store.FindGrant(key)->state, "finished") << "killed " << frames << " frames after the toast";
         EXPECT_TRUE(Books(device, {}, player)) << "killed " << frames << " frames after the toast";
     }
+}
+
+// The credit sits in device A's ledger alone when device B of the same player signs in past the
+// window: B cannot know, since it holds no order record for the purchase, so B's start leaves it
+// due. A's next start finishes it, and both devices end with the coins counted once.
+TEST_F(RefundWindowTest, AnotherDeviceStartingFirstRefundsNothingItCannotHaveCredited) {
+    const std::string player = "refund-two";
+    const std::filesystem::path a = Device("A");
+    const std::filesystem::path b = Device("B");
+    Settle(a, "", player);  // a cloud copy from before the purchase, for B to restore
+    {
+        auto game = StartGame(a, NothingReachesTheServer, {}, player);
+        for (const char* line :
+             {"wait-scene HomeScene", "press Coin shop", "press $0.99", "wait-text Payment successful"}) {
+            ASSERT_EQ(game->Run(line), std::string("ok ") + line) << Transcript(*game);
+        }
+        game->Kill();
+    }
+    const std::string account = Account(player);
+    std::string key;
+    {
+        OstrelHost::ServerStore store(server);
+        for (const auto& grant : store.Grants()) {
+            if (grant.accountId == account) {
+                key = grant.transactionKey;
+            }
+        }
+        ASSERT_FALSE(key.empty());
+        for (const auto& copy : store.Snapshots(account)) {
+            ASSERT_EQ(copy.snapshot.find(key), std::string::npos) << "no cloud copy knows of the credit";
+        }
+        ASSERT_EQ(ReadProgress(a, account).ledger.count(key), 1u) << "A counted it";
+    }
+
+    Settle(b, RefundAtOnce, player);
+    {
+        OstrelHost::ServerStore store(server);
+        const auto grant = store.FindGrant(key);
+        EXPECT_EQ(grant->state, "verified") << "B's start refunded A's credit";
+        EXPECT_EQ(grant->localHandled, false) << "delivered to B, which could not credit it";
+        EXPECT_EQ(ReadProgress(b, account).ledger.count(key), 0u);
+    }
+    // The tool marks it, and leaves it to A.
+    ::setenv("OSTREL_HOST_CONFIG", RefundAtOnce, 1);
+    const ToolResult list = Server({"purchases", "list"});
+    ::unsetenv("OSTREL_HOST_CONFIG");
+    EXPECT_NE(list.output.find("lapsed"), std::string::npos) << list.output;
+
+    Settle(a, RefundAtOnce, player);
+    Settle(b, RefundAtOnce, player);  // takes in A's copy
+    OstrelHost::ServerStore store(server);
+    EXPECT_EQ(store.FindGrant(key)->state, "finished");
+    for (const auto& purchase : store.Purchases()) {
+        EXPECT_EQ(purchase.state, "finished");
+    }
+    EXPECT_TRUE(Books(a, {}, player));
+    EXPECT_TRUE(Books(b, {}, player));
+    EXPECT_TRUE(CloudBooksAgree(server, account, {}));
+    EXPECT_EQ(ReadProgress(a, account).coins, 600);
+    EXPECT_EQ(ReadProgress(b, account).coins, 600);
 }
 
 }  // namespace

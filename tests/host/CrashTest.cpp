@@ -53,7 +53,7 @@ protected:
     void SetUp() override {
         ServerStore store(dir.path);
         accountId = store.CreateAccount("Crash", T0).id;
-        store.OpenPurchase(accountId, "fondant.coins.100", Purchase, T0);
+        store.OpenPurchase(accountId, "fondant.coins.100", Purchase, std::string(32, 'd'), T0);
         store.AddCode({"ONCE", 40, 1, std::nullopt, std::nullopt, std::nullopt, false, 0}, T0);
     }
 };

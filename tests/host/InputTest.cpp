@@ -174,9 +174,9 @@ TEST(ServerToolTest, TheListMarksWhatTheWindowLetsLapseAndRefundsNothing) {
     {
         OstrelHost::ServerStore store(dir.path);
         const auto account = store.CreateAccount("Late", 0);
-        store.OpenPurchase(account.id, "fondant.coins.100", std::string(32, 'a'), 0);
+        store.OpenPurchase(account.id, "fondant.coins.100", std::string(32, 'a'), std::string(32, 'd'), 0);
         store.VerifyPurchase(std::string(32, 'a'), 0);
-        store.OpenPurchase(account.id, "fondant.coins.100", std::string(32, 'b'), 0);
+        store.OpenPurchase(account.id, "fondant.coins.100", std::string(32, 'b'), std::string(32, 'd'), 0);
         store.SettlePurchase(std::string(32, 'b'), "pending", 0);
     }
     setenv("OSTREL_HOST_CONFIG", R"({"refundWindowMs":1000})", 1);

@@ -2,6 +2,9 @@
 // credited it, and the device signed in speaks for itself through its own snapshot.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "HostFixture.h"
 
 using OstrelSDK::OstrelSdkLumo;
@@ -68,3 +71,49 @@ INSTANTIATE_TEST_SUITE_P(
         RefundCase{"DeviceCannotSay", "{}", "verified", true},
         RefundCase{"NoLedger", R"({"played":true})", "verified", true}),
     [](const ::testing::TestParamInfo<RefundCase>& info) { return std::string(info.param.name); });
+
+// Which device bought a purchase decides whose start may refund it, so the id the host gives its
+// device must outlive restarts and sign-outs; a record of an older host keeps its account.
+TEST_F(HostTest, PurchasesCarryTheDevicesOneLastingId) {
+    const std::filesystem::path record = device.path / "device" / OstrelHost::LocalHostBridge::DeviceFileName;
+    const auto recorded = [&record] {
+        std::ifstream in(record);
+        std::ostringstream text;
+        text << in.rdbuf();
+        const OstrelSDK::JsonValue value = OstrelSDK::JsonNode::ParseStrict(text.str());
+        return OstrelSDK::JsonNode::Text(OstrelSDK::JsonNode::Member(&value, "deviceId")).value_or("");
+    };
+    const auto buy = [this](const std::string& id) {
+        setenv(OstrelHost::LocalHostBridge::PaymentVariable, "buy", 1);
+        const size_t before = Count("PurchaseVerified");
+        EXPECT_TRUE(OstrelSdkLumo::StartConsumablePurchase(Product, id));
+        EXPECT_TRUE(PumpUntilEvent("PurchaseVerified", before + 1));
+        for (const auto& purchase : Host()->Store()->Purchases()) {
+            if (purchase.clientPurchaseId == id) {
+                return purchase.deviceId.value_or("");
+            }
+        }
+        return std::string();
+    };
+    StartReady();
+    const std::string account = OstrelSdkLumo::GetUserId();
+    const std::string first = buy(PurchaseId);
+    EXPECT_EQ(first.size(), 32u);
+    EXPECT_EQ(recorded(), first);
+
+    ColdRestart();
+    StartReady();
+    EXPECT_EQ(buy(std::string(32, 'b')), first) << "a restart keeps the id";
+
+    // As an older host left it: no id. The account stays; an id is made and kept from then on.
+    std::ofstream(record, std::ios::trunc) << R"({"accountId":")" + account + R"(","signedOut":false})";
+    ColdRestart();
+    StartReady();
+    EXPECT_EQ(OstrelSdkLumo::GetUserId(), account);
+    const std::string made = buy(std::string(32, 'c'));
+    EXPECT_EQ(made.size(), 32u);
+    EXPECT_EQ(recorded(), made);
+    Settle();
+    ASSERT_TRUE(OstrelSdkLumo::SignOut());
+    EXPECT_EQ(recorded(), made) << "a sign-out keeps the id";
+}

@@ -20,6 +20,8 @@ namespace {
 
 constexpr int64_t Day = 24LL * 60 * 60 * 1000;
 constexpr int64_t T0 = 1'800'000'000'000;
+const std::string ThisDevice(32, '1');
+const std::string OtherDevice(32, '2');
 
 std::string ReadAll(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -117,9 +119,10 @@ TEST_F(StoreTest, CatalogStartsWithEveryIconAndRefusesWhatTheGameWouldRefuse) {
 TEST_F(StoreTest, GrantsAreRedeliveredUntilFinishedAndRefundedAfterTheWindow) {
     const std::string a = std::string(32, 'a');
     const std::string b = std::string(32, 'b');
-    store->OpenPurchase(account.id, "fondant.coins.100", a, T0);
-    EXPECT_THROW(store->OpenPurchase(account.id, "fondant.coins.100", a, T0), StoreRefusal) << "id reused";
-    EXPECT_THROW(store->OpenPurchase(account.id, "nope", b, T0), StoreRefusal);
+    store->OpenPurchase(account.id, "fondant.coins.100", a, ThisDevice, T0);
+    EXPECT_THROW(store->OpenPurchase(account.id, "fondant.coins.100", a, ThisDevice, T0), StoreRefusal)
+        << "id reused";
+    EXPECT_THROW(store->OpenPurchase(account.id, "nope", b, ThisDevice, T0), StoreRefusal);
     const auto grant = store->VerifyPurchase(a, T0);
     EXPECT_EQ(grant.coins, 100);
     EXPECT_THROW(store->VerifyPurchase(a, T0), StoreRefusal) << "verified once";
@@ -129,14 +132,14 @@ TEST_F(StoreTest, GrantsAreRedeliveredUntilFinishedAndRefundedAfterTheWindow) {
     ASSERT_EQ(store->TakeRedeliveries(account.id).size(), 1u);
 
     // A pending one completed from the tool is delivered like any other.
-    store->OpenPurchase(account.id, "fondant.coins.550", b, T0);
+    store->OpenPurchase(account.id, "fondant.coins.550", b, ThisDevice, T0);
     store->SettlePurchase(b, "pending", T0);
     const auto late = store->VerifyPurchase(b, T0 + Day);
     EXPECT_EQ(store->TakeRedeliveries(account.id).size(), 2u);
 
     // Past the window an unacknowledged grant no device credited is refunded and no longer
     // delivered.
-    EXPECT_EQ(store->RefundLapsed(account.id, T0 + 3 * Day + 1, 3 * Day, {}), 1);
+    EXPECT_EQ(store->RefundLapsed(account.id, ThisDevice, T0 + 3 * Day + 1, 3 * Day, {}), 1);
     const auto due = store->TakeRedeliveries(account.id);
     ASSERT_EQ(due.size(), 1u);
     EXPECT_EQ(due[0].transactionKey, late.transactionKey);
@@ -262,7 +265,7 @@ TEST_F(StoreTest, AGrantInTheDeviceOrAnyCloudLedgerIsFinishedNotRefunded) {
     const auto other = store->CreateAccount("Bob", T0);
     std::vector<std::string> keys;
     for (const char id : {'a', 'b', 'c', 'd', 'e'}) {
-        store->OpenPurchase(account.id, "fondant.coins.100", std::string(32, id), T0);
+        store->OpenPurchase(account.id, "fondant.coins.100", std::string(32, id), ThisDevice, T0);
         keys.push_back(store->VerifyPurchase(std::string(32, id), id == 'e' ? T0 + 2 * Day : T0).transactionKey);
     }
     // a: in an older cloud revision only; b: only in another account's copy; c: nowhere; d: only
@@ -272,8 +275,9 @@ TEST_F(StoreTest, AGrantInTheDeviceOrAnyCloudLedgerIsFinishedNotRefunded) {
     store->StoreSnapshot(account.id, "not json", T0);
     store->StoreSnapshot(other.id, R"({"processed":{")" + keys[1] + R"(":"x"}})", T0);
     EXPECT_EQ(store->LapsedPurchases(T0 + 4 * Day, 3 * Day).size(), 4u);
-    EXPECT_EQ(store->RefundLapsed(other.id, T0 + 4 * Day, 3 * Day, {}), 0) << "another account's grants stay";
-    EXPECT_EQ(store->RefundLapsed(account.id, T0 + 4 * Day, 3 * Day, {keys[3]}), 2);
+    EXPECT_EQ(store->RefundLapsed(other.id, ThisDevice, T0 + 4 * Day, 3 * Day, {}), 0)
+        << "another account's grants stay";
+    EXPECT_EQ(store->RefundLapsed(account.id, ThisDevice, T0 + 4 * Day, 3 * Day, {keys[3]}), 2);
     const char* expected[] = {"finished", "refunded", "refunded", "finished", "verified"};
     for (size_t i = 0; i < keys.size(); ++i) {
         EXPECT_EQ(store->FindGrant(keys[i])->state, expected[i]) << "grant " << char('a' + i);
@@ -284,6 +288,74 @@ TEST_F(StoreTest, AGrantInTheDeviceOrAnyCloudLedgerIsFinishedNotRefunded) {
         EXPECT_EQ(purchase.state, expected[i]) << "purchase " << char('a' + i);
     }
     EXPECT_TRUE(store->LapsedPurchases(T0 + 4 * Day, 3 * Day).empty());
+}
+
+// Only the device that started a purchase holds its order record, so only that device can have
+// credited it: a credit it made just before a kill is in its ledger alone. Another device's sweep
+// finishes it when a cloud copy shows the credit and otherwise leaves it due.
+TEST_F(StoreTest, OnlyTheDeviceThatBoughtAPurchaseRefundsIt) {
+    struct Row {
+        char id;
+        const std::string* device;
+        bool inCloud;
+        const char* afterOther;  // once the other device signed in past the window
+        const char* afterOwn;    // once the buying device did too, with nothing in its ledger
+    };
+    const Row rows[] = {
+        {'a', &ThisDevice, false, "verified", "refunded"},
+        {'b', &ThisDevice, true, "finished", "finished"},
+        {'c', &OtherDevice, false, "refunded", "refunded"},
+    };
+    std::vector<std::string> keys;
+    for (const Row& row : rows) {
+        store->OpenPurchase(account.id, "fondant.coins.100", std::string(32, row.id), *row.device, T0);
+        keys.push_back(store->VerifyPurchase(std::string(32, row.id), T0).transactionKey);
+        if (row.inCloud) {
+            store->StoreSnapshot(account.id, R"({"processed":{")" + keys.back() + R"(":"x"}})", T0);
+        }
+    }
+    EXPECT_EQ(store->Purchases().front().deviceId, ThisDevice);
+
+    EXPECT_EQ(store->RefundLapsed(account.id, OtherDevice, T0 + 4 * Day, 3 * Day, {}), 1);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(store->FindGrant(keys[i])->state, rows[i].afterOther) << "grant " << rows[i].id;
+    }
+    const auto due = store->TakeRedeliveries(account.id);
+    ASSERT_EQ(due.size(), 1u) << "still delivered, for its device to credit";
+    EXPECT_EQ(due[0].transactionKey, keys[0]);
+
+    EXPECT_EQ(store->RefundLapsed(account.id, ThisDevice, T0 + 4 * Day, 3 * Day, {}), 1);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(store->FindGrant(keys[i])->state, rows[i].afterOwn) << "grant " << rows[i].id;
+    }
+    for (const auto& purchase : store->Purchases()) {
+        EXPECT_EQ(purchase.state, store->FindGrant(*purchase.transactionKey)->state);
+    }
+}
+
+// A purchase from before devices were recorded keeps the account-wide rule: any device's sweep
+// refunds it when no ledger it can see holds it.
+TEST_F(StoreTest, PurchasesFromBeforeTheDeviceColumnAnyDeviceRefunds) {
+    store->OpenPurchase(account.id, "fondant.coins.100", std::string(32, 'a'), ThisDevice, T0);
+    store->OpenPurchase(account.id, "fondant.coins.100", std::string(32, 'b'), ThisDevice, T0);
+    const std::string kept = store->VerifyPurchase(std::string(32, 'a'), T0).transactionKey;
+    const std::string lapsed = store->VerifyPurchase(std::string(32, 'b'), T0).transactionKey;
+    store.reset();
+    {
+        OstrelHost::SqliteDatabase db(dir.path / ServerStore::DatabaseFileName, false);
+        db.Execute("ALTER TABLE purchases DROP COLUMN device_id");
+        db.Execute("PRAGMA user_version=3");
+    }
+    store = std::make_unique<ServerStore>(dir.path);
+    for (const auto& purchase : store->Purchases()) {
+        EXPECT_FALSE(purchase.deviceId.has_value()) << purchase.clientPurchaseId;
+    }
+    EXPECT_EQ(store->RefundLapsed(account.id, OtherDevice, T0 + 4 * Day, 3 * Day, {kept}), 1);
+    EXPECT_EQ(store->FindGrant(kept)->state, "finished");
+    EXPECT_EQ(store->FindGrant(lapsed)->state, "refunded");
+    // The migrated store records devices again.
+    store->OpenPurchase(account.id, "fondant.coins.100", std::string(32, 'c'), ThisDevice, T0);
+    EXPECT_EQ(store->Purchases().back().deviceId, ThisDevice);
 }
 
 TEST_F(StoreTest, NoGrantGivesMoreThanTheMost) {
