@@ -13,37 +13,48 @@ constexpr const char* NothingReachesTheServer =
     R"({"faults":{"finishNetworkError":1,"cloudUploadNetworkError":1}})";
 constexpr const char* RefundAtOnce = R"({"refundWindowMs":1})";
 
-class RefundWindowTest : public ProcessTest {};
+class RefundWindowTest : public ProcessTest {
+protected:
+    // Buys a pack on `device` and kills the game `frames` frames after "Payment successful", with
+    // nothing reaching the server: the credit is in the device's ledger alone. Its key.
+    std::string CreditOnlyOnTheDevice(const std::filesystem::path& device, const std::string& player,
+                                      int frames) {
+        auto game = StartGame(device, NothingReachesTheServer, {}, player);
+        const std::vector<std::string> lines{"wait-scene HomeScene", "press Coin shop", "press $0.99",
+                                             "wait-text Payment successful",
+                                             "frames " + std::to_string(frames)};
+        for (const std::string& line : lines) {
+            if (game->Run(line) != "ok " + line) {
+                ADD_FAILURE() << line << Transcript(*game);
+                return "";
+            }
+        }
+        game->Kill();
+
+        OstrelHost::ServerStore store(server);
+        const std::string account = Account(player);
+        std::string key;
+        for (const auto& grant : store.Grants()) {
+            if (grant.accountId == account) {
+                EXPECT_TRUE(key.empty()) << "one purchase was made";
+                key = grant.transactionKey;
+                EXPECT_EQ(grant.state, "verified") << "the finish never arrived";
+            }
+        }
+        for (const auto& copy : store.Snapshots(account)) {
+            EXPECT_EQ(copy.snapshot.find(key), std::string::npos) << "no cloud copy knows of the credit";
+        }
+        EXPECT_EQ(ReadProgress(device, account).ledger.count(key), 1u) << "the device counted it";
+        return key;
+    }
+};
 
 TEST_F(RefundWindowTest, ACreditTheServerNeverHeardOfIsFinishedNotRefunded) {
     for (const int frames : {0, 90}) {
         const std::string player = "refund-" + std::to_string(frames);
         const std::filesystem::path device = Device(player);
-        auto game = StartGame(device, NothingReachesTheServer, {}, player);
-        for (const char* line :
-             {"wait-scene HomeScene", "press Coin shop", "press $0.99", "wait-text Payment successful"}) {
-            ASSERT_EQ(game->Run(line), std::string("ok ") + line) << Transcript(*game);
-        }
-        ASSERT_EQ(game->Run("frames " + std::to_string(frames)), "ok frames " + std::to_string(frames));
-        game->Kill();
-
-        std::string key;
-        {
-            OstrelHost::ServerStore store(server);
-            const std::string account = Account(player);
-            for (const auto& grant : store.Grants()) {
-                if (grant.accountId == account) {
-                    ASSERT_TRUE(key.empty()) << "one purchase was made";
-                    key = grant.transactionKey;
-                    EXPECT_EQ(grant.state, "verified") << "the finish never arrived";
-                }
-            }
-            ASSERT_FALSE(key.empty());
-            for (const auto& copy : store.Snapshots(account)) {
-                EXPECT_EQ(copy.snapshot.find(key), std::string::npos) << "no cloud copy knows of the credit";
-            }
-            EXPECT_EQ(ReadProgress(device, account).ledger.count(key), 1u) << "the device counted it";
-        }
+        const std::string key = CreditOnlyOnTheDevice(device, player, frames);
+        ASSERT_FALSE(key.empty());
 
         Settle(device, RefundAtOnce, player);
         OstrelHost::ServerStore store(server);
@@ -60,29 +71,9 @@ TEST_F(RefundWindowTest, AnotherDeviceStartingFirstRefundsNothingItCannotHaveCre
     const std::filesystem::path a = Device("A");
     const std::filesystem::path b = Device("B");
     Settle(a, "", player);  // a cloud copy from before the purchase, for B to restore
-    {
-        auto game = StartGame(a, NothingReachesTheServer, {}, player);
-        for (const char* line :
-             {"wait-scene HomeScene", "press Coin shop", "press $0.99", "wait-text Payment successful"}) {
-            ASSERT_EQ(game->Run(line), std::string("ok ") + line) << Transcript(*game);
-        }
-        game->Kill();
-    }
+    const std::string key = CreditOnlyOnTheDevice(a, player, 0);
+    ASSERT_FALSE(key.empty());
     const std::string account = Account(player);
-    std::string key;
-    {
-        OstrelHost::ServerStore store(server);
-        for (const auto& grant : store.Grants()) {
-            if (grant.accountId == account) {
-                key = grant.transactionKey;
-            }
-        }
-        ASSERT_FALSE(key.empty());
-        for (const auto& copy : store.Snapshots(account)) {
-            ASSERT_EQ(copy.snapshot.find(key), std::string::npos) << "no cloud copy knows of the credit";
-        }
-        ASSERT_EQ(ReadProgress(a, account).ledger.count(key), 1u) << "A counted it";
-    }
 
     Settle(b, RefundAtOnce, player);
     {
