@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/GameBoard.h"
 #include "common/Level.h"
@@ -63,8 +64,12 @@ Level FullBoard() {
     return level;
 }
 
-// The search on the boards kept from play, a different board each time (all are 9 x 9): the
-// bit-set search the game uses, and the colour-grid one that larger boards take.
+// The search on the boards kept from play, a different board each time (all are 9 x 9), in the
+// order of play: the bit-set search the game uses, and the colour-grid one that larger boards
+// take. Each call pays what a call in play pays: the cells whose tile object changed since the
+// board before are written into the board's cell list and read again into its bit sets (the
+// recorded boards are every board the search and the match pass saw, which share those sets),
+// then the search fills a list whose memory is kept, as the board's own list of swaps is.
 template <bool ByGrid>
 void DetectPossibleSwapsOnPlayedBoards(benchmark::State& state) {
     Lumo::Log::SetStderrLevel(Lumo::LogLevel::Error);
@@ -74,17 +79,22 @@ void DetectPossibleSwapsOnPlayedBoards(benchmark::State& state) {
     host.Step();
     GameBoard& board = *rig.board;
     const auto levels = PlayedBoards::Read();
-    auto lists = PlayedBoards::CellLists(board, levels);
-    size_t next = 0;
+    PlayedBoards::Replay replay(board, PlayedBoards::CellLists(board, levels));
+    std::vector<GameBoard::Swap> swaps;
+    swaps.reserve(256);
     size_t found = 0;
     for (auto _ : state) {
-        const PlayedBoards::Borrowed borrowed(board, lists[next]);
-        auto swaps = ByGrid ? board.DetectPossibleSwapsByGrid() : board.DetectPossibleSwaps();
+        replay.Next();
+        if constexpr (ByGrid) {
+            swaps = board.DetectPossibleSwapsByGrid();
+        } else {
+            board.DetectPossibleSwapsInto(swaps);
+        }
         found += swaps.size();
         benchmark::DoNotOptimize(swaps.data());
-        next = next + 1 == lists.size() ? 0 : next + 1;
     }
-    state.counters["boards"] = static_cast<double>(lists.size());
+    state.counters["boards"] = static_cast<double>(replay.Boards());
+    state.counters["cells_changed_per_board"] = replay.ChangedCellsPerBoard();
     state.counters["swaps_per_board"] = static_cast<double>(found) / static_cast<double>(state.iterations());
 }
 

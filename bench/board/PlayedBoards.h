@@ -84,20 +84,59 @@ inline std::vector<std::vector<Lumo::Object*>> CellLists(Fondant::Game::Common::
     return lists;
 }
 
-// Puts list k into the board for the length of a call, and back.
-class Borrowed {
+// The cell lists of CellLists handed to the board as play hands them: the board keeps its own
+// one list, and each step writes into it only the cells whose tile object differs from the
+// board before (the last board comes before the first), as tiles that move in play are
+// written. The board's list is put back at the end.
+class Replay {
 public:
-    Borrowed(Fondant::Game::Common::GameBoard& board, std::vector<Lumo::Object*>& list)
-        : board(board), list(list) {
-        board.tiles.swap(list);
+    Replay(Fondant::Game::Common::GameBoard& board, const std::vector<std::vector<Lumo::Object*>>& lists)
+        : board(board), own(board.tiles) {
+        if (lists.empty()) {
+            throw std::runtime_error("no boards to replay");
+        }
+        for (size_t k = 0; k < lists.size(); ++k) {
+            const auto& before = lists[k == 0 ? lists.size() - 1 : k - 1];
+            if (lists[k].size() != before.size()) {
+                throw std::runtime_error("the boards to replay differ in size");
+            }
+            for (size_t i = 0; i < lists[k].size(); ++i) {
+                if (lists[k][i] != before[i]) {
+                    changes.push_back({i, lists[k][i]});
+                }
+            }
+            ends.push_back(changes.size());
+        }
+        board.tiles = lists.back();
     }
-    ~Borrowed() { board.tiles.swap(list); }
-    Borrowed(const Borrowed&) = delete;
-    Borrowed& operator=(const Borrowed&) = delete;
+    ~Replay() { board.tiles = own; }
+    Replay(const Replay&) = delete;
+    Replay& operator=(const Replay&) = delete;
+
+    // The next board into the board's list.
+    void Next() {
+        Lumo::Object** tiles = board.tiles.data();
+        const size_t end = ends[next];
+        for (size_t c = next == 0 ? 0 : ends[next - 1]; c < end; ++c) {
+            tiles[changes[c].cell] = changes[c].tile;
+        }
+        next = next + 1 == ends.size() ? 0 : next + 1;
+    }
+    size_t Boards() const { return ends.size(); }
+    double ChangedCellsPerBoard() const {
+        return static_cast<double>(changes.size()) / static_cast<double>(ends.size());
+    }
 
 private:
+    struct Change {
+        size_t cell;
+        Lumo::Object* tile;
+    };
     Fondant::Game::Common::GameBoard& board;
-    std::vector<Lumo::Object*>& list;
+    std::vector<Lumo::Object*> own;
+    std::vector<Change> changes;
+    std::vector<size_t> ends;  // where each board's changes end
+    size_t next = 0;
 };
 
 }  // namespace PlayedBoards

@@ -80,11 +80,9 @@ void BM_DetectMatches(benchmark::State& state) {
     GameBoard* board = rig.board;
     engine.Step();
     board->InitializeObjectPools();
-    auto lists = PlayedBoards::CellLists(*board, PlayedBoards::Read());
-    size_t next = 0;
+    PlayedBoards::Replay replay(*board, PlayedBoards::CellLists(*board, PlayedBoards::Read()));
     for (auto _ : state) {
-        const PlayedBoards::Borrowed borrowed(*board, lists[next]);
-        next = next + 1 == lists.size() ? 0 : next + 1;
+        replay.Next();
         auto t = board->tShapedMatchDetector->DetectMatches(*board);
         auto l = board->lShapedMatchDetector->DetectMatches(*board);
         auto h = board->horizontalMatchDetector->DetectMatches(*board);

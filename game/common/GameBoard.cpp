@@ -5,6 +5,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+
 #include "core/FxPool.h"
 #include "core/ObjectPool.h"
 #include "core/PooledObject.h"
@@ -170,29 +175,67 @@ GameBoard::TileKind GameBoard::LearnKind(const Lumo::Object* tile) {
     return kind;
 }
 
-const uint8_t* GameBoard::CellSlots() {
+const GameBoard::CellBits& GameBoard::CellMasks() {
     const int width = std::max(level.width, 0);
     const int height = std::max(level.height, 0);
-    const size_t cells = std::min(tiles.size(), static_cast<size_t>(width) * static_cast<size_t>(height));
-    const size_t stride = static_cast<size_t>(width) + 2;
-    const size_t bytes = stride * static_cast<size_t>(height) + 32;
-    if (slotTiles.size() != cells || slots.size() != bytes) {
-        // A new layout: every cell is read afresh (null reads as no tile, which is right).
-        slotTiles.assign(cells, nullptr);
-        slots.assign(bytes, NoTileSlot);
-    }
-    Lumo::Object* const* now = tiles.data();
-    Lumo::Object** seen = slotTiles.data();
-    for (size_t i = 0; i < cells; ++i) {
-        Lumo::Object* tile = now[i];
-        if (tile != seen[i]) {
-            seen[i] = tile;
-            const int color = tile ? KindOf(tile).color : -1;
-            const size_t y = i / static_cast<size_t>(width);
-            slots[i + 2 * y] = !tile ? NoTileSlot : color < 0 ? NoCandySlot : static_cast<uint8_t>(color);
+    const size_t cells = static_cast<size_t>(width) * static_cast<size_t>(height);
+    const bool fits = (static_cast<int64_t>(width) + 2) * height <= CellBits::Capacity;
+    const size_t kept = fits ? cells : 0;
+    if (width != maskedWidth || height != maskedHeight || maskedTiles.size() != kept || tiles.size() < kept) {
+        // A new layout (or a short cell list): every cell reads as empty until it is looked at
+        // below.
+        maskedWidth = width;
+        maskedHeight = height;
+        cellBits = CellBits{};
+        maskedTiles.assign(kept, nullptr);
+        maskedSlots.assign(maskedTiles.size(), NoTileSlot);
+        maskedBits.resize(maskedTiles.size());
+        for (size_t i = 0; i < maskedTiles.size(); ++i) {
+            const size_t bit = i + 2 * (i / static_cast<size_t>(width));
+            maskedBits[i] = static_cast<uint8_t>(bit);
+            cellBits.slot[NoTileSlot][bit >> 6] |= uint64_t{1} << (bit & 63);
         }
     }
-    return slots.data();
+    const size_t count = std::min(maskedTiles.size(), tiles.size());
+    Lumo::Object* const* now = tiles.data();
+    Lumo::Object** seen = maskedTiles.data();
+    // Which cells changed, without a branch per cell: in play only a few do, at places no
+    // predictor can guess.
+    uint64_t changed[CellBits::Words] = {};
+    for (size_t base = 0; base < count; base += 64) {
+        const size_t n = std::min<size_t>(64, count - base);
+        uint64_t word = 0;
+        size_t j = 0;
+#if defined(__SSE2__)
+        // Two cells at a time: a pointer is the same when both its halves are.
+        for (; j + 2 <= n; j += 2) {
+            const __m128i same = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(now + base + j)),
+                                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(seen + base + j)));
+            const __m128i both = _mm_and_si128(same, _mm_shuffle_epi32(same, _MM_SHUFFLE(2, 3, 0, 1)));
+            word |= static_cast<uint64_t>(~_mm_movemask_pd(_mm_castsi128_pd(both)) & 3) << j;
+        }
+#endif
+        for (; j < n; ++j) {
+            word |= static_cast<uint64_t>(now[base + j] != seen[base + j]) << j;
+        }
+        changed[base >> 6] = word;
+    }
+    for (size_t w = 0; w < CellBits::Words; ++w) {
+        for (uint64_t word = changed[w]; word != 0; word &= word - 1) {
+            const size_t i = w * 64 + static_cast<size_t>(__builtin_ctzll(word));
+            Lumo::Object* tile = now[i];
+            seen[i] = tile;
+            const int color = tile ? KindOf(tile).color : -1;
+            const uint8_t slot = !tile ? NoTileSlot : color < 0 ? NoCandySlot : static_cast<uint8_t>(color);
+            const int bit = maskedBits[i];
+            const uint64_t mask = uint64_t{1} << (bit & 63);
+            cellBits.slot[maskedSlots[i]][bit >> 6] &= ~mask;
+            cellBits.slot[slot][bit >> 6] |= mask;
+            cellBits.present[bit >> 6] = (cellBits.present[bit >> 6] & ~mask) | (tile ? mask : 0);
+            maskedSlots[i] = slot;
+        }
+    }
+    return cellBits;
 }
 
 bool GameBoard::AnyChocolateLeft() {

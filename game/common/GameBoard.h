@@ -232,6 +232,8 @@ public:
 
     // ---- Move availability and hints ----
     std::vector<Swap> DetectPossibleSwaps();
+    // The same into `result`, whose memory is kept from one search to the next.
+    void DetectPossibleSwapsInto(std::vector<Swap>& result);
     // The same search on a grid of colours, for a board of any size: DetectPossibleSwaps takes
     // it for boards too large for its bit sets.
     std::vector<Swap> DetectPossibleSwapsByGrid();
@@ -298,13 +300,21 @@ public:
     // Whether any cell holds a chocolate.
     bool AnyChocolateLeft();
 
-    // What every cell holds, as the searches over the whole board read it: 0-5 the candy colour,
-    // 6 a tile object that is no candy, 7 no tile. One byte per cell, row after row, each row
-    // followed by two bytes of "no tile" (the byte of cell (x, y) is x + y * (width + 2)), and
-    // then at least 16 more. Only the cells whose tile object changed since the last call are
-    // looked at again (pooled tiles keep their kind for life); valid until the next call.
+    // What every cell holds, as the searches over the whole board read it: one bit set per slot,
+    // bit x + y * (width + 2) for cell (x, y), the two bits after each row always clear. Slots
+    // 0-5 are the candy colours, NoCandySlot a tile object that is no candy, NoTileSlot an empty
+    // cell; `present` has every cell that holds a tile object. Kept up to date by tile object:
+    // only cells whose object changed since the last call are looked at again (pooled tiles
+    // keep their kind for life). All clear on a board of more than CellBits::Capacity bits;
+    // valid until the next call.
     static constexpr uint8_t NoCandySlot = 6, NoTileSlot = 7;
-    const uint8_t* CellSlots();
+    struct CellBits {
+        static constexpr int Words = 4;
+        static constexpr int Capacity = Words * 64;
+        uint64_t slot[8][Words] = {};
+        uint64_t present[Words] = {};
+    };
+    const CellBits& CellMasks();
 
 protected:
     void Start() override;
@@ -321,9 +331,14 @@ private:
     // scenes, the tiles of one board are a block of them.
     std::vector<TileKind> kindBySerial;
     uint64_t kindSerialBase = 0;
-    // CellSlots' memory: the tile object each slot was read from.
-    std::vector<Lumo::Object*> slotTiles;
-    std::vector<uint8_t> slots;
+    // CellMasks' memory: the layout it was kept for, the tile object each cell was read from,
+    // the slot it went into and its bit.
+    int maskedWidth = -1;
+    int maskedHeight = -1;
+    std::vector<Lumo::Object*> maskedTiles;
+    std::vector<uint8_t> maskedSlots;
+    std::vector<uint8_t> maskedBits;
+    CellBits cellBits;
     bool soundsRegistered = false;
     int shownBarFocus = -1;  // the booster button drawn enlarged
 };

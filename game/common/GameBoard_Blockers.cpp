@@ -168,7 +168,7 @@ void GameBoard::ExpandChocolate() {
             CreateChocolate(vx, vy);
             ReturnToPool(victim);
             Lumo::Audio::PlaySound("ChocolateExpand");
-            possibleSwaps = DetectPossibleSwaps();
+            DetectPossibleSwapsInto(possibleSwaps);
             return;
         }
     }

@@ -180,7 +180,7 @@ bool GameBoard::SwitchTiles(Lumo::Object* selected, Lumo::Object* other, UI::Buy
     ExchangeTiles(selected, other);
     RememberSwap(selected, other, a, b);
     selectedTile = nullptr;
-    possibleSwaps = DetectPossibleSwaps();
+    DetectPossibleSwapsInto(possibleSwaps);
     return true;
 }
 

@@ -43,7 +43,7 @@ Lumo::Routine GameBoard::ApplyGravityAsync(float delay) {
     co_await Lumo::WaitForSeconds{delay};
 
     ApplyGravityInternal();
-    possibleSwaps = DetectPossibleSwaps();
+    DetectPossibleSwapsInto(possibleSwaps);
     co_await Lumo::WaitForSeconds{SettleSeconds};
 
     bool handedOver = false;

@@ -256,7 +256,7 @@ Lumo::Routine GameBoard::RegenerateLevel() {
     // keep the player dealing forever: the level ends there instead.
     for (int deal = 0; deal < MaxDeals; ++deal) {
         DealPlainCandies();
-        possibleSwaps = DetectPossibleSwaps();
+        DetectPossibleSwapsInto(possibleSwaps);
         if (HasMoveLeft()) {
             suggestedMatchRoutine = StartRoutine(HighlightRandomMatchAsync());
             co_return;

@@ -198,7 +198,7 @@ bool GameBoard::TrySwap(Lumo::Object* selected, Lumo::Object* target) {
     ExchangeTiles(selected, target);
     RememberSwap(selected, target, a, b);
     selectedTile = nullptr;
-    possibleSwaps = DetectPossibleSwaps();
+    DetectPossibleSwapsInto(possibleSwaps);
     PerformMove();
     return true;
 }

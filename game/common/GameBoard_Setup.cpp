@@ -109,7 +109,7 @@ void GameBoard::ResetLevelData(Level newLevel) {
     barFocus = -1;
 
     const size_t cells = static_cast<size_t>(std::max(0, level.width * level.height));
-    slotTiles.clear();  // the whole-board searches read the new layout afresh
+    maskedWidth = -1;  // the whole-board searches read the new layout afresh
     for (auto* list : {&tiles, &honeys, &ices, &syrups1, &syrups2}) {
         list->clear();
         list->reserve(cells);
@@ -234,7 +234,7 @@ void GameBoard::ResetLevelData(Level newLevel) {
 
     Lumo::UI::Canvas::ForceUpdateCanvases();
     FitCameraToViewport();
-    possibleSwaps = DetectPossibleSwaps();
+    DetectPossibleSwapsInto(possibleSwaps);
 }
 
 Lumo::Object* GameBoard::CreateTileFromLevel(const LevelTile* levelTile, int x, int y) {

@@ -42,11 +42,13 @@ inline bool LineThrough(const int8_t* colors, int stride, int index) {
 // the cell takes its neighbour's colour, the neighbour takes its old place, and the rest of
 // its row and column stay. `right` gets the pairs of a cell and its right neighbour, `down`
 // those of a cell and the one below, each at the bit of the left or upper cell.
-template <int Words>
+// `Stride` is the board's row stride when known at compile time (the board sizes of the shipped
+// levels, where every shift becomes a fixed one), else 0.
+template <int Words, int Stride>
 void FindSwaps(const MatchesLocal::BoardMasks<Words>& board, MatchesLocal::BoardBits<Words>& right,
                MatchesLocal::BoardBits<Words>& down) {
     using Bits = MatchesLocal::BoardBits<Words>;
-    const int stride = board.stride;
+    const int stride = Stride != 0 ? Stride : board.stride;
     // What the cell (dx, dy) away holds, seen from every cell.
     const auto at = [stride](const Bits& bits, int dx, int dy) {
         return dy > 0 || (dy == 0 && dx >= 0) ? bits.Later(dx + dy * stride) : bits.Earlier(-(dx + dy * stride));
@@ -80,42 +82,87 @@ void FindSwaps(const MatchesLocal::BoardMasks<Words>& board, MatchesLocal::Board
 }
 
 template <int Words>
-std::vector<GameBoard::Swap> SwapsFromMasks(GameBoard& gameBoard) {
+void SwapsFromMasks(GameBoard& gameBoard, std::vector<GameBoard::Swap>& result) {
+    using Bits = MatchesLocal::BoardBits<Words>;
     const MatchesLocal::BoardMasks<Words> board(gameBoard);
-    MatchesLocal::BoardBits<Words> right;
-    MatchesLocal::BoardBits<Words> down;
-    FindSwaps(board, right, down);
-    std::vector<GameBoard::Swap> result(static_cast<size_t>(right.Count() + down.Count()));
-    GameBoard::Swap* out = result.data();
+    Bits right;
+    Bits down;
+    if constexpr (Words == 2) {
+        switch (board.stride) {
+            case 9:  // 7 wide
+                FindSwaps<Words, 9>(board, right, down);
+                break;
+            case 10:
+                FindSwaps<Words, 10>(board, right, down);
+                break;
+            case 11:  // 9 wide
+                FindSwaps<Words, 11>(board, right, down);
+                break;
+            case 12:
+                FindSwaps<Words, 12>(board, right, down);
+                break;
+            default:
+                FindSwaps<Words, 0>(board, right, down);
+        }
+    } else {
+        FindSwaps<Words, 0>(board, right, down);
+    }
+    // Row by row, and at each cell the pair with its right neighbour before the one below. Both
+    // pairs are written and the end moves on only past the ones that are set: no branch that
+    // the board decides. A cell pairs with itself where it has no such neighbour, so nothing
+    // is read off the cell list; that pair is never kept.
+    struct Pair {
+        Lumo::Object* a;
+        Lumo::Object* b;
+    };
+    Pair pairs[2 * Bits::Capacity + 1];  // no member initialisers: nothing is written ahead
+    Pair* out = pairs;
     Lumo::Object* const* tiles = gameBoard.tiles.data();
     const int width = board.width;
-    // Row by row, and at each cell the pair with its right neighbour before the one below.
-    (right | down).ForEach([&](int bit) {
-        const int cell = board.CellOf(bit);
-        if (right.TestOnBoard(bit)) {
-            *out++ = {tiles[cell], tiles[cell + 1]};
+    const Bits any = right | down;
+    for (int w = 0; w < Words; ++w) {
+        const uint64_t rightWord = right.Word(w);
+        const uint64_t downWord = down.Word(w);
+        for (uint64_t word = any.Word(w); word != 0; word &= word - 1) {
+            const int shift = __builtin_ctzll(word);
+            const int cell = board.CellOf(w * 64 + shift);
+            const int toRight = static_cast<int>((rightWord >> shift) & 1);
+            const int toBelow = static_cast<int>((downWord >> shift) & 1);
+            *out = {tiles[cell], tiles[cell + toRight]};
+            out += toRight;
+            *out = {tiles[cell], tiles[cell + toBelow * width]};
+            out += toBelow;
         }
-        if (down.TestOnBoard(bit)) {
-            *out++ = {tiles[cell], tiles[cell + width]};
-        }
-    });
-    return result;
+    }
+    const auto count = static_cast<size_t>(out - pairs);
+    result.resize(count);
+    for (size_t k = 0; k < count; ++k) {
+        result[k] = {pairs[k].a, pairs[k].b};
+    }
 }
 
 }  // namespace
 
 std::vector<GameBoard::Swap> GameBoard::DetectPossibleSwaps() {
+    std::vector<Swap> result;
+    DetectPossibleSwapsInto(result);
+    return result;
+}
+
+void GameBoard::DetectPossibleSwapsInto(std::vector<Swap>& result) {
     const int width = level.width;
     const int height = level.height;
     if (width > 0 && height > 0 && tiles.size() >= static_cast<size_t>(width) * static_cast<size_t>(height)) {
         if (MatchesLocal::BoardMasks<2>::Fits(width, height)) {
-            return SwapsFromMasks<2>(*this);
+            SwapsFromMasks<2>(*this, result);
+            return;
         }
         if (MatchesLocal::BoardMasks<4>::Fits(width, height)) {
-            return SwapsFromMasks<4>(*this);
+            SwapsFromMasks<4>(*this, result);
+            return;
         }
     }
-    return DetectPossibleSwapsByGrid();
+    result = DetectPossibleSwapsByGrid();
 }
 
 // Trying each exchange on a grid of colours gives the same answer as exchanging the objects in

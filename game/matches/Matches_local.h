@@ -8,10 +8,6 @@
 #include <span>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "common/GameBoard.h"
 #include "engine/Object.h"
 #include "matches/Match.h"
@@ -91,8 +87,15 @@ public:
         }
     }
 
-    // Sixteen bits put in at `bit`, a multiple of 16.
-    void PutChunk(uint32_t bits16, int bit) { words[bit >> 6] |= static_cast<uint64_t>(bits16) << (bit & 63); }
+    // The first Words words of a longer set laid out the same way.
+    static BoardBits FromWords(const uint64_t* from) {
+        BoardBits r;
+        for (int w = 0; w < Words; ++w) {
+            r.words[w] = from[w];
+        }
+        return r;
+    }
+    uint64_t Word(int w) const { return words[w]; }
 
     friend BoardBits operator&(BoardBits a, const BoardBits& b) {
         for (int w = 0; w < Words; ++w) {
@@ -132,6 +135,7 @@ private:
 template <int Words>
 struct BoardMasks {
     using Bits = BoardBits<Words>;
+    static_assert(Words <= GameBoard::CellBits::Words, "the board keeps no more bits than these");
 
     int width = 0;
     int height = 0;
@@ -150,32 +154,11 @@ struct BoardMasks {
         : width(board.Width()), height(board.Height()), stride(board.Width() + 2) {
         // p / stride for every bit of the set, without a division.
         rowMagic = (uint64_t{1} << 32) / static_cast<uint64_t>(stride) + 1;
-        // The board's bytes are laid out as the bits are: a byte per bit.
-        const uint8_t* slots = board.CellSlots();
-        const int bits = stride * height;
-#if defined(__SSE2__)
-        for (int at = 0; at < bits; at += 16) {
-            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(slots + at));
-            for (int c = 0; c < ColourCount; ++c) {
-                colour[c].PutChunk(static_cast<uint32_t>(_mm_movemask_epi8(
-                                       _mm_cmpeq_epi8(chunk, _mm_set1_epi8(static_cast<char>(c))))),
-                                   at);
-            }
-            const auto empty = static_cast<uint32_t>(
-                _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(static_cast<char>(GameBoard::NoTileSlot)))));
-            present.PutChunk(~empty & 0xFFFFu, at);
+        const GameBoard::CellBits& cells = board.CellMasks();
+        for (int c = 0; c < ColourCount; ++c) {
+            colour[c] = Bits::FromWords(cells.slot[c]);
         }
-#else
-        for (int at = 0; at < bits; ++at) {
-            const int slot = slots[at];
-            if (slot < ColourCount) {
-                colour[slot].Set(at);
-            }
-            if (slot != GameBoard::NoTileSlot) {
-                present.Set(at);
-            }
-        }
-#endif
+        present = Bits::FromWords(cells.present);
     }
 
     int RowOf(int bit) const { return static_cast<int>((static_cast<uint64_t>(bit) * rowMagic) >> 32); }

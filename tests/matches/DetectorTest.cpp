@@ -188,3 +188,61 @@ TEST_F(DetectorTest, BitSetsFindWhatTheGridFindsOnBoardsFromPlay) {
     }
     EXPECT_GE(boards, 1000);
 }
+
+// The board keeps its bit sets from one search to the next and reads again only the cells
+// whose tile object changed: as tiles are exchanged, taken off and put back elsewhere, and as
+// a new layout of the same number of cells comes in, every search must answer as one that
+// reads the whole board afresh.
+TEST_F(DetectorTest, KeptBitSetsFollowTheTilesAsTheyMove) {
+    std::ifstream in(FONDANT_PLAYED_BOARDS);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    Build(Strings{"R G B"});
+    board->ResetLevelData(BoardText::LevelFromBoardLine(line.substr(0, line.find('\t'))));
+    const auto searchesAgree = [&](const std::string& where) {
+        ExpectBitSetsAnswerAsTheGrid(*board, where);
+        EXPECT_EQ(board->DetectPossibleSwaps(), board->DetectPossibleSwapsByGrid()) << where;
+    };
+    searchesAgree("the first board");
+    Lumo::Random::Seed(5);
+    std::vector<Lumo::Object*> off;  // tiles taken off the board, to be put back elsewhere
+    const int cells = static_cast<int>(board->tiles.size());
+    for (int step = 0; step < 400; ++step) {
+        // One to four changes between searches, as a fall or a swap makes.
+        for (int change = Lumo::Random::Range(1, 5); change > 0; --change) {
+            const auto a = static_cast<size_t>(Lumo::Random::Range(0, cells));
+            const auto b = static_cast<size_t>(Lumo::Random::Range(0, cells));
+            const int roll = Lumo::Random::Range(0, 3);
+            if (roll == 0 && board->tiles[a]) {
+                off.push_back(board->tiles[a]);
+                board->tiles[a] = nullptr;
+            } else if (roll == 1 && !off.empty() && !board->tiles[a]) {
+                board->tiles[a] = off.back();
+                off.pop_back();
+            } else {
+                std::swap(board->tiles[a], board->tiles[b]);
+            }
+        }
+        searchesAgree("step " + std::to_string(step));
+    }
+    // Every tile back on the board, so that the next layout hands them all to their pools.
+    for (Lumo::Object*& tile : board->tiles) {
+        if (!tile && !off.empty()) {
+            tile = off.back();
+            off.pop_back();
+        }
+    }
+    // The same 81 cells in other shapes: each row starts at another bit.
+    for (const auto& [width, height] : {std::pair{27, 3}, {3, 27}, {9, 9}}) {
+        Strings rows;
+        for (int y = 0; y < height; ++y) {
+            std::string row;
+            for (int x = 0; x < width; ++x) {
+                row += (x ? " " : "") + std::string(1, "RGBOY"[Lumo::Random::Range(0, 5)]);
+            }
+            rows.push_back(row);
+        }
+        board->ResetLevelData(BoardTesting::LevelFromRows(rows));
+        searchesAgree(std::to_string(width) + "x" + std::to_string(height));
+    }
+}
