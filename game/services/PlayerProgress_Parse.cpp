@@ -1,10 +1,8 @@
 #include <charconv>
 #include <cstdint>
 #include <limits>
-#include <set>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "DateTimeCode.h"
@@ -12,6 +10,7 @@
 #include "PlayerProgress_local.h"
 #include "core/Errors.h"
 #include "engine/UnicodeText.h"
+#include "sdk/json/MemberNames.h"
 
 namespace ProgressDetail {
 
@@ -65,7 +64,9 @@ public:
     bool number_integer(Document::number_integer_t value) { return Add(value); }
     bool number_unsigned(Document::number_unsigned_t value) { return Add(value); }
     bool number_float(Document::number_float_t value, const std::string&) { return Add(value); }
-    bool string(std::string& value) { return Add(std::move(value)); }
+    // Copied, not moved: the parser keeps reusing its buffer instead of growing a new one for
+    // every string of a long ledger.
+    bool string(std::string& value) { return Add(Document(value)); }
     bool binary(Document::binary_t& value) { return Add(Document::binary(std::move(value))); }
     bool start_object(std::size_t) { return Open(Document::object()); }
     bool start_array(std::size_t) { return Open(Document::array()); }
@@ -74,10 +75,14 @@ public:
     // A repeated member name would make the document mean two things (which balance, which
     // ledger entry?), so it is refused like malformed text.
     bool key(std::string& name) {
-        if (!open.back().names.insert(name).second) {
+        Frame& frame = open.back();
+        const auto& members = frame.container->get_ref<const Document::object_t&>();
+        if (frame.names.Find(name, [&members](std::size_t i) -> const std::string& {
+                return (members.begin() + static_cast<std::ptrdiff_t>(i))->first;
+            }) != OstrelSDK::MemberNames::None) {
             throw Fondant::Core::JsonError("Repeated member name \"" + name + "\"");
         }
-        pendingKey = std::move(name);
+        pendingKey = name;
         return true;
     }
     bool parse_error(std::size_t, const std::string&, const Exception& error) {
@@ -89,7 +94,7 @@ public:
 private:
     struct Frame {
         Document* container;
-        std::unordered_set<std::string> names;
+        OstrelSDK::MemberNames names;  // of an object; unused for an array
     };
 
     Document* Place(Document value) {
@@ -105,6 +110,7 @@ private:
         }
         auto& members = container.get_ref<Document::object_t&>();
         members.emplace_back(std::move(pendingKey), std::move(value));
+        open.back().names.Add(members.back().first, members.size() - 1);
         return &members.back().second;
     }
     bool Add(Document value) {

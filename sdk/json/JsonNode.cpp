@@ -4,6 +4,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "sdk/json/MemberNames.h"
+
 namespace OstrelSDK {
 
 namespace {
@@ -33,18 +35,20 @@ public:
         }
         return true;
     }
-    bool string(std::string& value) { return Add(std::move(value)) != nullptr; }
+    // Copied, not moved: the parser keeps reusing its buffer instead of growing a new one for
+    // every string of a long ledger.
+    bool string(std::string& value) { return Add(JsonValue(value)) != nullptr; }
     bool binary(JsonValue::binary_t& value) { return Add(JsonValue::binary(std::move(value))) != nullptr; }
     bool start_object(size_t) {
         Open(JsonValue::object());
         return true;
     }
     bool key(std::string& name) {
-        if (rejectDuplicates && open.back().positions.count(name) != 0) {
+        if (rejectDuplicates && Position(open.back(), name) != MemberNames::None) {
             throw JsonParseError(JsonParseError::Kind::DuplicateMember,
                                  "JSON object repeats the member \"" + name + "\"", name);
         }
-        pendingKey = std::move(name);
+        pendingKey = name;
         return true;
     }
     bool end_object() {
@@ -72,8 +76,15 @@ private:
         size_t last;  // position of the child added last
         // Where each member name stands: a long object (a ledger) costs a look-up per member,
         // not a scan of the members before it.
-        std::unordered_map<std::string, size_t> positions;
+        MemberNames names;
     };
+
+    static size_t Position(const Frame& frame, std::string_view name) {
+        const auto& members = frame.container->get_ref<const JsonValue::object_t&>();
+        return frame.names.Find(name, [&members](size_t i) -> const std::string& {
+            return (members.begin() + static_cast<ptrdiff_t>(i))->first;
+        });
+    }
 
     // A repeated name keeps its first position and takes the last value, as the library does.
     JsonValue* Add(JsonValue value) {
@@ -89,14 +100,17 @@ private:
             return &elements.back();
         }
         auto& members = frame.container->get_ref<JsonValue::object_t&>();
-        const auto [position, added] = frame.positions.try_emplace(pendingKey, members.size());
-        if (added) {
+        // Refusing repeats, key() has looked the name up already.
+        size_t position = rejectDuplicates ? MemberNames::None : Position(frame, pendingKey);
+        if (position == MemberNames::None) {
+            position = members.size();
             members.emplace_back(std::move(pendingKey), std::move(value));
+            frame.names.Add(members.back().first, position);
         } else {
-            (members.begin() + static_cast<ptrdiff_t>(position->second))->second = std::move(value);
+            (members.begin() + static_cast<ptrdiff_t>(position))->second = std::move(value);
         }
-        frame.last = position->second;
-        return &(members.begin() + static_cast<ptrdiff_t>(position->second))->second;
+        frame.last = position;
+        return &(members.begin() + static_cast<ptrdiff_t>(position))->second;
     }
 
     void Open(JsonValue container) {

@@ -54,16 +54,32 @@ TEST(JsonNodeTest, StrictParseReportsSyntaxAndRepeatedMembers) {
     }
     EXPECT_NO_THROW(JsonNode::ParseStrict(std::string(100, '[') + std::string(100, ']')));
     struct Case {
-        const char* text;
+        std::string text;
         const char* repeated;  // nullptr: accepted
     };
+    // An object of `members` names (a ledger), then `repeated` once more when given.
+    const auto longObject = [](int members, const char* repeated) {
+        std::string text = "{";
+        for (int i = 0; i < members; ++i) {
+            text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+        }
+        return text + (repeated ? ",\"" + std::string(repeated) + "\":0}" : "}");
+    };
     const std::vector<Case> cases = {
-        {R"({"a":1,"a":2})", "a"},           {R"({"x":{"b":1,"c":2,"b":3}})", "b"},
-        {R"([{"k":1,"k":1}])", "k"},         {R"([{"a":1},{"a":2}])", nullptr},
-        {R"({"a":{"a":{"a":1}}})", nullptr}, {R"({"a":1,"b":{"c":1},"c":2})", nullptr},
+        {R"({"a":1,"a":2})", "a"},
+        {R"({"x":{"b":1,"c":2,"b":3}})", "b"},
+        {R"([{"k":1,"k":1}])", "k"},
+        {R"([{"a":1},{"a":2}])", nullptr},
+        {R"({"a":{"a":{"a":1}}})", nullptr},
+        {R"({"a":1,"b":{"c":1},"c":2})", nullptr},
+        {longObject(5000, nullptr), nullptr},
+        {longObject(5000, "k0"), "k0"},
+        {longObject(5000, "k3071"), "k3071"},
+        {longObject(5000, "k4999"), "k4999"},
+        {"[" + longObject(300, nullptr) + "," + longObject(300, nullptr) + "]", nullptr},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.text.substr(0, 80));
         if (!c.repeated) {
             EXPECT_NO_THROW(JsonNode::ParseStrict(c.text, true));
             continue;
@@ -78,6 +94,11 @@ TEST(JsonNodeTest, StrictParseReportsSyntaxAndRepeatedMembers) {
     }
     // Without the check the first position and the last value win.
     EXPECT_EQ(JsonNode::Write(JsonNode::ParseStrict(R"({"a":1,"b":2,"a":3})")), R"({"a":3,"b":2})");
+    const JsonValue repeated = JsonNode::ParseStrict(longObject(5000, "k2500"));
+    EXPECT_EQ(repeated.size(), 5000u);
+    EXPECT_EQ((repeated.get_ref<const JsonValue::object_t&>().begin() + 2500)->first, "k2500");
+    EXPECT_EQ(repeated["k2500"], 0);
+    EXPECT_EQ(repeated["k4999"], 4999);
 }
 
 TEST(JsonNodeTest, WritingKeepsMemberOrderAndIsCompact) {

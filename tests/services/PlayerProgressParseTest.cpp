@@ -50,6 +50,25 @@ std::string Nested(size_t depth) {
     return text + "{}" + std::string(depth, '}');
 }
 
+// A ledger of `entries` credits, then `repeated` once more when given, as text: the library's
+// own reader would fold the repeat away.
+std::string Ledger(int entries, const char* repeated = nullptr) {
+    std::string text = "{";
+    for (int i = 0; i < entries; ++i) {
+        text += (i ? ",\"tx-" : "\"tx-") + std::to_string(i) + "\":\"c\"";
+    }
+    if (repeated) {
+        text += ",\"" + std::string(repeated) + "\":\"c\"";
+    }
+    return text + "}";
+}
+
+std::string WithLedger(const std::string& ledger) {
+    std::string text = With("processed", "{}");
+    const std::string empty = "\"processed\":{}";
+    return text.replace(text.find(empty), empty.size(), "\"processed\":" + ledger);
+}
+
 std::string LocalNowCode() {
     return "\"" + std::to_string(DateTimeCode::FromTimePoint(std::chrono::system_clock::now())) + "\"";
 }
@@ -88,6 +107,12 @@ std::vector<ParseCase> Cases() {
         {"invalid UTF-8", With("values", R"({"num_coins":1,"num_lives":1})").replace(1, 0, "\"\xff\":0,"),
          Outcome::JsonError},
         {"repeated member", R"({"version":1,"version":1})", Outcome::JsonError},
+        // A long ledger is checked name by name, whatever its length.
+        {"long ledger", WithLedger(Ledger(5000)), Outcome::Accepted},
+        {"long ledger repeating its first credit", WithLedger(Ledger(5000, "tx-0")), Outcome::JsonError},
+        {"long ledger repeating a middle credit", WithLedger(Ledger(5000, "tx-2817")), Outcome::JsonError},
+        {"long ledger repeating its last credit", WithLedger(Ledger(5000, "tx-4999")), Outcome::JsonError},
+        {"ledger names again in another object", With("extra", Ledger(40)), Outcome::Accepted},
         {"repeated counter",
          R"({"version":1,"walletSavedAt":0,"played":true,"values":{"num_coins":1,"num_lives":1,"num_coins":900},)"
          R"("processed":{}})",
