@@ -34,27 +34,27 @@ std::string GameServices::Snapshot::BuildSnapshot() {
     return PlayerProgress::Text();
 }
 
+// The host checks, migrates and applies one copy in turn: the store reads it once for all three.
 std::string GameServices::Snapshot::MigrateSnapshot(const std::string& dataJson) {
     Bind();
-    return ProgressDetail::Dump(PlayerProgress::Parse(dataJson));
+    return ProgressDetail::ParseAndDump(dataJson);
 }
 
 bool GameServices::Snapshot::HasPersistableData(const std::string& dataJson) {
     Bind();
-    const Document document = PlayerProgress::Parse(dataJson);
-    const auto played = document.find("played");
-    return played != document.end() && played->is_boolean() && played->get<bool>();
+    return ProgressDetail::ParsePlayed(dataJson);
 }
 
 void GameServices::Snapshot::ApplySnapshot(const std::string& dataJson) {
     Bind();
-    Document document = PlayerProgress::Parse(dataJson);
+    bool canonical = false;
+    Document document = ProgressDetail::TakeParsed(dataJson, canonical);
     const auto played = document.find("played");
     const bool hasProgress = played != document.end() && played->is_boolean() && played->get<bool>();
     if (PlayerProgress::NeedsRestore() && !hasProgress) {
         throw Fondant::Core::DataError("No usable account backup");
     }
-    PlayerProgress::Commit(std::move(document));
+    ProgressDetail::CommitParsed(std::move(document), dataJson, canonical);
     session->restoredInFrame = Lumo::Time::FrameCount();
     auto* manager = Fondant::Game::Common::PuzzleMatchManager::instance;
     if (session->ready && manager) {

@@ -34,6 +34,11 @@ bool IsBound() {
     return Store().owner.has_value();
 }
 
+bool HasPlayed(const Document& document) {
+    const auto played = document.find("played");
+    return played != document.end() && played->is_boolean() && played->get<bool>();
+}
+
 Document& Values() {
     return (*Store().state)["values"];
 }
@@ -146,6 +151,11 @@ void PlayerProgress::Bind(const std::string& owner) {
     }
 
     store.ForgetLedger();
+    store.lastRead.reset();
+    if (exists && !needsRestore) {
+        // The file as read: the host's first look at the device's copy is usually this very text.
+        store.lastRead = ProgressDetail::StoreState::LastRead{std::move(text), HasPlayed(document), {}, false};
+    }
     store.defaults = defaults;
     store.directoryPath = directory;
     store.needsRestore = needsRestore;
@@ -159,6 +169,7 @@ void PlayerProgress::Detach() {
     store.owner.reset();
     store.state.reset();
     store.ForgetLedger();
+    store.lastRead.reset();
     store.dirty = false;
     store.needsRestore = false;
 }
@@ -213,14 +224,15 @@ std::string DumpState() {
 }  // namespace ProgressDetail
 
 namespace {
-// Writes first: when that throws, the state in memory stays what it was.
-void WriteProgress(const Document& next) {
+// Writes first: when that throws, the state in memory stays what it was. `text`, when given, is
+// Dump(next) already.
+void WriteProgress(const Document& next, const std::string* text = nullptr) {
     if (!IsBound()) {
         throw Fondant::Core::InvalidOperationError("No account is bound");
     }
     const bool same = &next == &*Store().state;
     ProgressDetail::WriteText(Store().directoryPath / PlayerProgress::ProgressFileName,
-                              same ? ProgressDetail::DumpState() : ProgressDetail::Dump(next));
+                              text ? *text : same ? ProgressDetail::DumpState() : ProgressDetail::Dump(next));
     if (!same) {
         Store().ForgetLedger();
     }
@@ -234,6 +246,65 @@ Document::object_t* Ledger() {
     return it != state.end() && it->is_object() ? &it->get_ref<Document::object_t&>() : nullptr;
 }
 }  // namespace
+
+namespace ProgressDetail {
+
+namespace {
+// The memo when it holds `text`; the memo keeps its own copy, so a later call with the same text
+// finds it whatever the caller does with theirs.
+StoreState::LastRead* Remembered(const std::string& text) {
+    auto& last = Store().lastRead;
+    return last && last->text.size() == text.size() && last->text == text ? &*last : nullptr;
+}
+
+StoreState::LastRead& Read(const std::string& text) {
+    if (StoreState::LastRead* known = Remembered(text); known && known->document) {
+        return *known;
+    }
+    Document document = PlayerProgress::Parse(text);
+    const bool played = HasPlayed(document);
+    Store().lastRead = StoreState::LastRead{text, played, std::move(document), false};
+    return *Store().lastRead;
+}
+}  // namespace
+
+bool ParsePlayed(const std::string& text) {
+    if (const StoreState::LastRead* known = Remembered(text)) {
+        return known->played;
+    }
+    return Read(text).played;
+}
+
+std::string ParseAndDump(const std::string& text) {
+    StoreState::LastRead& read = Read(text);
+    if (!read.canonical) {
+        // What the writer makes of a document reads back as that document, so the memo now
+        // answers for the written text, the one that is applied next.
+        read.text = Dump(*read.document);
+        read.canonical = true;
+    }
+    return read.text;
+}
+
+Document TakeParsed(const std::string& text, bool& canonical) {
+    StoreState::LastRead& read = Read(text);
+    canonical = read.canonical;
+    Document document = std::move(*read.document);
+    Store().lastRead.reset();
+    return document;
+}
+
+void CommitParsed(Document&& document, const std::string& text, bool canonical) {
+    WriteProgress(document, canonical ? &text : nullptr);
+    const bool played = HasPlayed(document);
+    Store().state = std::move(document);
+    if (canonical) {
+        // The device's text now: the upload that follows checks just this.
+        Store().lastRead = StoreState::LastRead{text, played, {}, true};
+    }
+}
+
+}  // namespace ProgressDetail
 
 void PlayerProgress::Commit(const Document& next) {
     WriteProgress(next);

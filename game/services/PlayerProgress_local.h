@@ -35,6 +35,18 @@ struct StoreState {
     std::optional<std::string> grantsText;
     std::optional<std::int64_t> grantsSum;
 
+    // The text read last, whether it holds progress ("played"), and the document it reads as
+    // while that may still be applied: the cloud's checks of one copy (has it progress? migrate
+    // it, apply it) and of the device's own text read 100,000 ledger entries once, not each time.
+    // Bound to the defaults of the binding, so Bind and Detach drop it.
+    struct LastRead {
+        std::string text;
+        bool played = false;
+        std::optional<PlayerProgress::Document> document;
+        bool canonical = false;  // `text` is what the writer makes of `document`
+    };
+    std::optional<LastRead> lastRead;
+
     void ForgetLedger() {
         ledgerText.reset();
         ledgerIndex.clear();
@@ -46,6 +58,16 @@ struct StoreState {
 
 // Compact text of the bound document, equal to Dump(*Store().state).
 std::string DumpState();
+
+// Parse with the bound defaults, by way of the text read last (see StoreState::lastRead).
+// Whether `text` holds progress.
+bool ParsePlayed(const std::string& text);
+// The text the store writes for `text`.
+std::string ParseAndDump(const std::string& text);
+// The document of `text`, taken out of the memo; `canonical`: `text` is what the writer makes of it.
+PlayerProgress::Document TakeParsed(const std::string& text, bool& canonical);
+// Commits a document from TakeParsed, writing `text` itself when it is canonical.
+void CommitParsed(PlayerProgress::Document&& document, const std::string& text, bool canonical);
 
 StoreState& Store();
 Lumo::FileSystemCalls& Files();

@@ -445,6 +445,46 @@ TEST_F(ServicesTest, SnapshotSpeaksOnlyForTheLiveComponentAndItsFirstAccount) {
     EXPECT_THROW(snapshot.BuildSnapshot(), Fondant::Core::InvalidOperationError) << "expired after Retry";
 }
 
+
+// The host checks, migrates and applies one cloud copy in turn, and the store reads it once for
+// the three: what is written is still the store's own text, whichever of the texts is applied.
+TEST_F(ServicesTest, ACloudCopyCheckedMigratedAndAppliedIsWrittenAsTheStoreWritesIt) {
+    GameServices& services = Enter();
+    Fondant::Game::Common::PuzzleMatchManager::EnsureExists();
+    GameServices::Snapshot snapshot(&services);
+    const auto file = PlayerProgress::AccountDirectory(ServicesWorld::Owner) / PlayerProgress::ProgressFileName;
+    const std::string spaced =
+        R"({ "version" : 1, "walletSavedAt" : 5, "played" : true, "values" : { "num_coins" : 40, "num_lives" : 2 },)"
+        R"( "processed" : { "tx-1" : "a/b", "tx-2" : "c/d" } })";
+    const std::string written = PlayerProgress::Parse(spaced).dump();
+    ASSERT_NE(written, spaced);
+
+    for (const bool applyMigrated : {false, true}) {
+        SCOPED_TRACE(applyMigrated ? "the migrated text applied" : "the cloud's text applied");
+        EXPECT_TRUE(snapshot.HasPersistableData(spaced));
+        const std::string migrated = snapshot.MigrateSnapshot(spaced);
+        EXPECT_EQ(migrated, written);
+        EXPECT_TRUE(snapshot.HasPersistableData(migrated));
+        snapshot.ApplySnapshot(applyMigrated ? migrated : spaced);
+        EXPECT_EQ(ServicesWorld::ReadFile(file), written);
+        EXPECT_EQ(Coins(), 40);
+        // Applied once, the copy is read afresh: a second restore of it is whole too.
+        PlayerProgress::SetInt("num_coins", 1);
+        snapshot.ApplySnapshot(applyMigrated ? migrated : spaced);
+        EXPECT_EQ(Coins(), 40);
+        EXPECT_EQ(ServicesWorld::ReadFile(file), written);
+    }
+
+    // A copy judged a moment ago does not vouch for another text.
+    EXPECT_FALSE(snapshot.HasPersistableData(R"({"version":1,"walletSavedAt":0,"played":false,)"
+                                             R"("values":{"num_coins":1,"num_lives":1},"processed":{}})"));
+    const std::string broken = written.substr(0, written.size() - 1);
+    EXPECT_TRUE(snapshot.HasPersistableData(written));
+    EXPECT_THROW(snapshot.HasPersistableData(broken), Fondant::Core::JsonError);
+    EXPECT_THROW(snapshot.ApplySnapshot(broken), Fondant::Core::JsonError);
+    EXPECT_EQ(ServicesWorld::ReadFile(file), written);
+}
+
 }  // namespace
 
 namespace {
