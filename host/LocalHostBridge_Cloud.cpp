@@ -107,18 +107,23 @@ void LocalHostBridge::Core::UploadOnce(const std::string& reason) {
             // The game's placeholder while its local store is unusable: never a backup.
             return;
         }
-        if (!IsSnapshotObject(snapshot)) {
+        // The cloud's copy is this very text (the usual case at a quit): storing it changes
+        // nothing, so a long ledger is not read through again to find that out.
+        const bool same = latest && latest->snapshot == snapshot;
+        if (!same && !IsSnapshotObject(snapshot)) {
             Lumo::Log::Error("[OstrelHost] cloud upload refused: the game's snapshot is not a JSON object");
             return;
         }
         bool hasProgress = false;
-        if (!CallProvider("upload check", [&](OstrelSDK::LumoSnapshotProvider& p) {
+        if (!same && !CallProvider("upload check", [&](OstrelSDK::LumoSnapshotProvider& p) {
                 hasProgress = p.hasPersistableData(snapshot);
             })) {
             ScheduleUpload(config.cloudRetryMs, reason);
             return;
         }
-        if (!hasProgress && latest) {
+        if (same) {
+            // Stored below as it is: unchanged, or a conflict when a copy came in meanwhile.
+        } else if (!hasProgress && latest) {
             // A snapshot without progress never replaces a cloud copy that has some.
             bool cloudHasProgress = false;
             if (!CallProvider("upload check", [&](OstrelSDK::LumoSnapshotProvider& p) {
