@@ -55,13 +55,17 @@ protected:
         Object* mover = nullptr;
         Object* popper = nullptr;  // comes and goes between the cells and the candies
         Object* turned = nullptr;
+        Object* beam = nullptr;    // far taller than the board's clip, as a striped candy's sweep
+        Object* corner = nullptr;  // far from the rest, in a corner of the window
         UI::Text* label = nullptr;
     };
     static Scene Build() {
         Scene scene;
         Object* cam = Object::Create("Main Camera");
         cam->SetTag("MainCamera");
-        cam->AddComponent<Camera>()->orthographicSize = 4.8f;
+        auto* camera = cam->AddComponent<Camera>();
+        camera->orthographicSize = 4.8f;
+        camera->clipRect = Rect{20, 230, 500, 500};  // the board's cells, as the HUD clips it
         for (int x = -2; x <= 2; ++x) {
             for (int y = -2; y <= 2; ++y) {
                 Object* cell = Object::Create("Cell");
@@ -84,6 +88,16 @@ protected:
         auto* t = scene.turned->AddComponent<SpriteRenderer>();
         t->sprite = "RedCandy";
         t->sortingOrder = 3;
+        scene.beam = Object::Create("Beam");
+        auto* b = scene.beam->AddComponent<SpriteRenderer>();
+        b->color = Color{1, 0.9f, 0.5f, 0.7f};
+        b->size = {0.3f, 12};
+        b->sortingOrder = 4;
+        scene.corner = Object::Create("Corner");
+        auto* c = scene.corner->AddComponent<SpriteRenderer>();
+        c->sprite = "YellowCandy";
+        c->size = {0.6f, 0.6f};
+        c->sortingOrder = 5;
         UI::Canvas* canvas = UI::Controls::CreateCanvas("Canvas", 0);
         UI::Image* panel = UI::Controls::CreateImage("Panel", canvas->GetObject(), {}, Color{1, 1, 1, 0.5f});
         panel->GetRectTransform()->sizeDelta = {300, 120};
@@ -102,6 +116,8 @@ protected:
         // A sprite more or less changes the length of the frame's list of commands.
         scene.popper->SetActive(i % 3 == 1);
         scene.popper->SetLocalPosition({1.5f - 0.5f * static_cast<float>(i % 4), -1, 0});
+        scene.beam->SetLocalPosition({-1.8f + 0.23f * static_cast<float>(i), 0, 0});
+        scene.corner->SetLocalPosition({-2.3f + 0.05f * static_cast<float>(i), -4.3f, 0});
     }
 
     bool DrawsNext() {
@@ -183,7 +199,9 @@ TEST_F(RedrawTest, APictureRedrawnWhereItChangedIsThePictureDrawnWhole) {
         Pose(scene, i);
         engine->Tick(1.0f / 60.0f);
         if (i > 1) {
-            // Only where the moved sprites, the popper and the label stand, not the whole window.
+            // Only where the moved sprites, the popper and the label stand, the beam only
+            // within the board's clip, and the corner apart from the rest: under half of the
+            // window (one area around all of them, the beam's full height, is 3/4 and more).
             EXPECT_LT(sdl->RedrawnShare(), 0.5) << "step " << i;
         }
         if (std::find(std::begin(steps), std::end(steps), i) != std::end(steps)) {

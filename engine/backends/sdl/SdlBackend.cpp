@@ -3,6 +3,8 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
 #include <stdexcept>
 #include <string_view>
 
@@ -644,16 +646,111 @@ void Unite(SDL_Rect& into, const SDL_Rect& more) {
     }
     SDL_UnionRect(&into, &more, &into);
 }
+
+int64_t Area(const SDL_Rect& r) {
+    return static_cast<int64_t>(r.w) * r.h;
+}
+
+// The screen's pixels a clip command lets through: all of them for none, nothing for one that
+// is empty (its commands are never drawn).
+SDL_Rect ClipArea(const DrawOp& clip, const SDL_Rect& whole) {
+    if (clip.rect.w <= 0) {
+        return whole;
+    }
+    const SDL_Rect own{static_cast<int>(clip.rect.x), static_cast<int>(clip.rect.y),
+                       static_cast<int>(clip.rect.w), static_cast<int>(clip.rect.h)};
+    SDL_Rect through{0, 0, 0, 0};
+    return SDL_IntersectRect(&own, &whole, &through) ? through : SDL_Rect{0, 0, 0, 0};
+}
+
+uint64_t HashOp(const DrawOp& op) {
+    uint64_t h = 1469598103934665603ull;
+    const auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    const auto bits = [](float f) {
+        uint32_t u = 0;
+        std::memcpy(&u, &f, sizeof u);
+        return static_cast<uint64_t>(u);
+    };
+    mix(static_cast<uint64_t>(op.kind) | static_cast<uint64_t>(op.flip) << 8 |
+        static_cast<uint64_t>(op.color.r) << 16 | static_cast<uint64_t>(op.color.g) << 24 |
+        static_cast<uint64_t>(op.color.b) << 32 | static_cast<uint64_t>(op.color.a) << 40);
+    mix(reinterpret_cast<uintptr_t>(op.texture));
+    mix(bits(op.rect.x) | bits(op.rect.y) << 32);
+    mix(bits(op.rect.w) | bits(op.rect.h) << 32);
+    mix(bits(op.angle));
+    return h ^ (h >> 29);
+}
+
+// Changed areas closer than this are redrawn as one.
+constexpr int NearChanges = 24;
+// At most this many areas are redrawn apart; past it a new one joins the one it grows least.
+constexpr size_t MostChangedAreas = 6;
 }  // namespace
 
-// The part of the screen that differs from the frame on screen; the whole screen when the
-// frames cannot be compared command by command. Lists of different lengths (a burst or a
-// pop-up came or went) are matched from both ends: the commands between the equal first and
-// last runs are the ones that changed, and only where they draw, before or now, is redrawn.
-SDL_Rect SdlBackend::Impl::ChangedArea() const {
+void SdlBackend::Impl::AddChanged(SDL_Rect r) {
+    if (r.w <= 0 || r.h <= 0) {
+        return;
+    }
+    const auto near = [](const SDL_Rect& a, const SDL_Rect& b) {
+        return a.x < b.x + b.w + NearChanges && b.x < a.x + a.w + NearChanges && a.y < b.y + b.h + NearChanges &&
+               b.y < a.y + a.h + NearChanges;
+    };
+    size_t into = changedAreas.size();
+    for (size_t k = 0; k < changedAreas.size(); ++k) {
+        if (near(changedAreas[k], r)) {
+            into = k;
+            break;
+        }
+    }
+    if (into == changedAreas.size() && changedAreas.size() >= MostChangedAreas) {
+        int64_t least = INT64_MAX;
+        for (size_t k = 0; k < changedAreas.size(); ++k) {
+            SDL_Rect u = changedAreas[k];
+            Unite(u, r);
+            if (Area(u) - Area(changedAreas[k]) < least) {
+                least = Area(u) - Area(changedAreas[k]);
+                into = k;
+            }
+        }
+    }
+    if (into == changedAreas.size()) {
+        changedAreas.push_back(r);
+        return;
+    }
+    Unite(changedAreas[into], r);
+    // The grown area may now reach others: they become one, so no pixel is drawn twice.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t k = 0; k < changedAreas.size(); ++k) {
+            if (k != into && near(changedAreas[k], changedAreas[into])) {
+                Unite(changedAreas[into], changedAreas[k]);
+                changedAreas[k] = changedAreas.back();
+                changedAreas.pop_back();
+                if (into == changedAreas.size()) {
+                    into = k;
+                }
+                merged = true;
+                break;
+            }
+        }
+    }
+}
+
+// The parts of the screen that differ from the frame on screen; the whole screen when the
+// frames cannot be compared command by command. The commands of both frames are matched in
+// order, equal with equal (a burst or a pop-up that came or went leaves the rest matched);
+// the ones left over, before or now, are redrawn where they draw, within the clip they stand
+// under. The matched ones keep their pixels only under the same clips, so every clip must be
+// matched.
+void SdlBackend::Impl::ChangedAreas() {
     const SDL_Rect whole{0, 0, width, height};
+    changedAreas.clear();
+    const auto everything = [&] {
+        changedAreas.assign(1, whole);
+    };
     if (!frameValid || frameWidth != width || frameHeight != height || !SameColor(clearColor, shownClear)) {
-        return whole;
+        everything();
+        return;
     }
     size_t first = 0;
     const size_t shorter = std::min(ops.size(), shownOps.size());
@@ -664,45 +761,70 @@ SDL_Rect SdlBackend::Impl::ChangedArea() const {
     while (fromEnd < shorter - first && ops[ops.size() - 1 - fromEnd] == shownOps[shownOps.size() - 1 - fromEnd]) {
         ++fromEnd;
     }
-    // The changed commands of both frames are redrawn wherever they draw. The equal last run
-    // keeps its pixels only under the same clips, so the clips among the changed commands
-    // must be the same ones in the same order (a clip moved by a sprite more or less is).
-    SDL_Rect changed{0, 0, 0, 0};
-    size_t i = first, j = first;
     const size_t iEnd = ops.size() - fromEnd, jEnd = shownOps.size() - fromEnd;
-    if (ops.size() == shownOps.size()) {
-        // Command for command: only those that differ count.
-        for (; i < iEnd; ++i) {
-            if (ops[i] == shownOps[i]) {
-                continue;
-            }
-            if (ops[i].kind == DrawOp::Kind::Clip || shownOps[i].kind == DrawOp::Kind::Clip) {
-                return whole;
-            }
-            Unite(changed, OpBounds(ops[i]));
-            Unite(changed, OpBounds(shownOps[i]));
-        }
-        j = jEnd;
-    }
-    while (true) {
-        for (; i < iEnd && ops[i].kind != DrawOp::Kind::Clip; ++i) {
-            Unite(changed, OpBounds(ops[i]));
-        }
-        for (; j < jEnd && shownOps[j].kind != DrawOp::Kind::Clip; ++j) {
-            Unite(changed, OpBounds(shownOps[j]));
-        }
-        if (i == iEnd && j == jEnd) {
+    SDL_Rect clip = whole;  // the clip in effect, the same in both frames up to `first`
+    for (size_t k = first; k-- > 0;) {
+        if (ops[k].kind == DrawOp::Kind::Clip) {
+            clip = ClipArea(ops[k], whole);
             break;
         }
-        if (i == iEnd || j == jEnd || !(ops[i] == shownOps[j])) {
-            return whole;  // a clip changed: what it lets through may differ anywhere
-        }
-        ++i;
-        ++j;
     }
-    SDL_Rect clipped{0, 0, 0, 0};
-    SDL_IntersectRect(&changed, &whole, &clipped);
-    return clipped;
+    const auto changedOp = [&](const DrawOp& op) {
+        const SDL_Rect bounds = OpBounds(op);
+        SDL_Rect seen{0, 0, 0, 0};
+        if (SDL_IntersectRect(&bounds, &clip, &seen)) {
+            AddChanged(seen);
+        }
+    };
+    // The earliest place of each of the shown frame's changed commands, by value.
+    size_t slots = 16;
+    while (slots < 2 * (jEnd - first)) {
+        slots *= 2;
+    }
+    const size_t mask = slots - 1;
+    matchSlots.assign(slots, -1);
+    for (size_t k = jEnd; k-- > first;) {
+        size_t slot = HashOp(shownOps[k]) & mask;
+        while (matchSlots[slot] >= 0 && !(shownOps[static_cast<size_t>(matchSlots[slot])] == shownOps[k])) {
+            slot = (slot + 1) & mask;
+        }
+        matchSlots[slot] = static_cast<int32_t>(k);
+    }
+    size_t j = first;
+    for (size_t i = first; i < iEnd; ++i) {
+        const DrawOp& op = ops[i];
+        size_t slot = HashOp(op) & mask;
+        while (matchSlots[slot] >= 0 && !(shownOps[static_cast<size_t>(matchSlots[slot])] == op)) {
+            slot = (slot + 1) & mask;
+        }
+        const int32_t at = matchSlots[slot];
+        if (at >= 0 && static_cast<size_t>(at) >= j) {
+            for (; j < static_cast<size_t>(at); ++j) {  // gone from the shown frame
+                if (shownOps[j].kind == DrawOp::Kind::Clip) {
+                    everything();  // a clip changed: what it lets through may differ anywhere
+                    return;
+                }
+                changedOp(shownOps[j]);
+            }
+            ++j;
+            if (op.kind == DrawOp::Kind::Clip) {
+                clip = ClipArea(op, whole);
+            }
+            continue;
+        }
+        if (op.kind == DrawOp::Kind::Clip) {
+            everything();
+            return;
+        }
+        changedOp(op);
+    }
+    for (; j < jEnd; ++j) {
+        if (shownOps[j].kind == DrawOp::Kind::Clip) {
+            everything();
+            return;
+        }
+        changedOp(shownOps[j]);
+    }
 }
 
 // Draws the commands over `area` only: each clip of the frame is narrowed to it.
@@ -837,19 +959,25 @@ void SdlBackend::Impl::DrawFrame() {
         redrawnShare = 1;
         return;
     }
-    const SDL_Rect changed = ChangedArea();
-    redrawnShare = static_cast<double>(changed.w) * changed.h / (static_cast<double>(width) * height);
+    ChangedAreas();
+    int64_t redrawn = 0;
+    for (const SDL_Rect& r : changedAreas) {
+        redrawn += Area(r);
+    }
+    redrawnShare = static_cast<double>(redrawn) / (static_cast<double>(width) * height);
     const bool fromUnder = UpdateUnder();
-    if (changed.w > 0 && changed.h > 0) {
-        DrawArea(changed, fromUnder ? underOps.size() : 0);
+    for (const SDL_Rect& r : changedAreas) {
+        DrawArea(r, fromUnder ? underOps.size() : 0);
     }
     frameValid = true;
     SDL_SetRenderTarget(renderer, nullptr);
     if (!windowKeeps || !windowHoldsFrame) {
         SDL_RenderCopy(renderer, frame, nullptr, nullptr);
         windowHoldsFrame = windowKeeps;
-    } else if (changed.w > 0 && changed.h > 0) {
-        SDL_RenderCopy(renderer, frame, &changed, &changed);
+    } else {
+        for (const SDL_Rect& r : changedAreas) {
+            SDL_RenderCopy(renderer, frame, &r, &r);
+        }
     }
 }
 

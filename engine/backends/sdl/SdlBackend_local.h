@@ -85,6 +85,8 @@ struct SdlBackend::Impl {
     bool mustDraw = true;  // the window's contents were lost or changed size
     bool drewLastFrame = false;
     int64_t framesDrawn = 0;
+    std::vector<SDL_Rect> changedAreas;  // this frame's, apart; kept to reuse
+    std::vector<int32_t> matchSlots;     // the shown frame's commands by value, kept to reuse
     double redrawnShare = 0;  // of the last frame drawn
 
     // The picture as last drawn, kept in a texture: the next frame redraws what changed.
@@ -144,7 +146,9 @@ struct SdlBackend::Impl {
     bool HandlePadEvent(const SDL_Event& e);
     // SdlBackend.cpp
     void DrawFrame();
-    SDL_Rect ChangedArea() const;
+    // Fills `changedAreas` with where this frame's commands differ from the ones on screen.
+    void ChangedAreas();
+    void AddChanged(SDL_Rect area);
     // Draws the commands from `from` up to `to` over `area` only: over a copy of `under` when
     // `from` is past the commands it holds, else over the background colour.
     void DrawArea(const SDL_Rect& area, size_t from = 0, size_t to = SIZE_MAX);
