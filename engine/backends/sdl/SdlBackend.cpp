@@ -922,26 +922,33 @@ bool SdlBackend::Impl::UpdateUnder() {
             underClear = clearColor;
         }
         steadyFrames = 0;
-        SDL_SetRenderTarget(renderer, frame);
+        SDL_SetRenderTarget(renderer, drawTarget);
     }
     return !underOps.empty();
 }
 
-// The picture is kept in a texture of its own: a frame redraws only the area that changed
-// there (a pulsing hint, a ticking clock), then copies the picture to the window.
+// The picture is kept in a texture of its own: a frame redraws only the areas that changed
+// there (a pulsing hint, a ticking clock), then copies the picture to the window. A window
+// that keeps its pixels from frame to frame is its own copy of the picture: drawn straight
+// into, with no texture and no copy between.
 void SdlBackend::Impl::DrawFrame() {
-    if (framesSupported && (!frame || frameWidth != width || frameHeight != height)) {
+    const bool straight = windowKeeps && framesSupported;
+    const bool resized = frameWidth != width || frameHeight != height;
+    if (framesSupported && (resized || (!straight && !frame))) {
         if (frame) {
             SDL_DestroyTexture(frame);
+            frame = nullptr;
         }
-        frame =
-            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+        if (!straight) {
+            frame = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width,
+                                      height);
+            if (frame) {
+                SDL_SetTextureBlendMode(frame, SDL_BLENDMODE_NONE);
+            }
+        }
         frameWidth = width;
         frameHeight = height;
         frameValid = false;
-        if (frame) {
-            SDL_SetTextureBlendMode(frame, SDL_BLENDMODE_NONE);
-        }
         if (under) {
             SDL_DestroyTexture(under);
             under = nullptr;
@@ -949,15 +956,20 @@ void SdlBackend::Impl::DrawFrame() {
         underOps.clear();
         steadyFrames = 0;
     }
-    if (!framesSupported || !frame || SDL_SetRenderTarget(renderer, frame) != 0) {
+    drawTarget = straight ? nullptr : frame;
+    if (!framesSupported || (!straight && !frame) || SDL_SetRenderTarget(renderer, drawTarget) != 0) {
         if (framesSupported) {
             Log::Warning("The renderer cannot draw into a texture; every frame is drawn whole");
             framesSupported = false;
         }
+        SDL_SetRenderTarget(renderer, nullptr);
         DrawArea(SDL_Rect{0, 0, width, height});
         windowHoldsFrame = false;
         redrawnShare = 1;
         return;
+    }
+    if (straight && !windowHoldsFrame) {
+        frameValid = false;  // the window lost its pixels or is new: drawn whole
     }
     ChangedAreas();
     int64_t redrawn = 0;
@@ -970,15 +982,12 @@ void SdlBackend::Impl::DrawFrame() {
         DrawArea(r, fromUnder ? underOps.size() : 0);
     }
     frameValid = true;
-    SDL_SetRenderTarget(renderer, nullptr);
-    if (!windowKeeps || !windowHoldsFrame) {
-        SDL_RenderCopy(renderer, frame, nullptr, nullptr);
-        windowHoldsFrame = windowKeeps;
-    } else {
-        for (const SDL_Rect& r : changedAreas) {
-            SDL_RenderCopy(renderer, frame, &r, &r);
-        }
+    if (straight) {
+        windowHoldsFrame = true;
+        return;
     }
+    SDL_SetRenderTarget(renderer, nullptr);
+    SDL_RenderCopy(renderer, frame, nullptr, nullptr);
 }
 
 void SdlBackend::Render(Engine& /*engine*/) {

@@ -96,10 +96,11 @@ struct SdlBackend::Impl {
     bool frameValid = false;
     bool framesSupported = false;
     // Whether the window keeps its pixels from one frame to the next (the offscreen driver's
-    // buffer, which a swap leaves as it is), and whether it holds the picture of `frame` as of
-    // the last frame drawn: then only the changed area is copied over, not the whole picture.
+    // buffer, which a swap leaves as it is), and whether it holds the picture as of the last
+    // frame drawn: then the next one is drawn straight into it, only where it changed.
     bool windowKeeps = false;
     bool windowHoldsFrame = false;
+    SDL_Texture* drawTarget = nullptr;  // where this frame is drawn: `frame`, or the window itself
     // The layers under everything that moves (the background, the board's frame and cells,
     // the panels): the first commands of the frame, once they have stayed the same for a few
     // frames, are drawn whole into `under`, so a redrawn area starts from a copy of them
