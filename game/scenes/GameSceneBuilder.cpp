@@ -1,12 +1,20 @@
 #include "scenes/GameSceneBuilder.h"
 
+#include <algorithm>
 #include <exception>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "common/GameBoard.h"
+#include "common/Level.h"
+#include "common/PlayTestLevel.h"
 #include "common/PuzzleMatchManager.h"
 #include "core/SafeAreaLayout.h"
+#include "core/FileUtils.h"
+#include "core/ObjectSerializer.h"
 #include "engine/Log.h"
+#include "engine/Paths.h"
 #include "engine/Object.h"
 #include "engine/Prefab.h"
 #include "engine/ui/Button.h"
@@ -49,6 +57,36 @@ void RegisterGamePopups() {
     Lumo::Prefabs::Register(Popups::BuyBoostersPopup::Name, &Popups::BuyBoostersPopup::Build);
 }
 
+namespace {
+
+// The cells of the board about to be played, so that a board larger than 9 x 9 gets pools of
+// its size and its setup makes no object either. Read once per level file: the bot opens the
+// same level for every run. A level that does not load gets the usual pools; the scene names
+// its problem.
+int PoolCellsFor(int levelNumber) {
+    constexpr int Usual = 81;
+    if (const auto test = Common::PlayTestLevel::Get()) {
+        return std::max(Usual, test->width * test->height);
+    }
+    static std::map<std::pair<std::string, int>, int> known;
+    const auto key = std::make_pair(Lumo::Paths::ResourcesPath().string(), levelNumber);
+    if (const auto it = known.find(key); it != known.end()) {
+        return it->second;
+    }
+    int cells = Usual;
+    try {
+        const Core::ObjectSerializer serializer;
+        const auto level =
+            Core::FileUtils::LoadJsonFile<Common::Level>(serializer, "Levels/" + std::to_string(levelNumber));
+        cells = std::max(Usual, level.width * level.height);
+    } catch (const std::exception&) {
+    }
+    known[key] = cells;
+    return cells;
+}
+
+}  // namespace
+
 GameSceneParts BuildGameScene(int levelNumber) {
     GameSceneParts parts;
     std::string managerError;
@@ -58,7 +96,7 @@ GameSceneParts BuildGameScene(int levelNumber) {
         managerError = error.what();
     }
 
-    parts.rig = BuildBoardRig();
+    parts.rig = BuildBoardRig(PoolCellsFor(levelNumber));
 
     Lumo::UI::Canvas* canvas = Lumo::UI::Controls::CreateCanvas("GameCanvas", 0, {1080, 1920});
     // The whole design height always fits; a wider screen gives the board more room beside it.

@@ -46,6 +46,10 @@ protected:
     }
 
     void Open(int level) {
+        // The kit's manager outlives the scene and would open the level it opened first.
+        if (PuzzleMatchManager::instance) {
+            PuzzleMatchManager::instance->lastSelectedLevel = level;
+        }
         const std::string first = Scenes::RegisterScenes({level});
         ASSERT_EQ(first, "GameScene");
         ASSERT_TRUE(Lumo::SceneManager::LoadSceneNow(first));
@@ -335,6 +339,7 @@ TEST_F(GameSceneTest, EveryShippedLevelLaysOutAndTakesMoves) {
         Lumo::SceneManager::ClearRegistry();
         Open(number);
         ASSERT_TRUE(scene->loadError.empty()) << name << ": " << scene->loadError;
+        ASSERT_EQ(board->level.id, number);
         EXPECT_EQ(board->tiles.size(), static_cast<size_t>(board->level.width * board->level.height)) << name;
         Tap();
         for (int move = 0; move < 2 && !scene->gameFinished; ++move) {
