@@ -5,6 +5,7 @@
 
 #include "common/GameBoard.h"
 #include "common/Level.h"
+#include "common/LevelNews.h"
 #include "common/LivesSystem.h"
 #include "common/PuzzleMatchManager.h"
 #include "core/FxPool.h"
@@ -128,7 +129,7 @@ Lumo::Object* GameScene::OpenPopup(const std::string& popupName, std::function<v
     if (auto* base = popup->GetComponent<Popups::Popup>()) {
         base->scene = this;
         if (auto* goals = dynamic_cast<Popups::LevelGoalsPopup*>(base); goals && level) {
-            goals->SetGoals(level->id, level->goals);
+            goals->SetGoals(level->id, level->goals, Common::LevelNews::NewIn(*level));
             goals->onClosed = [this] { StartGame(); };
         }
     }

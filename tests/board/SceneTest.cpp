@@ -177,6 +177,29 @@ TEST_F(GameSceneTest, OpensStraightIntoTheLevelBehindItsGoals) {
     EXPECT_EQ(scene->gameUi->limitText->text, std::to_string(board->level.limit - 1));
 }
 
+// The shipped level that first holds something says so under its goals, with its picture;
+// one that brings nothing new shows its goals alone.
+TEST_F(GameSceneTest, TheFirstLevelToHoldSomethingSaysWhatIsNew) {
+    Open(6);
+    auto* popup = Lumo::Object::FindObjectOfType<Popups::LevelGoalsPopup>();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(popup->NewsTexts(), std::vector<std::string>{"New: chocolate spreads each turn unless you clear some"});
+    Lumo::Object* news = popup->GetObject()->FindChild("Panel")->FindChild("News");
+    ASSERT_NE(news, nullptr);
+    ASSERT_EQ(news->Children().size(), 1u);
+    EXPECT_EQ(news->Children()[0]->FindChild("Picture")->GetComponent<Lumo::UI::Image>()->sprite, "Chocolate");
+    EXPECT_EQ(news->Children()[0]->FindChild("Words")->GetComponent<Lumo::UI::Text>()->text, popup->NewsTexts()[0]);
+    Tap();
+    EXPECT_TRUE(scene->gameStarted) << "the news take no tap of their own";
+
+    Lumo::SceneManager::ClearRegistry();
+    Open(9);
+    popup = dynamic_cast<Popups::LevelGoalsPopup*>(scene->TopmostPopup());
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->NewsTexts(), std::vector<std::string>{});
+    EXPECT_EQ(popup->GetObject()->FindChild("Panel")->FindChild("News"), nullptr);
+}
+
 TEST_F(GameSceneTest, TheHudShowsTheLevelsLimitScoreAndGoals) {
     Open(1);
     auto* ui = scene->gameUi;

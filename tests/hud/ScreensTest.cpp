@@ -425,6 +425,12 @@ protected:
             PlayerProgress::SetInt("next_level", 1);
         }
 
+        // Level 5 brings the most new things at once: ice, both syrups, the colour bomb and the clock.
+        Common::PuzzleMatchManager::instance->lastSelectedLevel = 5;
+        ASSERT_TRUE(Lumo::SceneManager::LoadSceneNow(Scenes::KitNavigation::GameSceneName));
+        Frames(2);
+        Check("level-goals-new", false);
+
         // Level 7 has four goals and a clock.
         Common::PuzzleMatchManager::instance->lastSelectedLevel = 7;
         ASSERT_TRUE(Lumo::SceneManager::LoadSceneNow(Scenes::KitNavigation::GameSceneName));
