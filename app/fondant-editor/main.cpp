@@ -37,10 +37,12 @@ const Fondant::App::ProgramHelp& Help() {
         .name = "fondant-editor",
         .manSection = 1,
         .summary = "design Fondant levels: paint, measure, play-test and save",
-        .synopsis = {"[FILE] [--window WxH] [--jobs N] [--no-estimate] [--screenshot PNG --frames N]"},
+        .synopsis = {"[FILE] [--from DRAFT] [--window WxH] [--jobs N] [--no-estimate] [--screenshot PNG --frames N]"},
         .description =
             {"Opens FILE, a level in the game's format, or a new 9 x 9 level when FILE does not exist "
-             "(its id is the file's number, as in 31.json; without FILE the level saves to new-level.json).",
+             "(its id is the file's number, as in 31.json; without FILE the level saves to new-level.json). "
+             "With --from, the window shows the level of DRAFT instead (a proposal of fondant-levels generate, "
+             "say), numbered as FILE; Save writes it to FILE and DRAFT is never written.",
              "The palette on the left paints every kind of cell: an empty cell, a hole, a random or "
              "coloured candy, striped, wrapped candies and the colour bomb, marshmallow, chocolate and "
              "unbreakable blocks, cherries and watermelons, and the elements honey, ice and the two layers "
@@ -58,7 +60,8 @@ const Fondant::App::ProgramHelp& Help() {
              "the checker would refuse, naming the problem; the edits stay. Compare plays the saved file "
              "against the level on screen and says whether the change is significant.",
              "Play-tests keep their progress in a scratch folder of their own, never in a player's files."},
-        .options = {{"--window", "WxH", "the window's size; the layout needs at least 1280x800", "1280x800"},
+        .options = {{"--from", "DRAFT", "start from this level file; Save still writes FILE", ""},
+                    {"--window", "WxH", "the window's size; the layout needs at least 1280x800", "1280x800"},
                     {"--jobs", "N", "worker processes for the live estimate", "one per core"},
                     {"--no-estimate", "", "do not measure the level in the background", ""},
                     {"--screenshot", "PNG", "save a picture after --frames frames and quit", ""},
@@ -73,9 +76,12 @@ const Fondant::App::ProgramHelp& Help() {
                        {"F5", "play-test, and back"},
                        {"Escape", "close the compare view, leave selecting or pasting"}}}},
         .examples = {{"fondant-editor assets/Resources/Levels/7.json", "edits level 7 of the game"},
-                     {"fondant-editor my-levels/31.json", "starts level 31 from nothing"}},
+                     {"fondant-editor my-levels/31.json", "starts level 31 from nothing"},
+                     {"fondant-levels generate --target 60 --seed 4 --out draft.json; "
+                      "fondant-editor --from draft.json my-levels/31.json",
+                      "adjusts a generated level and saves it as level 31"}},
         .exitCodes = {{"0", "the window was closed"},
-                      {"1", "FILE does not load (its problem is printed), or no window could be opened"},
+                      {"1", "FILE or DRAFT does not load (its problem is printed), or no window could be opened"},
                       {"2", "an unknown option or a bad value"}},
     };
     return help;
@@ -106,6 +112,7 @@ fs::path MakeScratch() {
 int main(int argc, char** argv) {
     const auto& help = Help();
     std::string fileArg;
+    std::string draftArg;
     int width = 1280;
     int height = 800;
     int jobs = 0;
@@ -117,7 +124,8 @@ int main(int argc, char** argv) {
         if (const auto answered = help.AnswerStandardOption(arg)) {
             return *answered;
         }
-        const bool takesValue = arg == "--window" || arg == "--jobs" || arg == "--screenshot" || arg == "--frames";
+        const bool takesValue = arg == "--window" || arg == "--jobs" || arg == "--screenshot" ||
+                                arg == "--frames" || arg == "--from";
         if (takesValue && i + 1 >= argc) {
             return help.MissingValue(arg);
         }
@@ -136,6 +144,8 @@ int main(int argc, char** argv) {
             (arg == "--jobs" ? jobs : frames) = static_cast<int>(value);
         } else if (arg == "--screenshot") {
             screenshot = argv[++i];
+        } else if (arg == "--from") {
+            draftArg = argv[++i];
         } else if (arg.size() > 1 && arg.front() == '-') {
             return help.UnknownOption(arg);
         } else if (fileArg.empty()) {
@@ -151,20 +161,12 @@ int main(int argc, char** argv) {
     options.jobs = jobs;
     options.liveDifficulty = estimate;
     std::unique_ptr<EditorModel> model;
-    std::error_code ec;
-    if (fs::exists(options.file, ec)) {
-        try {
-            model = std::make_unique<EditorModel>(EditorModel::Open(options.file));
-        } catch (const std::exception& error) {
-            // The file stays as it is: nothing is opened, nothing written.
-            std::fprintf(stderr, "fondant-editor: %s\n", error.what());
-            return 1;
-        }
-    } else {
-        const std::string stem = options.file.stem().string();
-        const bool numbered = !stem.empty() && stem.size() < 7 && std::all_of(stem.begin(), stem.end(), ::isdigit);
-        model = std::make_unique<EditorModel>(EditorModel::NewLevel(numbered ? std::stoi(stem) : 1));
-        model->MarkUnsaved();
+    try {
+        model = std::make_unique<EditorModel>(EditorModel::ForFile(options.file, draftArg));
+    } catch (const std::exception& error) {
+        // The files stay as they are: nothing is opened, nothing written.
+        std::fprintf(stderr, "fondant-editor: %s\n", error.what());
+        return 1;
     }
     fs::path scratch;
     try {
@@ -223,6 +225,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "fondant-editor: %s\n", error.what());
         result = 1;
     }
+    std::error_code ec;
     fs::remove_all(scratch, ec);
     return result;
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -15,6 +16,7 @@
 #include "core/FileUtils.h"
 #include "engine/Input.h"
 #include "engine/Object.h"
+#include "engine/Paths.h"
 #include "engine/Scene.h"
 #include "engine/Testing.h"
 #include "engine/ui/RectTransform.h"
@@ -40,14 +42,14 @@ protected:
         fs::remove_all(dir);
     }
 
-    void Open(const fs::path& file, bool live) {
+    void Open(const fs::path& file, bool live, const fs::path& draft = {}) {
         EditorOptions options;
         options.file = file;
         options.levelsProgram = FONDANT_LEVELS_PROGRAM;
         options.scratch = dir / "measure";
         options.jobs = 4;
         options.liveDifficulty = live;
-        EditorModel model = fs::exists(file) ? EditorModel::Open(file) : EditorModel(EditorModel::NewLevel(5));
+        EditorModel model = EditorModel::ForFile(file, draft);
         EditorSession::Begin(std::make_unique<EditorSession>(options, std::move(model)));
         RegisterEditorScenes();
         ASSERT_TRUE(Lumo::SceneManager::LoadSceneNow(EditorSceneName));
@@ -173,6 +175,67 @@ TEST_F(EditorScreenTest, PaintUndoSavePlayTestAndBack) {
     Key(Lumo::Key::F5);
     host->Step(2);
     EXPECT_EQ(Lumo::SceneManager::ActiveScene(), EditorSceneName);
+}
+
+// The shipped levels were made in the editor and stay editable there: each opens, goes through
+// Save unchanged to the byte, and plays from the editor's Play.
+TEST_F(EditorScreenTest, EveryShippedLevelSavesUnchangedAndPlaysFromTheEditor) {
+    const fs::path shipped = Lumo::Paths::ResourcesPath() / "Levels";
+    for (int n = 1; fs::exists(shipped / (std::to_string(n) + ".json")); ++n) {
+        SCOPED_TRACE("level " + std::to_string(n));
+        const fs::path file = dir / (std::to_string(n) + ".json");
+        fs::copy_file(shipped / file.filename(), file, fs::copy_options::overwrite_existing);
+        const std::string text = Fondant::Core::FileUtils::ReadTextFile(file);
+        fs::last_write_time(file, fs::file_time_type{});
+        Open(file, false);
+        Key(Lumo::Key::Save);
+        EXPECT_NE(fs::last_write_time(file), fs::file_time_type{}) << "Save wrote the file: " << StatusText();
+        EXPECT_EQ(Fondant::Core::FileUtils::ReadTextFile(file), text);
+        Click("Button Play");
+        host->Step(3);
+        ASSERT_EQ(Lumo::SceneManager::ActiveScene(), PlayTestSceneName);
+        auto* scene = Lumo::Object::FindObjectOfType<Fondant::Game::Scenes::GameScene>();
+        ASSERT_NE(scene, nullptr);
+        EXPECT_TRUE(scene->loadError.empty()) << scene->loadError;
+        EXPECT_EQ(scene->gameBoard->level.id, n);
+        EXPECT_EQ(scene->gameBoard->tiles.size(), Session().model.Current().tiles.size());
+        Key(Lumo::Key::F5);
+        host->Step(2);
+        ASSERT_EQ(Lumo::SceneManager::ActiveScene(), EditorSceneName);
+        EditorSession::End();
+    }
+}
+
+// A generator's proposal opens as the level of the file, is adjusted, and Save writes the file;
+// the draft itself stays as the generator wrote it.
+TEST_F(EditorScreenTest, AGeneratedDraftIsAdjustedAndSavedAsItsLevel) {
+    const fs::path draft = dir / "draft.json";
+    const std::string command = std::string(FONDANT_LEVELS_PROGRAM) +
+                                " generate --target 70 --seed 3 --runs 60 --jobs 4 --max-tries 12 --out " +
+                                draft.string() + " 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string proposed = Fondant::Core::FileUtils::ReadTextFile(draft);
+    const fs::path file = dir / "31.json";
+    Open(file, false, draft);
+    EXPECT_EQ(Session().model.Current().id, 31);
+    EXPECT_TRUE(Session().model.Dirty()) << "not saved yet: the level is new to its file";
+
+    Click("Brush Marshmallow");
+    Stroke({"Cell 0,0"});
+    Key(Lumo::Key::Save);
+    ASSERT_TRUE(fs::exists(file)) << StatusText();
+    const EditorModel saved = EditorModel::Open(file);
+    EXPECT_EQ(saved.Current().id, 31);
+    EXPECT_EQ(Cell(0, 0), "Marshmallow");
+    EXPECT_EQ(DescribeCell(saved.Current().TileAt(0, 0)), "Marshmallow");
+    EXPECT_EQ(saved.Text(), Session().model.Text());
+    EXPECT_FALSE(Session().model.Dirty());
+    EXPECT_EQ(Fondant::Core::FileUtils::ReadTextFile(draft), proposed);
+
+    // A draft that does not load opens nothing.
+    Fondant::Core::FileUtils::WriteTextFile(dir / "broken.json", "{\"id\": 3}");
+    EXPECT_ANY_THROW(EditorModel::ForFile(dir / "32.json", dir / "broken.json"));
+    EXPECT_FALSE(fs::exists(dir / "32.json"));
 }
 
 TEST_F(EditorScreenTest, CopyARegionAndPasteIt) {

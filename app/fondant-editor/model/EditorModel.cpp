@@ -123,6 +123,32 @@ EditorModel EditorModel::Open(const std::filesystem::path& file) {
     return model;
 }
 
+int LevelNumberOfFile(const std::filesystem::path& file) {
+    const std::string stem = file.stem().string();
+    const bool numbered = !stem.empty() && stem.size() < 7 && std::all_of(stem.begin(), stem.end(), ::isdigit);
+    return numbered ? std::stoi(stem) : 0;
+}
+
+EditorModel EditorModel::ForFile(const std::filesystem::path& file, const std::filesystem::path& draft) {
+    const int number = LevelNumberOfFile(file);
+    if (!draft.empty()) {
+        Level level = Core::FileUtils::LoadJsonFileAt<Level>(Serializer(), draft);
+        if (number > 0) {
+            level.id = number;  // the draft becomes this file's level, as Save asks
+        }
+        EditorModel model(std::move(level));
+        model.MarkUnsaved();
+        return model;
+    }
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec)) {
+        return Open(file);
+    }
+    EditorModel model(NewLevel(number > 0 ? number : 1));
+    model.MarkUnsaved();
+    return model;
+}
+
 void EditorModel::Push(Level before, bool stroke) {
     undo.push_back(std::move(before));
     redo.clear();

@@ -48,6 +48,11 @@ public:
     static Game::Common::Level NewLevel(int id);
     // Loads a level file with the game's loader; throws its error (naming the file and member).
     static EditorModel Open(const std::filesystem::path& file);
+    // What the editor shows for `file`: the level of `draft` when one is given (a generator's
+    // proposal, say), renumbered to the file's number and unsaved; else the file itself when it
+    // exists; else a new level numbered like the file (1 when its name is no number), unsaved.
+    // Throws the loader's error for a file or draft that does not load.
+    static EditorModel ForFile(const std::filesystem::path& file, const std::filesystem::path& draft = {});
 
     const Game::Common::Level& Current() const { return level; }
 
@@ -108,6 +113,9 @@ private:
     CellRegion clipboard;
     std::string savedText;
 };
+
+// The level number a file's name gives ("31.json" is 31), or 0 when its name is no number.
+int LevelNumberOfFile(const std::filesystem::path& file);
 
 // Short names of what a cell holds, for the diff and the editor's labels: "empty", "hole",
 // "RandomCandy", "BlueCandyWrapped", "Chocolate", "Cherry", with "+Honey" for an element.
