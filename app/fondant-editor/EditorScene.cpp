@@ -831,6 +831,10 @@ void EditorScreen::Update() {
             s.compareLines.push_back(std::move(line));
         }
         if (ended) {
+            // The heading said the runs were under way; now they are over.
+            if (!s.compareLines.empty() && s.compareLines.front() == EditorSession::ComparingHeading) {
+                s.compareLines.front() = "Compared with the saved file:";
+            }
             s.compareLines.push_back(s.compare.ExitStatus() == 1   ? "=> the two play differently."
                                      : s.compare.ExitStatus() == 0 ? "=> no significant difference."
                                                                    : "=> the comparison failed.");

@@ -58,7 +58,7 @@ void EditorSession::OpenCompare() {
         compareLines = {"Cannot start " + options.levelsProgram.string()};
         return;
     }
-    compareLines = {"Comparing with the saved file: playing both..."};
+    compareLines = {ComparingHeading};
 }
 
 void EditorSession::CloseCompare() {

@@ -46,6 +46,8 @@ public:
     std::unique_ptr<LiveDifficulty> live;
     uint64_t measuredRevision = ~0ull;
 
+    static constexpr const char* ComparingHeading = "Comparing with the saved file: playing both...";
+
     bool Save();
     // Starts `fondant-levels diff` of the saved file against the level on screen, which goes to
     // the tool as this scratch file.

@@ -256,6 +256,40 @@ TEST_F(EditorScreenTest, CopyARegionAndPasteIt) {
     EXPECT_EQ(Cell(6, 7), "RandomCandy");
 }
 
+// Compare plays the saved file against the level on screen and names what changed.
+TEST_F(EditorScreenTest, CompareNamesTheChangeAndWhetherItPlaysDifferently) {
+    const fs::path file = dir / "5.json";
+    Open(file, false);
+    Click("Button Compare");
+    ASSERT_EQ(Session().compareLines.size(), 1u);
+    EXPECT_NE(Session().compareLines[0].find("Nothing saved yet"), std::string::npos);
+    Key(Lumo::Key::Escape);
+    EXPECT_FALSE(Session().compareOpen);
+
+    Click("Button Save");
+    ASSERT_TRUE(fs::exists(file)) << StatusText();
+    for (int i = 0; i < 14; ++i) {
+        Click("Button Limit -");
+    }
+    Click("Button Compare");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+    while (Session().compare.Running() && std::chrono::steady_clock::now() < deadline) {
+        host->Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    host->Step(2);
+    const std::vector<std::string>& lines = Session().compareLines;
+    ASSERT_FALSE(lines.empty());
+    std::string all;
+    for (const std::string& line : lines) {
+        all += line + "\n";
+    }
+    EXPECT_EQ(lines.front(), "Compared with the saved file:") << all;
+    EXPECT_NE(all.find("limit: 20 Moves -> 6 Moves"), std::string::npos) << all;
+    EXPECT_NE(all.find("the level on screen"), std::string::npos) << all;
+    EXPECT_EQ(lines.back(), "=> the two play differently.") << all;
+}
+
 TEST_F(EditorScreenTest, LiveEstimateSettlesAndANewEditStartsAgain) {
     Open(dir / "5.json", true);
     const auto waitFor = [&](const std::function<bool()>& done) {
