@@ -1,5 +1,6 @@
 #include "Paths.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 
@@ -9,6 +10,7 @@ namespace {
 std::mutex gPathsMutex;
 std::filesystem::path gDataPath;
 std::filesystem::path gAssetsPath;
+std::atomic<uint64_t> gDataPathGeneration{1};
 
 std::filesystem::path DefaultDataPath() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
@@ -64,6 +66,11 @@ std::filesystem::path Paths::PersistentDataPath() {
 void Paths::SetPersistentDataPath(const std::filesystem::path& path) {
     std::lock_guard lock(gPathsMutex);
     gDataPath = path;
+    gDataPathGeneration.fetch_add(1, std::memory_order_release);
+}
+
+uint64_t Paths::PersistentDataPathGeneration() {
+    return gDataPathGeneration.load(std::memory_order_acquire);
 }
 
 std::filesystem::path Paths::AssetsPath() {

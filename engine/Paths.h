@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 
 namespace Lumo {
@@ -10,6 +11,9 @@ public:
     // $XDG_DATA_HOME/fondant, else ~/.local/share/fondant, unless overridden.
     static std::filesystem::path PersistentDataPath();
     static void SetPersistentDataPath(const std::filesystem::path& path);
+    // Counts the changes of the data path: a reader that keeps a file found there asks this
+    // instead of building and comparing the path on every read.
+    static uint64_t PersistentDataPathGeneration();
     // The folder holding Resources/, StreamingAssets/, Sprites/ and Sounds/.
     static std::filesystem::path AssetsPath();
     static void SetAssetsPath(const std::filesystem::path& path);

@@ -18,6 +18,7 @@ namespace Lumo {
 namespace {
 struct Store {
     bool loaded = false;
+    uint64_t pathGeneration = 0;  // the data path's generation `file` was found under
     std::filesystem::path file;
     nlohmann::ordered_json values = nlohmann::ordered_json::object();
     // What the file holds: the fallback for a value that cannot be written.
@@ -73,13 +74,21 @@ void MoveAside(const std::filesystem::path& file) {
     }
 }
 
+// Read on every effect and tile the board shows (the motion switch), so the path is built
+// again only once the data path changed.
 Store& Loaded() {
+    const uint64_t generation = Paths::PersistentDataPathGeneration();
+    if (gStore.loaded && gStore.pathGeneration == generation) {
+        return gStore;
+    }
     const std::filesystem::path file = StoreFile();
     if (gStore.loaded && gStore.file == file) {
+        gStore.pathGeneration = generation;
         return gStore;
     }
     gStore = Store{};
     gStore.loaded = true;
+    gStore.pathGeneration = generation;
     gStore.file = file;
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) {

@@ -103,7 +103,14 @@ private:
             return false;
         }
         host.Step();  // starts the scene: pools, level, goals popup
-        scene = Lumo::Object::FindObjectOfType<GameScene>();
+        // The scene just built is among the newest objects, after thousands of kept pooled
+        // ones, and the old one is gone: looked for from the newest end.
+        const std::vector<Lumo::Object*>& objects = Lumo::Detail::AllObjects();
+        for (auto it = objects.rbegin(); it != objects.rend() && !scene; ++it) {
+            if (!(*it)->IsDestroyed() && (*it)->ActiveInHierarchy()) {
+                scene = (*it)->GetComponent<GameScene>();
+            }
+        }
         board = scene ? scene->gameBoard : nullptr;
         if (!scene || !board) {
             Fail("the scene has no board");

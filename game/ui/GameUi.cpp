@@ -229,8 +229,13 @@ void GameUi::UpdateGoals(const Common::GameState& state) {
         }
         const bool complete = entry.goal->IsComplete(state);
         if (entry.label) {
-            entry.label->text = ProgressText(*entry.goal, state);
-            FitLabel(entry.label);
+            // Every cleared tile asks; the label's box is fixed once the goals are set, so
+            // only a new count needs its size fitted again.
+            std::string text = ProgressText(*entry.goal, state);
+            if (text != entry.label->text) {
+                entry.label->text = std::move(text);
+                FitLabel(entry.label);
+            }
         }
         if (complete != entry.completed) {
             entry.completed = complete;

@@ -6,7 +6,23 @@
 
 namespace Fondant::Game::UI {
 
+namespace {
+// The greeting made first and still here: every scene load asks for it, and a walk of every
+// object (thousands of pooled tiles) would find the same one.
+Lumo::Weak<PadGreeting> gLive;
+}  // namespace
+
+void PadGreeting::Awake() {
+    if (!gLive) {
+        gLive = this;
+    }
+}
+
 PadGreeting* PadGreeting::EnsureExists() {
+    if (PadGreeting* live = gLive.Get();
+        live && !live->GetObject()->IsDestroyed() && live->GetObject()->ActiveInHierarchy()) {
+        return live;
+    }
     if (auto* live = Lumo::Object::FindObjectOfType<PadGreeting>(); live && !live->GetObject()->IsDestroyed()) {
         return live;
     }

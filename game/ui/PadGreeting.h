@@ -18,6 +18,7 @@ public:
     bool Greeted() const { return greeted; }
 
 protected:
+    void Awake() override;
     void Update() override;
 
 private:
