@@ -473,6 +473,8 @@ Object* Object::Create(std::string name, Object* parent) {
         raw->parent = parent;
         parent->children.push_back(raw);
         raw->activeInHierarchy = parent->activeInHierarchy;
+    } else {
+        impl->roots.push_back(raw);
     }
     return raw;
 }
@@ -545,6 +547,16 @@ void Object::SetParent(Object* newParent, bool worldPositionStays) {
     const Vec3 world = Position();
     if (parent) {
         std::erase(parent->children, this);
+    }
+    if (Engine::Impl* impl = Detail::Impl(); impl && !parent != !newParent) {
+        if (newParent) {
+            std::erase(impl->roots, this);
+        } else {
+            // Back among the roots at its place in creation order.
+            const auto at = std::lower_bound(impl->roots.begin(), impl->roots.end(), serial,
+                                             [](const Object* o, uint64_t value) { return o->serial < value; });
+            impl->roots.insert(at, this);
+        }
     }
     parent = newParent;
     if (parent) {
@@ -719,6 +731,9 @@ void Sweep(Engine& engine, Engine::Impl* impl) {
         const uint64_t oldestObject = dying.front()->Serial();
         EraseDeadFrom(
             impl->objectView, oldestObject, [](const Object* o) { return o->Serial(); },
+            [](const Object* o) { return !o->Life()->alive; });
+        EraseDeadFrom(
+            impl->roots, oldestObject, [](const Object* o) { return o->Serial(); },
             [](const Object* o) { return !o->Life()->alive; });
         EraseDeadFrom(
             impl->objects, oldestObject, [](const std::unique_ptr<Object>& o) { return o->Serial(); },
@@ -930,8 +945,8 @@ void LoadSceneImmediately(const std::string& name) {
     if (!impl || it == Scenes().builders.end()) {
         return;
     }
-    for (Object* object : impl->objectView) {
-        if (!object->Parent() && !object->IsPersistent()) {
+    for (Object* object : impl->roots) {
+        if (!object->IsPersistent()) {
             Object::Destroy(object);
         }
     }

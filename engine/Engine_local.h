@@ -87,6 +87,9 @@ struct ScreenState {
 struct Engine::Impl {
     std::vector<std::unique_ptr<Object>> objects;  // creation order
     std::vector<Object*> objectView;
+    // The objects without a parent, in creation order: a scene load looks at these alone, not
+    // at the thousands of pooled copies under the kept pools.
+    std::vector<Object*> roots;
     std::vector<Component*> components;  // creation order
     // The components the frame walks, each list in creation order: those still to start, and
     // those with an Update or a LateUpdate of their own (or not yet known to have none). Pooled

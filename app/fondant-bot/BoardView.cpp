@@ -1,6 +1,8 @@
 #include "BoardView.h"
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "combos/Combo.h"
 #include "combos/ComboDetector.h"
@@ -120,11 +122,20 @@ BoardView BoardView::Of(const GameBoard& board) {
         view.colors.push_back(static_cast<int8_t>(color));
     }
 
-    const auto listed = [&board](const Lumo::Object* a, const Lumo::Object* b) {
-        return std::any_of(
-            board.possibleSwaps.begin(), board.possibleSwaps.end(), [&](const GameBoard::Swap& swap) {
-                return (swap.tileA == a && swap.tileB == b) || (swap.tileA == b && swap.tileB == a);
-            });
+    // The board's swaps as unordered pairs, sorted: every neighbour pair asks, and a walk of
+    // the whole list for each would cost the square of the board.
+    using Pair = std::pair<const Lumo::Object*, const Lumo::Object*>;
+    const auto pairOf = [](const Lumo::Object* a, const Lumo::Object* b) {
+        return std::less<const Lumo::Object*>{}(a, b) ? Pair{a, b} : Pair{b, a};
+    };
+    std::vector<Pair> swaps;
+    swaps.reserve(board.possibleSwaps.size());
+    for (const GameBoard::Swap& swap : board.possibleSwaps) {
+        swaps.push_back(pairOf(swap.tileA, swap.tileB));
+    }
+    std::sort(swaps.begin(), swaps.end());
+    const auto listed = [&](const Lumo::Object* a, const Lumo::Object* b) {
+        return std::binary_search(swaps.begin(), swaps.end(), pairOf(a, b));
     };
     const auto consider = [&](int a, int b) {
         const CellView& cellA = view.cells[static_cast<size_t>(a)];

@@ -57,13 +57,30 @@ void Walk(const Object* object, const RectFrame& parentFrame, GroupState groups,
     }
 }
 
+// A frame worked out only when a hit test needs it: most of the tree holds no graphic that
+// takes a hit, and a press then costs the walk, not the layout of every control on the way.
+struct LazyFrame {
+    const LazyFrame* parent = nullptr;
+    const Object* object = nullptr;
+    mutable bool known = false;
+    mutable RectFrame frame;
+
+    const RectFrame& Get() const {
+        if (!known) {
+            frame = FrameOf(object, parent->Get());
+            known = true;
+        }
+        return frame;
+    }
+};
+
 // The walk of CollectGraphics backwards, front to back, ending at the first graphic that takes
 // the point: a press costs a walk down to what it hits, and no list.
-Graphic* TopmostAt(const Object* object, const RectFrame& parentFrame, GroupState groups, Vec2 screen) {
+Graphic* TopmostAt(const Object* object, const LazyFrame& parentFrame, GroupState groups, Vec2 screen) {
     if (!object->ActiveSelf() || object->IsDestroyed()) {
         return nullptr;
     }
-    const RectFrame frame = FrameOf(object, parentFrame);
+    const LazyFrame frame{&parentFrame, object, false, {}};
     ApplyGroups(object, groups);
     const std::vector<Object*>& children = object->Children();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
@@ -83,7 +100,7 @@ Graphic* TopmostAt(const Object* object, const RectFrame& parentFrame, GroupStat
         }
         if (!tested) {
             tested = true;
-            inside = frame.ScreenRect().Contains(screen);
+            inside = frame.Get().ScreenRect().Contains(screen);
         }
         if (inside) {
             hit = g;  // the last one on the object is drawn on top
@@ -106,7 +123,8 @@ Graphic* RaycastGraphics(Vec2 screen) {
     const std::vector<Canvas*> canvases = Canvas::RootCanvasesInDrawOrder();
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
         const Object* root = (*it)->GetObject();
-        if (Graphic* hit = TopmostAt(root, RootParentFrame(root), GroupState{}, screen)) {
+        const LazyFrame rootParent{nullptr, nullptr, true, RootParentFrame(root)};
+        if (Graphic* hit = TopmostAt(root, rootParent, GroupState{}, screen)) {
             return hit;
         }
     }

@@ -39,6 +39,28 @@ TEST_F(SceneTest, LoadingASceneReplacesItsObjectsButKeepsPersistentOnes) {
     EXPECT_EQ(std::count(events.begin(), events.end(), "keeper.destroy"), 0);
 }
 
+// A load finds the scene's roots as they are now: one taken out from under a kept object goes
+// with the scene, one put under a kept object stays, and one freed on its own is not looked at.
+TEST_F(SceneTest, ALoadGoesByTheRootsAsTheyAreNow) {
+    ASSERT_TRUE(SceneManager::LoadSceneNow("One"));
+    auto* keeper = Object::Create("keeper");
+    Object::DontDestroyOnLoad(keeper);
+    auto* leaving = Object::Create("leaving", keeper);
+    auto* staying = Object::Create("staying");
+    auto* gone = Object::Create("gone");
+    leaving->SetParent(nullptr);
+    staying->SetParent(keeper);
+    Object::Destroy(gone);
+    host->Step();
+
+    ASSERT_TRUE(SceneManager::LoadSceneNow("Two"));
+    EXPECT_EQ(Object::Find("leaving"), nullptr);
+    EXPECT_EQ(Object::Find("one-thing"), nullptr);
+    EXPECT_NE(Object::Find("staying"), nullptr);
+    EXPECT_NE(Object::Find("keeper"), nullptr);
+    EXPECT_NE(Object::Find("two-thing"), nullptr);
+}
+
 TEST_F(SceneTest, AnUnknownSceneIsAnErrorThatChangesNothing) {
     ASSERT_TRUE(SceneManager::LoadSceneNow("One"));
     Lumo::LogCapture log;

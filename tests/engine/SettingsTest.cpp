@@ -7,6 +7,7 @@
 #include "EngineFixture.h"
 #include "FileStepFault.h"
 #include "engine/Log.h"
+#include "engine/Paths.h"
 #include "engine/Settings.h"
 
 namespace fs = std::filesystem;
@@ -185,6 +186,27 @@ TEST_F(SettingsTest, IntegersOutsideThirtyTwoBitsReadAsTheDefault) {
         EXPECT_EQ(Lumo::Settings::GetInt(c.key, -7), c.expected) << c.key;
         EXPECT_TRUE(Lumo::Settings::HasKey(c.key)) << c.key;
     }
+}
+
+// The store is kept between reads and follows the data path: another folder's file is read
+// once the path moves there, and setting the same path again keeps what is not yet saved.
+TEST_F(SettingsTest, TheStoreFollowsAMoveOfTheDataPath) {
+    WriteFile(R"({"level":3})");
+    const fs::path other = dataDir / "other";
+    fs::create_directories(other);
+    std::ofstream(other / "settings.json", std::ios::binary) << R"({"level":9})";
+
+    EXPECT_EQ(Lumo::Settings::GetInt("level"), 3);
+    Lumo::Settings::SetInt("coins", 5);  // in memory only
+    Lumo::Paths::SetPersistentDataPath(dataDir);
+    EXPECT_EQ(Lumo::Settings::GetInt("coins"), 5);
+
+    Lumo::Paths::SetPersistentDataPath(other);
+    EXPECT_EQ(Lumo::Settings::GetInt("level"), 9);
+    EXPECT_FALSE(Lumo::Settings::HasKey("coins"));
+
+    Lumo::Paths::SetPersistentDataPath(dataDir);
+    EXPECT_EQ(Lumo::Settings::GetInt("level"), 3);
 }
 
 }  // namespace
