@@ -562,6 +562,7 @@ void Object::SetParent(Object* newParent, bool worldPositionStays) {
     if (parent) {
         parent->children.push_back(this);
     }
+    ForgetPositions();
     if (worldPositionStays) {
         SetPosition(world);
     }
@@ -606,11 +607,29 @@ Vec3 Object::InverseTransformPoint(Vec3 world) const {
 }
 
 Vec3 Object::Position() const {
-    return parent ? parent->TransformPoint(localPosition) : localPosition;
+    if (!positionKnown) {
+        knownPosition = parent ? parent->TransformPoint(localPosition) : localPosition;
+        positionKnown = true;
+        for (const Object* p = parent; p && !p->descendantPositionsKnown; p = p->parent) {
+            p->descendantPositionsKnown = true;
+        }
+    }
+    return knownPosition;
 }
 
 void Object::SetPosition(Vec3 world) {
     localPosition = parent ? parent->InverseTransformPoint(world) : world;
+    ForgetPositions();
+}
+
+void Object::ForgetSubtreePositions() {
+    positionKnown = false;
+    if (descendantPositionsKnown) {
+        descendantPositionsKnown = false;
+        for (Object* child : children) {
+            child->ForgetPositions();
+        }
+    }
 }
 
 Vec3 Object::LossyScale() const {

@@ -58,14 +58,23 @@ public:
 
     // Transform. Rotation is about the z axis, in degrees.
     Vec3 LocalPosition() const { return localPosition; }
-    void SetLocalPosition(Vec3 value) { localPosition = value; }
+    void SetLocalPosition(Vec3 value) {
+        localPosition = value;
+        ForgetPositions();
+    }
     Vec3 Position() const;
     void SetPosition(Vec3 world);
     Vec3 LocalScale() const { return localScale; }
-    void SetLocalScale(Vec3 value) { localScale = value; }
+    void SetLocalScale(Vec3 value) {
+        localScale = value;
+        ForgetPositions();
+    }
     Vec3 LossyScale() const;
     float LocalRotation() const { return localRotation; }
-    void SetLocalRotation(float degrees) { localRotation = degrees; }
+    void SetLocalRotation(float degrees) {
+        localRotation = degrees;
+        ForgetPositions();
+    }
     Vec3 TransformPoint(Vec3 local) const;
     Vec3 InverseTransformPoint(Vec3 world) const;
 
@@ -92,6 +101,15 @@ private:
     explicit Object(std::string name);
     void AttachComponent(Component* component);
     void RefreshActivity();
+    // The world position is kept once worked out, until this object's or an ancestor's
+    // transform changes: the board asks it of every tile under the pointer, and tweens of
+    // the tiles' starting points. The kept value is the one the walk up the parents gives.
+    void ForgetPositions() {
+        if (positionKnown || descendantPositionsKnown) {
+            ForgetSubtreePositions();
+        }
+    }
+    void ForgetSubtreePositions();
     void CollectInChildren(std::vector<Object*>& out, bool includeInactive) const;
 
     // GetComponent answers by type, found or not; a component added later clears it. Components
@@ -117,6 +135,11 @@ private:
     Vec3 localPosition;
     Vec3 localScale = Vec3::One();
     float localRotation = 0;
+    mutable Vec3 knownPosition;
+    mutable bool positionKnown = false;
+    // Some object below has its position kept: set on the way up from it, so a change walks
+    // down only where something is to be forgotten.
+    mutable bool descendantPositionsKnown = false;
     std::vector<std::unique_ptr<Component>> components;
     std::shared_ptr<Lifetime> life = std::make_shared<Lifetime>();
 };

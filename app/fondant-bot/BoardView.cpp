@@ -1,8 +1,7 @@
 #include "BoardView.h"
 
 #include <algorithm>
-#include <functional>
-#include <utility>
+#include <cstdint>
 
 #include "combos/Combo.h"
 #include "combos/ComboDetector.h"
@@ -122,20 +121,27 @@ BoardView BoardView::Of(const GameBoard& board) {
         view.colors.push_back(static_cast<int8_t>(color));
     }
 
-    // The board's swaps as unordered pairs, sorted: every neighbour pair asks, and a walk of
-    // the whole list for each would cost the square of the board.
-    using Pair = std::pair<const Lumo::Object*, const Lumo::Object*>;
+    // The board's swaps as unordered pairs: every neighbour pair asks, so the walk of the list
+    // is kept to plain compares without branches.
+    struct Pair {
+        std::uintptr_t low, high;
+    };
     const auto pairOf = [](const Lumo::Object* a, const Lumo::Object* b) {
-        return std::less<const Lumo::Object*>{}(a, b) ? Pair{a, b} : Pair{b, a};
+        const auto x = reinterpret_cast<std::uintptr_t>(a), y = reinterpret_cast<std::uintptr_t>(b);
+        return x < y ? Pair{x, y} : Pair{y, x};
     };
     std::vector<Pair> swaps;
     swaps.reserve(board.possibleSwaps.size());
     for (const GameBoard::Swap& swap : board.possibleSwaps) {
         swaps.push_back(pairOf(swap.tileA, swap.tileB));
     }
-    std::sort(swaps.begin(), swaps.end());
     const auto listed = [&](const Lumo::Object* a, const Lumo::Object* b) {
-        return std::binary_search(swaps.begin(), swaps.end(), pairOf(a, b));
+        const Pair wanted = pairOf(a, b);
+        bool found = false;
+        for (const Pair& swap : swaps) {
+            found |= (swap.low == wanted.low) & (swap.high == wanted.high);
+        }
+        return found;
     };
     const auto consider = [&](int a, int b) {
         const CellView& cellA = view.cells[static_cast<size_t>(a)];

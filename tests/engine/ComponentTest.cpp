@@ -155,3 +155,46 @@ TEST_F(EngineTest, TransformsComposeThroughTheHierarchy) {
     EXPECT_FLOAT_EQ(child->LocalPosition().x, -1);
     EXPECT_FLOAT_EQ(child->LocalPosition().y, -1.5f);
 }
+
+// A kept world position follows every change above it: each change of an ancestor, made after
+// the positions below were read, gives what a fresh walk up the parents gives.
+TEST_F(EngineTest, AKeptWorldPositionFollowsEveryChangeAbove) {
+    struct Change {
+        const char* what;
+        void (*apply)(Object* root, Object* middle, Object* leaf, Object* other);
+    };
+    const Change changes[] = {
+        {"root moved", [](Object* r, Object*, Object*, Object*) { r->SetLocalPosition({5, -2, 0}); }},
+        {"root scaled", [](Object* r, Object*, Object*, Object*) { r->SetLocalScale({3, 0.5f, 1}); }},
+        {"root turned", [](Object* r, Object*, Object*, Object*) { r->SetLocalRotation(90); }},
+        {"middle placed in the world", [](Object*, Object* m, Object*, Object*) { m->SetPosition({7, 7, 0}); }},
+        {"middle moved to another parent", [](Object*, Object* m, Object*, Object* o) { m->SetParent(o); }},
+        {"middle made a root", [](Object*, Object* m, Object*, Object*) { m->SetParent(nullptr); }},
+        {"leaf moved", [](Object*, Object*, Object* l, Object*) { l->SetLocalPosition({-1, 4, 0}); }},
+    };
+    for (const Change& change : changes) {
+        auto* root = Object::Create("root");
+        root->SetLocalPosition({2, 3, 0});
+        root->SetLocalScale({2, 2, 1});
+        auto* middle = Object::Create("middle", root);
+        middle->SetLocalPosition({1, 1, 0});
+        auto* leaf = Object::Create("leaf", middle);
+        leaf->SetLocalPosition({0.5f, -1, 0});
+        auto* other = Object::Create("other");
+        other->SetLocalPosition({-10, 0, 0});
+        other->SetLocalScale({4, 4, 1});
+        (void)leaf->Position();  // kept from here on
+        (void)middle->Position();
+
+        change.apply(root, middle, leaf, other);
+        for (const Object* o : {middle, leaf}) {
+            const Lumo::Vec3 fresh = o->Parent() ? o->Parent()->TransformPoint(o->LocalPosition()) : o->LocalPosition();
+            EXPECT_EQ(o->Position().x, fresh.x) << change.what << ": " << o->Name();
+            EXPECT_EQ(o->Position().y, fresh.y) << change.what << ": " << o->Name();
+        }
+        for (Object* o : {root, middle, other}) {
+            Object::Destroy(o);
+        }
+        host->Step();
+    }
+}
