@@ -69,7 +69,9 @@ protected:
         for (int x = -2; x <= 2; ++x) {
             for (int y = -2; y <= 2; ++y) {
                 Object* cell = Object::Create("Cell");
-                cell->SetLocalPosition({static_cast<float>(x), static_cast<float>(y), 0});
+                // Half a pixel off the grid: edges through pixels' centres, where drawing into a
+                // texture and into the window decide the tie differently.
+                cell->SetLocalPosition({static_cast<float>(x) + 0.005f, static_cast<float>(y) + 0.005f, 0});
                 auto* s = cell->AddComponent<SpriteRenderer>();
                 s->color = Color{0.2f + 0.1f * static_cast<float>(x + 2), 0.5f, 0.3f, 0.8f};
             }

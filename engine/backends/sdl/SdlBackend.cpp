@@ -930,7 +930,7 @@ bool SdlBackend::Impl::UpdateUnder() {
 // The picture is kept in a texture of its own: a frame redraws only the areas that changed
 // there (a pulsing hint, a ticking clock), then copies the picture to the window. A window
 // that keeps its pixels from frame to frame is its own copy of the picture: drawn straight
-// into, with no texture and no copy between.
+// into, with no texture and no copy between, and every pixel of it by the same commands.
 void SdlBackend::Impl::DrawFrame() {
     const bool straight = windowKeeps && framesSupported;
     const bool resized = frameWidth != width || frameHeight != height;
@@ -977,7 +977,10 @@ void SdlBackend::Impl::DrawFrame() {
         redrawn += Area(r);
     }
     redrawnShare = static_cast<double>(redrawn) / (static_cast<double>(width) * height);
-    const bool fromUnder = UpdateUnder();
+    // Not from a steady layer straight into the window: a texture and the window break ties
+    // between pixels differently (an edge on a pixel's centre falls to the row above in one and
+    // below in the other), so a copy of the layer would not always match what is around it.
+    const bool fromUnder = !straight && UpdateUnder();
     for (const SDL_Rect& r : changedAreas) {
         DrawArea(r, fromUnder ? underOps.size() : 0);
     }
