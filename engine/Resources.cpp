@@ -5,6 +5,11 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+
+#include <sys/stat.h>
 
 #include "Log.h"
 #include "Paths.h"
@@ -13,12 +18,8 @@
 namespace Lumo {
 
 namespace {
-// One read into a string of the file's size: levels are read at every play.
-std::optional<std::string> ReadFile(const std::filesystem::path& file) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
-        return std::nullopt;
-    }
+// One read into a string of the file's size.
+std::optional<std::string> ReadWhole(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in) {
         return std::nullopt;
@@ -37,6 +38,54 @@ std::optional<std::string> ReadFile(const std::filesystem::path& file) {
     text.resize(static_cast<size_t>(in.gcount()));
     if (in) {
         text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return text;
+}
+
+// What a file's status says of its content: the same file, size and time of the last write.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    int64_t writtenNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+std::optional<FileStamp> StampOf(const std::filesystem::path& file) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return std::nullopt;
+    }
+    return FileStamp{status.st_dev, status.st_ino, status.st_size,
+                     static_cast<int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
+}
+
+// Levels and the game's rules are read at every play (the bot plays a level thousands of times
+// over). A file read before is served from memory while its stamp is unchanged; only files last
+// written a while before they were read are kept, so a second write within the clock's tick
+// (which would leave the stamp as it was) cannot hide behind the first.
+constexpr int64_t SettledNs = 2'000'000'000;
+std::mutex gKeptLock;
+std::unordered_map<std::string, std::pair<FileStamp, std::string>> gKept;
+
+std::optional<std::string> ReadFile(const std::filesystem::path& file) {
+    const std::optional<FileStamp> stamp = StampOf(file);
+    if (!stamp) {
+        return std::nullopt;
+    }
+    {
+        const std::lock_guard hold(gKeptLock);
+        if (const auto it = gKept.find(file.native()); it != gKept.end() && it->second.first == *stamp) {
+            return it->second.second;
+        }
+    }
+    std::optional<std::string> text = ReadWhole(file);
+    const int64_t nowNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count();
+    if (text && StampOf(file) == stamp && nowNs - stamp->writtenNs > SettledNs) {
+        const std::lock_guard hold(gKeptLock);
+        gKept[file.native()] = {*stamp, *text};
     }
     return text;
 }

@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 
 #include "EngineFixture.h"
@@ -52,6 +53,34 @@ TEST_F(AssetsTest, ResourcesLoadByPathWithoutExtensionAndList) {
     // A path may not climb out of the resources folder.
     WriteFile(assets / "secret.json", "{}");
     EXPECT_FALSE(Lumo::Resources::LoadText("../secret").has_value());
+}
+
+// A file read before comes from memory until it changes: a rewrite of the same size, a
+// replacement by rename and a removal are all seen at the next read.
+TEST_F(AssetsTest, AKeptResourceFollowsEveryChangeOfItsFile) {
+    const fs::path file = assets / "Resources/Levels/5.json";
+    const auto writtenLongAgo = [&file](const std::string& text) {
+        WriteFile(file, text);
+        fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    };
+    writtenLongAgo(R"({"id":5})");
+    EXPECT_EQ(Lumo::Resources::LoadText("Levels/5"), R"({"id":5})");
+    EXPECT_EQ(Lumo::Resources::LoadText("Levels/5"), R"({"id":5})");  // kept
+
+    WriteFile(file, R"({"id":6})");  // the same size, written now
+    EXPECT_EQ(Lumo::Resources::LoadText("Levels/5"), R"({"id":6})");
+
+    writtenLongAgo(R"({"id":7})");
+    EXPECT_EQ(Lumo::Resources::LoadText("Levels/5"), R"({"id":7})");
+    const fs::path replacement = assets / "Resources/Levels/5.new";
+    WriteFile(replacement, R"({"id":8})");
+    fs::last_write_time(replacement, fs::last_write_time(file));
+    fs::rename(replacement, file);  // another file under the name, with the same time and size
+    EXPECT_EQ(Lumo::Resources::LoadText("Levels/5"), R"({"id":8})");
+
+    fs::remove(file);
+    Lumo::LogCapture log;
+    EXPECT_FALSE(Lumo::Resources::LoadText("Levels/5").has_value());
 }
 
 TEST_F(AssetsTest, StreamingAssetsArriveAsynchronouslyOrTimeOut) {
