@@ -114,12 +114,17 @@ std::optional<FileFailure> ReplaceFile(FileSystemCalls& files, const std::filesy
                                        std::string_view text, FileAccess access) {
     std::filesystem::path tmp = path;
     tmp += ".tmp";
-    // A temporary file left by a crash, or a link planted in its place, goes first (unlink removes
-    // a link itself, never its target); the exclusive open then refuses anything that appears
-    // under the name in between, instead of writing through it.
-    files.Unlink(tmp.c_str());
+    // The exclusive open refuses anything already under the name instead of writing through it.
+    // A temporary file left by a crash, or a link planted in its place, is then removed (unlink
+    // removes a link itself, never its target) and the open tried once more; the name is
+    // nearly always free, so the common case pays for no removal.
     const mode_t mode = access == FileAccess::Private ? 0600 : 0644;
-    const int fd = files.Open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = files.Open(tmp.c_str(), flags, mode);
+    if (fd < 0 && errno == EEXIST) {
+        files.Unlink(tmp.c_str());
+        fd = files.Open(tmp.c_str(), flags, mode);
+    }
     if (fd < 0) {
         return FileFailure{errno, "Unable to create", tmp};
     }

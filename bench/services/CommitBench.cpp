@@ -147,14 +147,24 @@ void BM_CommitOverBare(benchmark::State& state) {
 }
 
 // A grant next to a bare write of the bytes it just committed, alternating; reports the ratio.
-// The ledger grows by one entry a grant, as a long purchase history does.
-void BM_GrantOverBare(benchmark::State& state) {
+// The ledger grows by one entry a grant, as a long purchase history does. AfterPlay: before
+// each grant (untimed) a level record and a booster count change and are committed, as play
+// between two purchases does, so the grant cannot lean on what the one before it kept.
+template <bool AfterPlay>
+void GrantOverBare(benchmark::State& state) {
     Account& account = TheAccount();
     const BareTarget bare;
     using Clock = std::chrono::steady_clock;
     Clock::duration grant{};
     Clock::duration plain{};
+    int round = 0;
     for (auto _ : state) {
+        if constexpr (AfterPlay) {
+            ++round;
+            PlayerProgress::SetInt("level_score_" + std::to_string(round % 200 + 1), 20000 + round);
+            PlayerProgress::SetInt("num_boosters_0", round % 5);
+            PlayerProgress::Commit(*PlayerProgress::State());
+        }
         const auto t0 = Clock::now();
         account.Grant();
         const auto t1 = Clock::now();
@@ -174,6 +184,14 @@ void BM_GrantOverBare(benchmark::State& state) {
     state.counters["ratio"] = static_cast<double>(grant.count()) / static_cast<double>(plain.count());
 }
 
+void BM_GrantOverBare(benchmark::State& state) {
+    GrantOverBare<false>(state);
+}
+
+void BM_GrantAfterPlayOverBare(benchmark::State& state) {
+    GrantOverBare<true>(state);
+}
+
 // What a flush adds on top of the disk work: the document as text.
 void BM_DocumentText(benchmark::State& state) {
     TheAccount();
@@ -188,6 +206,7 @@ BENCHMARK(BM_Commit)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_BareDurableReplace)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_CommitOverBare)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_GrantOverBare)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(300)->Repetitions(3);
+BENCHMARK(BM_GrantAfterPlayOverBare)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(300)->Repetitions(3);
 BENCHMARK(BM_DocumentText)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

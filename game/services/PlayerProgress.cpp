@@ -39,7 +39,9 @@ bool HasPlayed(const Document& document) {
     return played != document.end() && played->is_boolean() && played->get<bool>();
 }
 
+// For a change of a value: the kept text of the values is dropped.
 Document& Values() {
+    Store().ForgetValues();
     return (*Store().state)["values"];
 }
 
@@ -175,13 +177,50 @@ void PlayerProgress::Detach() {
 }
 
 namespace ProgressDetail {
-std::string DumpState() {
+namespace {
+// "values" as Dump writes it, from the kept text around the coins where there is one.
+void AppendValues(StoreState& store, const Document& values, std::string& text) {
+    const auto coins = values.find(PlayerProgress::CoinsKey);
+    if (coins == values.end() || !coins->is_number_integer()) {
+        text += Dump(values);
+        return;
+    }
+    if (!store.valuesHead) {
+        std::string head = "{";
+        std::string tail;
+        bool passed = false;
+        for (auto it = values.begin(); it != values.end(); ++it) {
+            std::string& part = passed ? tail : head;
+            if (it != values.begin()) {
+                part += ',';
+            }
+            part += Dump(Document(it.key()));
+            part += ':';
+            if (it == coins) {
+                passed = true;
+            } else {
+                part += Dump(*it);
+            }
+        }
+        tail += '}';
+        store.valuesHead = std::move(head);
+        store.valuesTail = std::move(tail);
+    }
+    text += *store.valuesHead;
+    text += Dump(*coins);
+    text += store.valuesTail;
+}
+}  // namespace
+
+const std::string& DumpState() {
     auto& store = Store();
     const Document& document = *store.state;
+    std::string& text = store.text;
     if (!document.is_object()) {
-        return Dump(document);
+        text = Dump(document);
+        return text;
     }
-    std::string text = "{";
+    text = "{";
     for (auto it = document.begin(); it != document.end(); ++it) {
         if (text.size() > 1) {
             text += ',';
@@ -193,6 +232,8 @@ std::string DumpState() {
                 store.ledgerText = Dump(*it);
             }
             text += *store.ledgerText;
+        } else if (it.key() == "values" && it->is_object()) {
+            AppendValues(store, *it, text);
         } else if (it.key() == "sync" && it->is_object()) {
             // One entry per grant, like the ledger: kept as text too.
             text += '{';
@@ -231,8 +272,14 @@ void WriteProgress(const Document& next, const std::string* text = nullptr) {
         throw Fondant::Core::InvalidOperationError("No account is bound");
     }
     const bool same = &next == &*Store().state;
-    ProgressDetail::WriteText(Store().directoryPath / PlayerProgress::ProgressFileName,
-                              text ? *text : same ? ProgressDetail::DumpState() : ProgressDetail::Dump(next));
+    const std::filesystem::path path = Store().directoryPath / PlayerProgress::ProgressFileName;
+    if (text) {
+        ProgressDetail::WriteText(path, *text);
+    } else if (same) {
+        ProgressDetail::WriteText(path, ProgressDetail::DumpState());
+    } else {
+        ProgressDetail::WriteText(path, ProgressDetail::Dump(next));
+    }
     if (!same) {
         Store().ForgetLedger();
     }
@@ -363,7 +410,7 @@ void PlayerProgress::CommitCredit(const std::string& key, const std::string& cor
     state["values"];
     // The grant's coins also go under "sync" by its key, so a copy merged elsewhere counts them
     // once; its tallies start from the balance before the grant.
-    const bool addedSync = ProgressDetail::EnsureSync(state);
+    const bool addedSync = !store.syncChecked && ProgressDetail::EnsureSync(state);
     if (addedSync) {
         store.grantsText.reset();
         store.grantsSum.reset();
@@ -456,6 +503,7 @@ void PlayerProgress::CommitCredit(const std::string& key, const std::string& cor
         store.dirty = oldDirty;
         throw;
     }
+    store.syncChecked = true;
 }
 
 std::string PlayerProgress::Text() {
@@ -544,6 +592,9 @@ void PlayerProgress::SetInt(std::string_view key, std::int32_t value) {
     if (counted && ProgressDetail::EnsureSync(state)) {
         store.grantsText.reset();
         store.grantsSum.reset();
+    }
+    if (counted) {
+        store.syncChecked = false;  // its tallies change below
     }
     if (key == PlayerProgress::CoinsKey && value != GetInt(PlayerProgress::CoinsKey)) {
         state["walletSavedAt"] = NextWalletTime();

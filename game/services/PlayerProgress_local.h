@@ -34,6 +34,16 @@ struct StoreState {
     // The same for the coins of every grant under "sync" "grants", and their sum.
     std::optional<std::string> grantsText;
     std::optional<std::int64_t> grantsSum;
+    // The compact text of "values" before and after the coins' number: a grant changes only
+    // that number, so its commit writes the hundreds of level records out without serializing
+    // them again. Dropped whenever any other value changes or `state` is replaced.
+    std::optional<std::string> valuesHead;
+    std::string valuesTail;
+    // Set by a grant's commit, which leaves "sync" well formed; a change to a counted value or a
+    // replaced document has it checked again.
+    bool syncChecked = false;
+    // The text DumpState made last: its memory is kept for the next commit's.
+    std::string text;
 
     // The text read last, whether it holds progress ("played"), and the document it reads as
     // while that may still be applied: the cloud's checks of one copy (has it progress? migrate
@@ -47,17 +57,20 @@ struct StoreState {
     };
     std::optional<LastRead> lastRead;
 
+    void ForgetValues() { valuesHead.reset(); }
     void ForgetLedger() {
         ledgerText.reset();
         ledgerIndex.clear();
         ledgerIndexed = false;
         grantsText.reset();
         grantsSum.reset();
+        ForgetValues();
+        syncChecked = false;
     }
 };
 
-// Compact text of the bound document, equal to Dump(*Store().state).
-std::string DumpState();
+// Compact text of the bound document, equal to Dump(*Store().state); valid until the next call.
+const std::string& DumpState();
 
 // Parse with the bound defaults, by way of the text read last (see StoreState::lastRead).
 // Whether `text` holds progress.

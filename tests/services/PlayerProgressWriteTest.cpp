@@ -143,6 +143,47 @@ TEST_F(WriteTest, ACreditIsWrittenWholeOrUndoneWhole) {
     EXPECT_EQ(PlayerProgress::State()->at("processed").size(), 2u);
 }
 
+// A grant writes the level records from text kept since the last one and trusts the tallies a
+// grant left: any other change in between (a value, a replaced document with broken tallies,
+// a leftover temporary file) must still give the whole document's own text.
+TEST_F(WriteTest, GrantsBetweenOtherChangesWriteTheWholeDocument) {
+    const auto fileIsTheDocument = [&](const char* after) {
+        EXPECT_EQ(ReadFile(file), PlayerProgress::State()->dump()) << after;
+        EXPECT_EQ(PlayerProgress::Text(), PlayerProgress::State()->dump()) << after;
+    };
+    PlayerProgress::CommitCredit("grant-1", "order-1", 140);
+    fileIsTheDocument("a grant");
+    PlayerProgress::CommitCredit("grant-2", "order-2", 150);
+    fileIsTheDocument("a second grant");
+
+    PlayerProgress::SetInt("level_score_7", 7000);  // a new record, before the coins' place
+    PlayerProgress::CommitCredit("grant-3", "order-3", 160);
+    fileIsTheDocument("a grant after a new record");
+    PlayerProgress::SetInt("num_coins", 100);  // spent
+    PlayerProgress::Commit(*PlayerProgress::State());
+    fileIsTheDocument("a flush after spending");
+    PlayerProgress::CommitCredit("grant-4", "order-4", 110);
+    fileIsTheDocument("a grant after spending");
+    EXPECT_EQ(PlayerProgress::GetInt("num_coins"), 110);
+
+    StepFault fault;
+    fault.step = Step::Write;
+    PlayerProgress::SetFileSystem(&fault);
+    EXPECT_THROW(PlayerProgress::CommitCredit("grant-5", "order-5", 210), Fondant::Core::IoError);
+    PlayerProgress::SetFileSystem(nullptr);
+    PlayerProgress::CommitCredit("grant-6", "order-6", 120);
+    fileIsTheDocument("a grant after a failed one");
+
+    Document replaced = NewDocument();
+    replaced["sync"] = Document::object({{"grants", "not tallies"}});
+    PlayerProgress::Commit(replaced);
+    WriteFile(tmp, "left by a crash");
+    PlayerProgress::CommitCredit("grant-7", "order-7", 1100);
+    fileIsTheDocument("a grant after a replaced document");
+    EXPECT_TRUE(PlayerProgress::State()->at("sync").at("grants").is_object()) << "the tallies were made anew";
+    EXPECT_FALSE(std::filesystem::exists(tmp));
+}
+
 // The file is the library's own compact text of the document, whatever its members hold.
 TEST_F(WriteTest, TheFileIsTheCompactTextOfTheDocumentByteForByte) {
     const std::vector<std::pair<std::string, Document>> members = {
