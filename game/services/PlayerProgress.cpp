@@ -412,8 +412,7 @@ void PlayerProgress::CommitCredit(const std::string& key, const std::string& cor
     // once; its tallies start from the balance before the grant.
     const bool addedSync = !store.syncChecked && ProgressDetail::EnsureSync(state);
     if (addedSync) {
-        store.grantsText.reset();
-        store.grantsSum.reset();
+        store.ForgetGrants();
     }
     const auto refuse = [&](auto error) {
         if (addedSync) {
@@ -453,8 +452,17 @@ void PlayerProgress::CommitCredit(const std::string& key, const std::string& cor
     const std::size_t oldGrantsSize = store.grantsText->size();
     const std::int64_t amount = balance - PlayerProgress::GetInt(PlayerProgress::CoinsKey);
     // Never a repeated name: a copy whose ledger lost the key keeps the coins it already has.
-    const bool grantKnown = grants.contains(key);
+    // The keys are looked up in a set: the grants only grow, a scan would grow with them.
+    if (!store.grantKeysKnown) {
+        store.grantKeys.clear();
+        for (const auto& grant : grants.get_ref<const Document::object_t&>()) {
+            store.grantKeys.insert(grant.first);
+        }
+        store.grantKeysKnown = true;
+    }
+    const bool grantKnown = store.grantKeys.contains(key);
     if (!grantKnown) {
+        store.grantKeys.insert(key);
         grants.get_ref<Document::object_t&>().emplace_back(key, amount);
         *store.grantsSum += amount;
         std::string& coins = *store.grantsText;
@@ -487,9 +495,9 @@ void PlayerProgress::CommitCredit(const std::string& key, const std::string& cor
         text.back() = '}';
         if (addedSync) {
             state.erase("sync");
-            store.grantsText.reset();
-            store.grantsSum.reset();
+            store.ForgetGrants();
         } else if (!grantKnown) {
+            store.grantKeys.erase(key);
             state["sync"]["grants"].get_ref<Document::object_t&>().pop_back();
             store.grantsText->resize(oldGrantsSize);
             store.grantsText->back() = '}';
@@ -590,8 +598,7 @@ void PlayerProgress::SetInt(std::string_view key, std::int32_t value) {
     const bool counted = ProgressDetail::IsCountedKey(key);
     // Before the value changes: a document without tallies starts them from what it holds.
     if (counted && ProgressDetail::EnsureSync(state)) {
-        store.grantsText.reset();
-        store.grantsSum.reset();
+        store.ForgetGrants();
     }
     if (counted) {
         store.syncChecked = false;  // its tallies change below

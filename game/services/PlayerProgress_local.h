@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "PlayerProgress.h"
 
@@ -31,9 +32,11 @@ struct StoreState {
     std::optional<std::string> ledgerText;
     std::unordered_map<std::string, std::size_t> ledgerIndex;
     bool ledgerIndexed = false;
-    // The same for the coins of every grant under "sync" "grants", and their sum.
+    // The same for the coins of every grant under "sync" "grants", their sum and their keys.
     std::optional<std::string> grantsText;
     std::optional<std::int64_t> grantsSum;
+    std::unordered_set<std::string> grantKeys;
+    bool grantKeysKnown = false;
     // The compact text of "values" before and after the coins' number: a grant changes only
     // that number, so its commit writes the hundreds of level records out without serializing
     // them again. Dropped whenever any other value changes or `state` is replaced.
@@ -58,12 +61,17 @@ struct StoreState {
     std::optional<LastRead> lastRead;
 
     void ForgetValues() { valuesHead.reset(); }
+    void ForgetGrants() {
+        grantsText.reset();
+        grantsSum.reset();
+        grantKeys.clear();
+        grantKeysKnown = false;
+    }
     void ForgetLedger() {
         ledgerText.reset();
         ledgerIndex.clear();
         ledgerIndexed = false;
-        grantsText.reset();
-        grantsSum.reset();
+        ForgetGrants();
         ForgetValues();
         syncChecked = false;
     }

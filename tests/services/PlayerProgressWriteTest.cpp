@@ -171,8 +171,9 @@ TEST_F(WriteTest, GrantsBetweenOtherChangesWriteTheWholeDocument) {
     PlayerProgress::SetFileSystem(&fault);
     EXPECT_THROW(PlayerProgress::CommitCredit("grant-5", "order-5", 210), Fondant::Core::IoError);
     PlayerProgress::SetFileSystem(nullptr);
-    PlayerProgress::CommitCredit("grant-6", "order-6", 120);
-    fileIsTheDocument("a grant after a failed one");
+    PlayerProgress::CommitCredit("grant-5", "order-5", 210);
+    fileIsTheDocument("the failed grant again");
+    EXPECT_EQ(PlayerProgress::State()->at("sync").at("grants").at("grant-5"), 100) << "its coins are tallied";
 
     Document replaced = NewDocument();
     replaced["sync"] = Document::object({{"grants", "not tallies"}});
