@@ -44,7 +44,7 @@ Lumo::UI::Text* TextNamed(Lumo::Object* popup, const char* name) {
 void BuyBoostersPopup::Build(Lumo::Object& object) {
     Lumo::Object* panel = PopupWidgets::Frame(object, {860, 700});
     auto* popup = object.AddComponent<BuyBoostersPopup>();
-    PopupWidgets::Line(panel, "Title", _("Booster"), 60, 72);
+    PopupWidgets::Title(panel, _("Booster"), 60, 72);
     PopupWidgets::Line(panel, "Offer", "", 220, 44);
     PopupWidgets::ActionButton(panel, "Buy", _("Buy"), Scenes::SpriteNames::ButtonGreen, {190, 60},
                                [popup] { popup->Buy(); });

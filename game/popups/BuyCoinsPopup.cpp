@@ -40,7 +40,7 @@ void BuyCoinsPopup::Build(Lumo::Object& object) {
     Lumo::Object* panel = PopupWidgets::Frame(object, {PanelWidth, PanelHeight});
     auto* popup = object.AddComponent<BuyCoinsPopup>();
     popup->coinsParticles = panel->GetComponent<Lumo::ParticleSystem>();
-    PopupWidgets::Line(panel, "Title", _("Coin shop"), 50, 72);
+    PopupWidgets::Title(panel, _("Coin shop"), 68, 64);
 
     Lumo::UI::Image* coin = Lumo::UI::Controls::CreateImage("Coin", panel, Sprites::Coin);
     coin->raycastTarget = false;
@@ -48,7 +48,7 @@ void BuyCoinsPopup::Build(Lumo::Object& object) {
     coinRect->anchorMin = {0.5f, 1};
     coinRect->anchorMax = {0.5f, 1};
     coinRect->sizeDelta = {80, 80};
-    coinRect->anchoredPosition = {-110, -200};
+    coinRect->anchoredPosition = {-110, -210};
     popup->numCoinsText = Lumo::UI::Controls::CreateText("NumCoins", panel, "", 56);
     popup->numCoinsText->alignment = Lumo::UI::TextAnchor::MiddleLeft;
     popup->numCoinsText->color = {0.35f, 0.15f, 0.1f, 1};
@@ -58,7 +58,7 @@ void BuyCoinsPopup::Build(Lumo::Object& object) {
     balance->anchorMax = {0.5f, 1};
     balance->pivot = {0, 0.5f};
     balance->sizeDelta = {360, 80};
-    balance->anchoredPosition = {-50, -200};
+    balance->anchoredPosition = {-50, -210};
 
     Lumo::UI::RectTransform* rows = Lumo::UI::Controls::CreateRect("IapItems", panel);
     rows->StretchToParent(40, RowsBottom, 40, RowsTop);

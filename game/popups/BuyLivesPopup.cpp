@@ -25,7 +25,7 @@ namespace Sprites = Scenes::KitSpriteNames;
 void BuyLivesPopup::Build(Lumo::Object& object) {
     Lumo::Object* panel = PopupWidgets::Frame(object, {860, 900});
     auto* popup = object.AddComponent<BuyLivesPopup>();
-    PopupWidgets::Line(panel, "Title", _("Lives"), 60, 72);
+    PopupWidgets::Title(panel, _("Lives"), 60, 72);
     popup->livesText = PopupWidgets::Line(panel, "Lives", "", 200, 56);
     popup->countdownText = PopupWidgets::Line(panel, "Countdown", "", 300, 44);
     popup->coinsText = PopupWidgets::Line(panel, "Coins", "", 390, 40);

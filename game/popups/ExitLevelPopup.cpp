@@ -21,7 +21,7 @@ namespace Sprites = Scenes::KitSpriteNames;
 void ExitLevelPopup::Build(Lumo::Object& object) {
     Lumo::Object* panel = PopupWidgets::Frame(object, {800, 820});
     auto* popup = object.AddComponent<ExitLevelPopup>();
-    PopupWidgets::Line(panel, "Title", _("Paused"), 60, 72);
+    PopupWidgets::Title(panel, _("Paused"), 60, 72);
     popup->warning = PopupWidgets::Line(panel, "Warning", _("Leaving the level costs a life."), 190, 40);
     PopupWidgets::ActionButton(panel, "Resume", _("Resume"), Sprites::ButtonGreen, {0, 380},
                                [popup] { popup->Resume(); });

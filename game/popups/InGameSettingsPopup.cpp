@@ -21,7 +21,7 @@ namespace Fondant::Game::Popups {
 namespace {
 namespace Sprites = Scenes::KitSpriteNames;
 
-constexpr float TitleHeight = 110;
+constexpr float TitleHeight = 130;
 
 Lumo::UI::Button* ColumnButton(Lumo::Object* menu, const char* name, const char* label, const char* sprite,
                                int row, std::function<void()> onClick) {
@@ -60,7 +60,8 @@ void InGameSettingsPopup::Build(Lumo::Object& object) {
     Lumo::UI::Image* panel = Lumo::UI::Controls::CreateImage("Panel", &object, Sprites::Panel);
     panel->GetRectTransform()->StretchToParent();
     Lumo::Object* menu = panel->GetObject();
-    PopupWidgets::Line(menu, "Title", _("Paused"), 22, 60);
+    // Its corners are small, a narrow menu's: the title keeps clear of the rim above it.
+    PopupWidgets::Line(menu, "Title", _("Paused"), 36, 60);
 
     popup->leaveButton =
         ColumnButton(&object, "Leave", _("Leave level"), Sprites::ButtonRed, 0, [popup] { popup->Leave(); });

@@ -37,8 +37,9 @@ void LevelGoalsPopup::Build(Lumo::Object& object) {
     title->color = {0.35f, 0.15f, 0.1f, 1};
     title->GetRectTransform()->anchorMin = {0, 1};
     title->GetRectTransform()->anchorMax = {1, 1};
-    title->GetRectTransform()->sizeDelta = {0, 120};
-    title->GetRectTransform()->anchoredPosition = {0, -90};
+    // Clear of the panel's rounded corners, however wide the text size makes it.
+    title->GetRectTransform()->sizeDelta = {-200, 110};
+    title->GetRectTransform()->anchoredPosition = {0, -98};
 
     // One row per goal, filled by SetGoals.
     Lumo::UI::RectTransform* goals = Lumo::UI::Controls::CreateRect("Goals", panel->GetObject());

@@ -22,7 +22,7 @@ Lumo::UI::Text* TextNamed(Lumo::Object* popup, const char* name) {
 
 Lumo::Object* LevelResultPopup::BuildFrame(Lumo::Object& object, const std::string& title) {
     Lumo::Object* panel = PopupWidgets::Frame(object, {860, 1100});
-    PopupWidgets::Line(panel, "Title", title, 60, 72);
+    PopupWidgets::Title(panel, title, 60, 72);
     PopupWidgets::Line(panel, "Level", "", 170, 48);
     PopupWidgets::Line(panel, "Score", "", 460, 56);
     Lumo::UI::Text* goals = PopupWidgets::Line(panel, "Goals", "", 560, 36);

@@ -21,7 +21,7 @@ namespace Fondant::Game::Popups {
 void NoMovesOrTimePopup::Build(Lumo::Object& object) {
     Lumo::Object* panel = PopupWidgets::Frame(object, {860, 760});
     auto* popup = object.AddComponent<NoMovesOrTimePopup>();
-    PopupWidgets::Line(panel, "Title", _("Out of moves"), 60, 72);
+    PopupWidgets::Title(panel, _("Out of moves"), 60, 72);
     PopupWidgets::Line(panel, "Offer", "", 220, 44);
     PopupWidgets::ActionButton(panel, "Buy", _("Continue"), Scenes::SpriteNames::ButtonGreen, {190, 60},
                                [popup] { popup->BuyMore(); });

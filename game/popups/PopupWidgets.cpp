@@ -20,6 +20,8 @@ namespace Fondant::Game::Popups {
 namespace {
 const Lumo::Color Ink{0.35f, 0.15f, 0.1f, 1};
 constexpr float LabelInset = 20;
+// Where the panel's rim bends into its corners, as far in as a title's line reaches.
+constexpr float TitleInset = 100;
 }
 
 Lumo::Object* PopupWidgets::Frame(Lumo::Object& object, Lumo::Vec2 panelSize) {
@@ -46,6 +48,12 @@ Lumo::UI::Text* PopupWidgets::Line(Lumo::Object* panel, const std::string& name,
     rect->sizeDelta = {-60, static_cast<float>(fontSize) * 1.6f};
     rect->anchoredPosition = {0, -y};
     return line;
+}
+
+Lumo::UI::Text* PopupWidgets::Title(Lumo::Object* panel, const std::string& text, float y, int fontSize) {
+    Lumo::UI::Text* title = Line(panel, "Title", text, y, fontSize);
+    title->GetRectTransform()->sizeDelta.x = -2 * TitleInset;
+    return title;
 }
 
 Lumo::UI::Button* PopupWidgets::ActionButton(Lumo::Object* panel, const std::string& name,

@@ -25,6 +25,9 @@ public:
     // A centred line of text `y` units below the panel's top edge.
     static Lumo::UI::Text* Line(Lumo::Object* panel, const std::string& name, const std::string& text,
                                 float y, int fontSize);
+    // A popup's title `y` units below the panel's top edge: narrower than a line, so a title
+    // grown by the text size keeps clear of the panel's rounded corners beside it.
+    static Lumo::UI::Text* Title(Lumo::Object* panel, const std::string& text, float y, int fontSize);
     // A button centred `y` units above the panel's bottom edge (x offset from the centre).
     static Lumo::UI::Button* ActionButton(Lumo::Object* panel, const std::string& name,
                                           const std::string& label, const char* sprite, Lumo::Vec2 position,

@@ -30,7 +30,7 @@ void SettingsPopup::Build(Lumo::Object& object) {
     Lumo::Object* panel = PopupWidgets::Frame(object, {760, 1360});
     auto* popup = object.AddComponent<SettingsPopup>();
     popup->builtIn = Lumo::Translation::Current();
-    PopupWidgets::Line(panel, "Title", _("Settings"), 60, 72);
+    PopupWidgets::Title(panel, _("Settings"), 60, 72);
     popup->languageButton = PopupWidgets::ActionButton(panel, "Language", "", Sprites::ButtonYellow,
                                                        {0, 1040}, [popup] { popup->NextLanguage(); });
     popup->soundButton = PopupWidgets::ActionButton(panel, "Sound", "", Sprites::ButtonYellow, {0, 900},

@@ -9,7 +9,7 @@ namespace Fondant::Game::Popups {
 void SpecialCandiesAwardPopup::Build(Lumo::Object& object) {
     Lumo::Object* panel = PopupWidgets::Frame(object, {860, 360});
     object.AddComponent<SpecialCandiesAwardPopup>();
-    PopupWidgets::Line(panel, "Title", _("Bonus time!"), 70, 80);
+    PopupWidgets::Title(panel, _("Bonus time!"), 70, 80);
     PopupWidgets::Line(panel, "Text", _("Moves left become special candies"), 210, 40);
 }
 

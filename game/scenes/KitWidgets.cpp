@@ -118,8 +118,9 @@ Lumo::Object* KitWidgets::CounterStrip(Lumo::Object* parent) {
     heart->raycastTarget = false;
     PlaceFromTop(heart->GetRectTransform(), {-420, 72}, {90, 90});
     Label(object, "Lives", "", {-310, 62}, {120, 80}, 60)->alignment = Lumo::UI::TextAnchor::MiddleLeft;
-    // Room within the strip for the countdown at the smallest readable size of a low window.
-    Label(object, "Countdown", "", {-250, 122}, {470, 56}, 30);
+    // Room within the strip for the countdown at the smallest readable size of a low window,
+    // clear of the strip's rounded corner below it.
+    Label(object, "Countdown", "", {-220, 122}, {470, 56}, 30);
 
     Lumo::UI::Image* coin = Lumo::UI::Controls::CreateImage("Coin", object, KitSpriteNames::Coin);
     coin->raycastTarget = false;

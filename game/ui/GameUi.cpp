@@ -32,10 +32,10 @@ constexpr int GoalFontSize = 50;
 constexpr float GoalRowHeight = 70;
 // Wide enough for "3000/3000" between a goal's picture and its tick.
 constexpr float GoalsWidth = 420;
-constexpr float LimitWidth = 226;
-// The left column starts clear of the panel's border: a clock grown by the text size fills its
-// box to the edge.
-constexpr float LimitLeft = 44;
+constexpr float LimitWidth = 216;
+// The left column starts clear of the panel's rim and its rounded corner: a clock grown by the
+// text size fills its box to the edge.
+constexpr float LimitLeft = 64;
 constexpr float BarWidth = 300;
 // The middle column's centre, from the header's centre: between the limit and the goals, with
 // room after the bar's end for the half of the last star that stands beyond it.
@@ -84,9 +84,9 @@ GameUi* GameUi::Build(Lumo::Object* parent) {
     // Three columns: the limit on the left, score and stars in the middle, goals on the right.
     const Lumo::Color dark{0.35f, 0.15f, 0.1f, 1};
     ui->limitTitleText = MakeText("LimitTitle", root, TitleFontSize, Lumo::UI::TextAnchor::MiddleCenter, dark);
-    Place(ui->limitTitleText->GetRectTransform(), {0, 1}, {LimitLeft, -36}, {LimitWidth, 70});
+    Place(ui->limitTitleText->GetRectTransform(), {0, 1}, {LimitLeft, -44}, {LimitWidth, 70});
     ui->limitText = MakeText("Limit", root, MovesFontSize, Lumo::UI::TextAnchor::MiddleCenter, dark);
-    Place(ui->limitText->GetRectTransform(), {0, 1}, {LimitLeft, -100}, {LimitWidth, 140});
+    Place(ui->limitText->GetRectTransform(), {0, 1}, {LimitLeft, -106}, {LimitWidth, 140});
 
     // The coins under the limit.
     Lumo::UI::RectTransform* coins = Lumo::UI::Controls::CreateRect("CoinsCounter", root);

@@ -54,6 +54,7 @@
 #include "scenes/KitNavigation.h"
 #include "scenes/KitScenes.h"
 #include "scenes/KitSettings.h"
+#include "scenes/SpriteNames.h"
 #include "services/GameToast.h"
 #include "services/PlayerProgress.h"
 #include "ui/GameHudLayout.h"
@@ -263,7 +264,8 @@ protected:
         const Rect screen{0, 0, static_cast<float>(Lumo::Screen::Width()),
                           static_cast<float>(Lumo::Screen::Height())};
         const float smallest = Scenes::KitSettings::SmallestTextPoints * Lumo::Screen::PixelDensity();
-        for (const Lumo::UI::GraphicEntry& e : graphics) {
+        for (size_t index = 0; index < graphics.size(); ++index) {
+            const Lumo::UI::GraphicEntry& e = graphics[index];
             const auto* text = dynamic_cast<const Lumo::UI::Text*>(e.graphic);
             if (!text || text->text.empty() || e.alpha * text->color.a <= 0.004f || !Overlap(e.screenRect, screen)) {
                 continue;
@@ -295,6 +297,7 @@ protected:
                         << what << " stands out of " << ground->GetObject()->Name();
                 }
             }
+            CheckInsidePanel(graphics, index, shown, size);
             if (text->horizontalOverflow == Lumo::UI::HorizontalWrapMode::Wrap) {
                 for (size_t start = 0; start < text->text.size();) {
                     const size_t end = std::min(text->text.find_first_of(" \n", start), text->text.size());
@@ -304,6 +307,62 @@ protected:
                     start = end + 1;
                 }
             }
+        }
+    }
+
+    // A text drawn on a panel keeps off its border: the glyphs of every line stand inside the
+    // panel's inner, rounded face, not on the dark rim or its rounded corners. The panel is the
+    // picture drawn last under the line's middle, when that picture is the panel sprite.
+    void CheckInsidePanel(const std::vector<Lumo::UI::GraphicEntry>& graphics, size_t index,
+                          const std::vector<Lumo::UI::Text::Line>& shown, float size) {
+        const Lumo::UI::GraphicEntry& e = graphics[index];
+        const auto* text = static_cast<const Lumo::UI::Text*>(e.graphic);
+        const Rect& box = e.frame.rect;
+        const float ascent = Lumo::UI::FontMetrics::Ascent(size);
+        const float descent = Lumo::UI::FontMetrics::Descent(size);
+        const float gap = Lumo::UI::FontMetrics::LineHeight(size) * text->lineSpacing - ascent - descent;
+        for (const auto& line : shown) {
+            if (line.width <= 0) {
+                continue;
+            }
+            // The glyphs' box: the line without the gap above and below it.
+            const Lumo::Vec2 a = e.frame.ToScreen({box.x + line.x, box.y + line.y + gap / 2});
+            const Lumo::Vec2 b = e.frame.ToScreen({box.x + line.x + line.width, box.y + line.y + gap / 2 + ascent + descent});
+            const Rect ink{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+            const Lumo::Vec2 middle = ink.Center();
+            const Lumo::UI::Image* under = nullptr;
+            for (size_t k = index; k-- > 0;) {
+                const auto* image = dynamic_cast<const Lumo::UI::Image*>(graphics[k].graphic);
+                const Rect& r = graphics[k].screenRect;
+                if (image && graphics[k].alpha * image->color.a > 0.5f && middle.x >= r.x && middle.x <= r.XMax() &&
+                    middle.y >= r.y && middle.y <= r.YMax()) {
+                    under = image;
+                    break;
+                }
+            }
+            if (!under || under->sprite != Scenes::SpriteNames::Panel) {
+                continue;
+            }
+            // The panel sprite's face, as drawn in it: inset by its rim (12 of 400 x 300) with
+            // corners of radius 30, stretched with the picture.
+            const Rect panel = under->GetRectTransform()->ScreenRect();
+            const float rimX = panel.width * 12 / 400, rimY = panel.height * 12 / 300;
+            const float rx = panel.width * 30 / 400, ry = panel.height * 30 / 300;
+            const Rect face{panel.x + rimX, panel.y + rimY, panel.width - 2 * rimX, panel.height - 2 * rimY};
+            const auto onFace = [&](float x, float y) {
+                if (x < face.x || x > face.XMax() || y < face.y || y > face.YMax()) {
+                    return false;
+                }
+                // In a corner the face is a quarter ellipse.
+                const float cx = std::clamp(x, face.x + rx, face.XMax() - rx);
+                const float cy = std::clamp(y, face.y + ry, face.YMax() - ry);
+                const float dx = (x - cx) / rx, dy = (y - cy) / ry;
+                return dx * dx + dy * dy <= 1;
+            };
+            const bool inside = onFace(ink.x, ink.y) && onFace(ink.XMax(), ink.y) && onFace(ink.x, ink.YMax()) &&
+                                onFace(ink.XMax(), ink.YMax());
+            EXPECT_TRUE(inside) << text->GetObject()->Name() << " \"" << line.text
+                                << "\" touches the border of " << under->GetObject()->Name();
         }
     }
 
