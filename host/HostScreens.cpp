@@ -168,12 +168,11 @@ void HostScreens::Show(const std::string& name, const std::string& title, const 
     for (size_t i = 0; i < choices.size(); ++i) {
         (choices[i].test ? test : !choices[i].document.empty() ? documents : main).push_back(i);
     }
-    // A screen with documents to read is taller: its text and the row of documents share it.
+    // Every screen is as tall as a low window allows: the player's text size needs the room.
     const bool reading = !documents.empty();
-    UI::Image* box = ShadeWithBox(GetObject(), "Shade", {0.08f, reading ? 0.12f : 0.22f},
-                                  {0.92f, reading ? 0.88f : 0.78f});
+    UI::Image* box = ShadeWithBox(GetObject(), "Shade", {0.08f, 0.12f}, {0.92f, 0.88f});
     panel = box->GetObject()->Parent();
-    Heading(box->GetObject(), title, {0.05f, reading ? 0.89f : 0.84f}, {0.95f, 0.97f});
+    Heading(box->GetObject(), title, {0.05f, 0.89f}, {0.95f, 0.97f});
 
     // At the player's text size, whatever the window's shape: a text longer than its box scrolls
     // (the wheel, a drag, Page Up and Page Down, the shoulders) instead of shrinking back. The
@@ -181,7 +180,7 @@ void HostScreens::Show(const std::string& name, const std::string& title, const 
     // Without a test row the rows move down and the text has their room.
     const float lift = test.empty() ? 0.14f : 0;
     UI::RectTransform* bodyArea = UI::Controls::CreateRect("Body", box->GetObject());
-    Place(bodyArea, {0.07f, (reading ? 0.48f : 0.36f) - lift}, {0.93f, reading ? 0.88f : 0.82f});
+    Place(bodyArea, {0.07f, (reading ? 0.48f : 0.36f) - lift}, {0.93f, 0.88f});
     DocumentView* bodyView = DocumentView::Create(bodyArea->GetObject(), body, BodyFontSize);
     bodyView->lineKeys = false;
 

@@ -1,6 +1,7 @@
 #include "engine/ui/ButtonFocus.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/ui/Button.h"
@@ -24,15 +25,19 @@ Button* ButtonFocus::Update(Object* root) {
         Restore();
         return nullptr;
     }
-    // In reading order on screen, top row first, whatever order they were built in.
+    // In reading order on screen, top row first, whatever order they were built in. Buttons of
+    // one row share a row even when the focused one, grown about its centre, is a rounding off
+    // it: else the enlarged button would change places with its neighbour and the next press
+    // land on the wrong one.
     const auto centre = [](const Button* button) {
         const auto* rect = button->GetObject()->GetComponent<RectTransform>();
         return rect ? rect->ScreenRect().Center() : Vec2{};
     };
+    constexpr float SameRow = 1;  // pixels
     std::stable_sort(buttons.begin(), buttons.end(), [&](const Button* a, const Button* b) {
         const Vec2 ca = centre(a);
         const Vec2 cb = centre(b);
-        return ca.y != cb.y ? ca.y > cb.y : ca.x < cb.x;
+        return std::abs(ca.y - cb.y) > SameRow ? ca.y > cb.y : ca.x < cb.x;
     });
     const int count = static_cast<int>(buttons.size());
     if (focus < 0) {

@@ -45,6 +45,8 @@ Lumo::UI::Button* PanelButton(Lumo::Object* parent, const char* name, const char
     if (Lumo::UI::Text* text = PopupWidgets::LabelOf(button)) {
         text->fontSize = 44;
         text->color = Lumo::Color::White();
+        // Clear of the rounded ends, which a label grown by the text size would touch.
+        text->GetRectTransform()->StretchToParent(24, 0, 24, 0);
     }
     return button;
 }

@@ -72,6 +72,8 @@ IapRow* IapRow::Build(Lumo::Object* parent) {
     buy->sizeDelta = {280, 116};
     row->priceText = row->purchaseButton->GetObject()->FindChild("Text")->GetComponent<Lumo::UI::Text>();
     row->priceText->fontSize = 46;
+    // Clear of the button's rounded ends, which a price grown by the text size would touch.
+    row->priceText->GetRectTransform()->StretchToParent(24, 0, 24, 0);
     IapRow* self = row;
     row->purchaseButton->onClick.AddListener([self] { self->OnPurchaseButtonPressed(); });
     return row;

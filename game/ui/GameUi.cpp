@@ -124,7 +124,8 @@ GameUi* GameUi::Build(Lumo::Object* parent) {
     }
 
     Lumo::UI::RectTransform* goals = Lumo::UI::Controls::CreateRect("Goals", root);
-    Place(goals, {1, 1}, {-40, -40}, {GoalsWidth, 4 * GoalRowHeight});
+    // In from the panel's right rim and its rounded corner, where a tick would stand on the rim.
+    Place(goals, {1, 1}, {-72, -52}, {GoalsWidth, 4 * GoalRowHeight});
     ui->goalGroup = goals->GetObject();
     return ui;
 }

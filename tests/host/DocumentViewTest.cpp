@@ -246,11 +246,25 @@ TEST_F(DocumentViewTest, TheKeysWalkTheButtonsAndEscapeBacksOutOnlyWhereAllowed)
     EXPECT_EQ(focused(), "Terms of Service");
 
     // A sheet with a way back: Escape presses it, and once the screen is gone the game hears
-    // the keys again.
+    // the keys again. In a landscape window the focus walks its rows in reading order, and the
+    // focused, enlarged button is the one Enter presses.
+    Lumo::Screen::SetSize(1280, 800);
     int canceled = 0;
+    int bought = 0;
     screens->Show("payment", "Confirm purchase", "100 coins",
-                  {{"Cancel", [&] { ++canceled; }, false, false, {}, true}, {"Buy", [] {}, true}});
+                  {{"Cancel", [&] { ++canceled; }, false, false, {}, true},
+                   {"Buy", [&] { ++bought; }, true},
+                   {"Pending", [] {}, false, true},
+                   {"Decline", [] {}, false, true}});
     engine.Step();
+    EXPECT_EQ(focused(), "Cancel");
+    for (const char* next : {"Buy", "Pending", "Decline", "Cancel", "Buy"}) {
+        Key(Lumo::Key::Right);
+        EXPECT_EQ(focused(), next);
+    }
+    Key(Lumo::Key::Return);
+    EXPECT_EQ(bought, 1);
+    EXPECT_EQ(canceled, 0);
     Key(Lumo::Key::Escape);
     EXPECT_EQ(canceled, 1);
     screens->Hide("payment");
