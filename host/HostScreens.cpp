@@ -205,7 +205,15 @@ void HostScreens::OpenDocument(const std::string& title, const std::string& reso
         return;
     }
     CloseDocument();
-    std::optional<std::string> text = Lumo::Resources::LoadText(resource);
+    // The document in the player's language where the game ships one ("Legal/TermsOfService.de").
+    std::string localised = resource;
+    if (const Lumo::Language language = Lumo::Translation::Current(); language != Lumo::Language::English) {
+        const std::string candidate = resource + "." + Lumo::Translation::Code(language);
+        if (Lumo::Resources::Exists(candidate)) {
+            localised = candidate;
+        }
+    }
+    std::optional<std::string> text = Lumo::Resources::LoadText(localised);
     if (!text) {
         text = Lumo::Translation::Format(
             _("This document is missing from the game's files ({0}). Reinstalling the game brings it back."), {resource});

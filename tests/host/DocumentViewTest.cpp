@@ -13,6 +13,7 @@
 #include "engine/Object.h"
 #include "engine/Resources.h"
 #include "engine/Testing.h"
+#include "engine/Translation.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ButtonFocus.h"
 #include "engine/ui/FontMetrics.h"
@@ -269,4 +270,25 @@ TEST_F(DocumentViewTest, TheKeysWalkTheButtonsAndEscapeBacksOutOnlyWhereAllowed)
     EXPECT_EQ(canceled, 1);
     screens->Hide("payment");
     EXPECT_TRUE(Lumo::UI::NavigationInput::Reaches(nullptr));
+}
+
+// The documents read in the player's language: each ships in every language the game speaks.
+TEST_F(DocumentViewTest, EachDocumentReadsInThePlayersLanguage) {
+    const std::pair<Lumo::Language, const char*> cases[] = {{Lumo::Language::German, "Diese Bedingungen"},
+                                                            {Lumo::Language::Spanish, "Estos términos"},
+                                                            {Lumo::Language::English, "These terms"}};
+    for (const auto& [language, opening] : cases) {
+        SCOPED_TRACE(Lumo::Translation::Code(language));
+        Lumo::Translation::Use(language);
+        DocumentView* view = Open("Terms of Service");
+        ASSERT_NE(view, nullptr);
+        EXPECT_NE(view->TextArea()->text.find(opening), std::string::npos) << view->TextArea()->text;
+        ASSERT_TRUE(screens->Press(HostScreens::BackLabel));
+        engine.Step();
+    }
+    for (const char* document : {HostScreens::TermsDocument, HostScreens::PrivacyDocument}) {
+        for (const char* code : {"de", "es"}) {
+            EXPECT_TRUE(Lumo::Resources::Exists(std::string(document) + "." + code)) << document << " " << code;
+        }
+    }
 }
