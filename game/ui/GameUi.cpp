@@ -36,10 +36,11 @@ constexpr float LimitWidth = 216;
 // The left column starts clear of the panel's rim and its rounded corner: a clock grown by the
 // text size fills its box to the edge.
 constexpr float LimitLeft = 64;
-constexpr float BarWidth = 300;
+constexpr float BarWidth = 270;
 // The middle column's centre, from the header's centre: between the limit and the goals, with
-// room after the bar's end for the half of the last star that stands beyond it.
-constexpr float BarCentre = -105;
+// room after the bar's end for the half of the last star that stands beyond it, short of the
+// goals' pictures.
+constexpr float BarCentre = -122;
 
 Lumo::UI::Text* MakeText(const char* name, Lumo::Object* parent, int size, Lumo::UI::TextAnchor anchor,
                          Lumo::Color color) {

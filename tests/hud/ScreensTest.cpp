@@ -398,8 +398,8 @@ protected:
         EXPECT_TRUE(dimmed) << screen << " does not dim what is behind it";
     }
 
-    // Header text a player can read: 14 pixels at least, and no goal's count running past
-    // its box into the tick beside it.
+    // Header text a player can read: 14 pixels at least, no goal's count running past its box
+    // into the tick beside it, and no star of the score bar on a goal's picture.
     void CheckHeaderText() {
         SCOPED_TRACE(std::string(shape->name) + " / header");
         auto* hud = Lumo::Object::FindObjectOfType<UI::GameUi>();
@@ -415,6 +415,11 @@ protected:
         for (const auto& entry : hud->goalEntries) {
             EXPECT_LE(entry.label->PreferredWidth(), entry.label->GetRectTransform()->Size().x + 1)
                 << entry.label->text << " runs under the tick";
+            // The score bar's stars end short of the goals' pictures.
+            for (const auto* star : hud->starImages) {
+                EXPECT_FALSE(Overlap(ScreenRectOf(star->GetObject()), ScreenRectOf(entry.picture->GetObject())))
+                    << star->GetObject()->Name() << " stands on the picture of " << entry.label->text;
+            }
         }
     }
 
