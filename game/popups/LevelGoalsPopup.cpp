@@ -39,7 +39,7 @@ void LevelGoalsPopup::Build(Lumo::Object& object) {
     title->GetRectTransform()->anchorMax = {1, 1};
     // Clear of the panel's rounded corners, however wide the text size makes it.
     title->GetRectTransform()->sizeDelta = {-200, 110};
-    title->GetRectTransform()->anchoredPosition = {0, -98};
+    title->GetRectTransform()->anchoredPosition = {0, -TitleY};
 
     // One row per goal, filled by SetGoals.
     Lumo::UI::RectTransform* goals = Lumo::UI::Controls::CreateRect("Goals", panel->GetObject());
@@ -51,7 +51,7 @@ void LevelGoalsPopup::Build(Lumo::Object& object) {
     hint->GetRectTransform()->anchorMin = {0, 0};
     hint->GetRectTransform()->anchorMax = {1, 0};
     hint->GetRectTransform()->sizeDelta = {0, 80};
-    hint->GetRectTransform()->anchoredPosition = {0, 70};
+    hint->GetRectTransform()->anchoredPosition = {0, HintY};
     UI::KeyHint::AddTo(hint->GetObject(), _("Tap to start"), _("Press A to start"));
 }
 
@@ -109,6 +109,18 @@ void LevelGoalsPopup::SetGoals(int levelNumber, const std::vector<std::unique_pt
     }
 }
 
+// The panel's picture stretches, and its rim with it (12 of its 300 units): on a panel grown by
+// `growth`, the title and the hint move in by as much as the rim grew, so they keep off it.
+void LevelGoalsPopup::PlaceTitleAndHint(Lumo::Object* panel, float growth) {
+    const float rimGrowth = growth * 12 / 300;
+    if (Lumo::Object* title = panel->FindChild("Title")) {
+        title->GetComponent<Lumo::UI::RectTransform>()->anchoredPosition = {0, -TitleY - rimGrowth};
+    }
+    if (Lumo::Object* hint = panel->FindChild("Hint")) {
+        hint->GetComponent<Lumo::UI::RectTransform>()->anchoredPosition = {0, HintY + rimGrowth};
+    }
+}
+
 // The news go under the goals, one row each; the panel grows by their rows so the goals keep
 // their room.
 void LevelGoalsPopup::ShowNews(Lumo::Object* panel, const std::vector<Common::Novelty>& news) {
@@ -120,11 +132,13 @@ void LevelGoalsPopup::ShowNews(Lumo::Object* panel, const std::vector<Common::No
         Lumo::Object::Destroy(old);
     }
     if (news.empty()) {
+        PlaceTitleAndHint(panel, 0);
         return;
     }
     const float height = NewsRowHeight * static_cast<float>(news.size());
     auto* panelRect = panel->GetComponent<Lumo::UI::RectTransform>();
     panelRect->sizeDelta = {NewsPanelWidth, PanelHeight + height + 20};
+    PlaceTitleAndHint(panel, height + 20);
     if (Lumo::Object* goals = panel->FindChild("Goals")) {
         goals->GetComponent<Lumo::UI::RectTransform>()->StretchToParent(50, 140 + height + 20, 50, 200);
     }

@@ -45,6 +45,10 @@ public:
 
 private:
     void ShowNews(Lumo::Object* panel, const std::vector<Common::Novelty>& news);
+    static void PlaceTitleAndHint(Lumo::Object* panel, float growth);
+    // From the panel's top and bottom edges, on a panel of its first height.
+    static constexpr float TitleY = 98;
+    static constexpr float HintY = 70;
 
     std::vector<std::string> goalTexts;
     std::vector<std::string> newsTexts;
