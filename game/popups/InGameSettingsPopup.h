@@ -18,8 +18,9 @@ class InGameSettingsPopup : public Popup {
 public:
     static constexpr const char* Name = "Popups/InGameSettingsPopup";
     // Left edge of the button column, from the menu's own left edge.
-    // Room at either side for the focused button, which grows about its centre, and the border.
-    static constexpr float ColumnInset = 44;
+    // Room at either side for the focused button, which grows about its centre by a tenth of
+    // its width (22), and the panel's rim (about 26) that it must not cover.
+    static constexpr float ColumnInset = 60;
     static constexpr float ButtonWidth = 440;
     static constexpr float ButtonHeight = 112;
     static constexpr float ButtonGap = 22;
