@@ -185,8 +185,12 @@ void InputField::Update() {
     } else if (moved) {
         Refresh();
     }
-    if (Input::GetKeyDown(Key::Return) || Input::GetKeyDown(Key::Escape)) {
+    const bool submit = Input::GetKeyDown(Key::Return);
+    if (submit || Input::GetKeyDown(Key::Escape)) {
         DeactivateInputField();
+        if (submit) {
+            onSubmit.Invoke(content);
+        }
     }
 }
 

@@ -13,8 +13,8 @@ class Text;
 // each frame at the caret (line breaks and control characters are dropped; a paste arrives as
 // text and follows the same rules), Left and Right move the caret by a character, Home and End
 // to either end, Backspace and Delete remove the character before or after it, Return or
-// Escape ends editing, and a press elsewhere takes the focus away. `characterLimit` (0: none)
-// counts characters, not bytes. The text component shows one line; content wider than it
+// Escape ends editing (Return also submits), and a press elsewhere takes the focus away.
+// `characterLimit` (0: none) counts characters, not bytes. The text component shows one line; content wider than it
 // scrolls so that the caret stays visible.
 class InputField : public Selectable {
 public:
@@ -23,6 +23,8 @@ public:
     int characterLimit = 0;
     Listeners<const std::string&> onValueChanged;
     Listeners<const std::string&> onEndEdit;
+    // Return pressed while editing: the player is done and wants the form sent.
+    Listeners<const std::string&> onSubmit;
     // Typed or pasted text met the character limit and what did not fit was left out.
     Listeners<> onTextCut;
 

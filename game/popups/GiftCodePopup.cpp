@@ -130,6 +130,11 @@ void GiftCodePopup::Start() {
         input->characterLimit = CodeLimit;
         // A paste longer than any code is cut; the player must know the field is not all of it.
         input->onTextCut.AddListener([] { GameToast::Show(CodeCut); });
+        input->onSubmit.AddListener([this](const std::string&) {
+            if (claim && claim->IsInteractable()) {
+                Claim();
+            }
+        });
     }
     if (Lumo::Object* button = openAnim->FindChild("ClaimBtn")) {
         claim = button->GetComponent<Lumo::UI::Button>();

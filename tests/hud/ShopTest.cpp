@@ -219,6 +219,28 @@ TEST_F(GiftCodeTest, TypedCodeIsClaimedAndTheButtonsFollowTheDeadline) {
     EXPECT_EQ(Lumo::Object::FindObjectOfType<Popups::GiftCodePopup>(), nullptr);
 }
 
+// Return in the field sends the code, as Claim does, and the key is the field's: no button of
+// the popup or the home screen under it is pressed with it. While the answer is out it sends
+// nothing more.
+TEST_F(GiftCodeTest, ReturnInTheFieldClaimsTheCodeOnce) {
+    OpenGift();
+    Type("SWEET-1");
+    Key(Lumo::Key::Return);
+    ASSERT_EQ(services->redeemed, std::vector<std::string>{"SWEET-1"});
+    EXPECT_NE(Popup(Popups::GiftCodePopup::Name), nullptr);
+    popup->input->ActivateInputField();
+    Key(Lumo::Key::Return);
+    EXPECT_EQ(services->redeemed.size(), 1u) << "no second code while the first is out";
+
+    services->giftBlocking = false;
+    services->FinishGift(false);
+    host->Step();
+    ASSERT_TRUE(popup->input->IsFocused());
+    Key(Lumo::Key::Return);
+    EXPECT_EQ(services->redeemed, (std::vector<std::string>{"SWEET-1", "SWEET-1"}));
+    EXPECT_NE(Popup(Popups::GiftCodePopup::Name), nullptr);
+}
+
 // The home screen walks its popups' buttons with the keys, but a focused field keeps its keys:
 // a space or an arrow in a code presses nothing. The pad's B, which no field takes, closes it.
 TEST_F(GiftCodeTest, AFocusedFieldKeepsItsKeysFromTheButtonFocusAndTheBButtonStillCloses) {
