@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Drafts of levels 31 onwards: each board is drawn here by hand, then `fondant-levels generate
---like` tunes its limit and goal amounts to the win rate the curve asks of it. The drafts are a
-starting point: the shipped files are the truth and may be changed by hand or in the editor
-afterwards, so this writes to a folder of its own.
+"""Drafts of levels 31 onwards (levels 1 to 30 are drawn in their files): each board is drawn
+here by hand, then `fondant-levels generate --like` tunes its limit and goal amounts to the
+win rate the curve asks of it. The drafts are a starting point: the shipped files are the truth
+and may be changed by hand or in the editor afterwards, so this writes to a folder of its own.
 
 Usage: tools/draft_levels.py FONDANT_LEVELS OUT_DIR [FIRST [LAST]]
 """
@@ -460,40 +460,12 @@ BOARDS = {
         '.........'], ['choc', 'cherry:3', 'honey'], ('Time', 120), 5, 8),
 }
 
-# The curve: level -> (board, target greedy win rate in percent). Each new kind of board first
-# comes on an easy level that has nothing else new; every fifth level is a hard one.
-PLAN = {}
-
-
-def wave(first, boards, block):
-    base = 82 - block
-    hard = 55 - 2 * block
-    targets = [base + 8, base, base - 8, base + 5, hard]
-    for i, board in enumerate(boards):
-        target = targets[i]
-        if board.endswith('-teach'):
-            target = 92
-        PLAN[first + i] = (board, target)
-
-
-BLOCKS = [
-    ['islands-teach', 'islands-honey', 'islands-ice', 'islands-fruit', 'islands-syrup'],
-    ['shield-teach', 'shield-middle', 'islands-honey', 'shield-honey', 'shield-fruit'],
-    ['lanes-teach', 'lanes-ice', 'lanes-marsh', 'shield-middle', 'lanes-fruit'],
-    ['big-teach', 'big-syrup', 'big-choc', 'lanes-ice', 'big-mix'],
-    ['timed-choc-teach', 'timed-choc-ice', 'big-choc', 'islands-ice', 'timed-choc-marsh'],
-    ['fruit-syrup-teach', 'fruit-syrup-deep', 'lanes-marsh', 'big-syrup', 'fruit-syrup-timed'],
-    ['small-six-teach', 'small-six-honey', 'fruit-syrup-deep', 'timed-choc-ice', 'small-six-choc'],
-    ['three-colours-teach', 'three-colours-holes', 'small-six-honey', 'lanes-fruit', 'three-colours-timed'],
-    ['fruit-walls-teach', 'fruit-walls-cage', 'three-colours-holes', 'shield-honey', 'fruit-walls-melon'],
-    ['tall-teach', 'tall-ice', 'fruit-walls-melon', 'big-mix', 'tall-choc'],
-    ['maze-teach', 'maze-syrup', 'tall-choc', 'small-six-choc', 'maze-fruit'],
-    ['finale-teach', 'finale-clock', 'maze-syrup', 'fruit-syrup-timed', 'finale-storm'],
-    ['three-colours-timed', 'tall-ice', 'finale-clock', 'islands-fruit', 'finale-storm'],
-    ['big-mix', 'maze-fruit', 'timed-choc-marsh', 'shield-fruit', 'finale-storm'],
-]
-for block, boards in enumerate(BLOCKS):
-    wave(31 + 5 * block, boards, block)
+# The curve lives in level_plan.json beside this script: each level's target greedy win rate,
+# and for the drafted levels their board. A level that brings something new plays at least at
+# the plan's "easy" rate; every fifth level from 31 on is a hard one.
+PLAN_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'level_plan.json')
+with open(PLAN_FILE) as plan_file:
+    PLAN = {e['level']: (e['board'], e['target']) for e in json.load(plan_file)['levels'] if 'board' in e}
 
 
 REMIX = str.maketrans('hisS', 'ihSs')

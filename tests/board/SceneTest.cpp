@@ -180,7 +180,7 @@ TEST_F(GameSceneTest, OpensStraightIntoTheLevelBehindItsGoals) {
 // The shipped level that first holds something says so under its goals, with its picture;
 // one that brings nothing new shows its goals alone.
 TEST_F(GameSceneTest, TheFirstLevelToHoldSomethingSaysWhatIsNew) {
-    Open(6);
+    Open(11);
     auto* popup = Lumo::Object::FindObjectOfType<Popups::LevelGoalsPopup>();
     ASSERT_NE(popup, nullptr);
     ASSERT_EQ(popup->NewsTexts(), std::vector<std::string>{"New: chocolate spreads each turn unless you clear some"});
@@ -193,7 +193,7 @@ TEST_F(GameSceneTest, TheFirstLevelToHoldSomethingSaysWhatIsNew) {
     EXPECT_TRUE(scene->gameStarted) << "the news take no tap of their own";
 
     Lumo::SceneManager::ClearRegistry();
-    Open(9);
+    Open(12);
     popup = dynamic_cast<Popups::LevelGoalsPopup*>(scene->TopmostPopup());
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->NewsTexts(), std::vector<std::string>{});
@@ -201,7 +201,7 @@ TEST_F(GameSceneTest, TheFirstLevelToHoldSomethingSaysWhatIsNew) {
 }
 
 TEST_F(GameSceneTest, TheHudShowsTheLevelsLimitScoreAndGoals) {
-    Open(1);
+    Open(5);  // a score and a red candy goal
     auto* ui = scene->gameUi;
     EXPECT_EQ(ui->limitTitleText->text, "Moves");
     EXPECT_EQ(ui->limitText->text, std::to_string(board->level.limit));
@@ -227,7 +227,7 @@ TEST_F(GameSceneTest, TheHudShowsTheLevelsLimitScoreAndGoals) {
 }
 
 TEST_F(GameSceneTest, TheChocolateGoalIsTickedWhenTheDisplayRefreshes) {
-    Open(6);
+    Open(11);
     auto* ui = scene->gameUi;
     const auto it = std::find_if(ui->goalEntries.begin(), ui->goalEntries.end(), [](const auto& entry) {
         return dynamic_cast<const DestroyAllChocolateGoal*>(entry.goal) != nullptr;

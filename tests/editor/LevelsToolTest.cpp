@@ -48,7 +48,7 @@ protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("fondant-levels-tool-" + std::to_string(::getpid()));
         fs::create_directories(dir);
-        shipped = (Lumo::Paths::ResourcesPath() / "Levels" / "4.json").string();
+        shipped = (Lumo::Paths::ResourcesPath() / "Levels" / "29.json").string();  // cherries and a melon in 32 moves
     }
     void TearDown() override { fs::remove_all(dir); }
     fs::path dir;
@@ -75,7 +75,7 @@ TEST_F(LevelsToolTest, EstimatePrintsOneLineWithTheFiguresADesignerReads) {
 TEST_F(LevelsToolTest, DiffExitsOneOnlyWhenTheWinRateChangesSignificantly) {
     EditorModel fewer = EditorModel::Open(shipped);
     fewer.SetLimit(fewer.Current().limitType, 16);
-    const fs::path b = dir / "4.json";
+    const fs::path b = dir / "29.json";
     ASSERT_TRUE(fewer.Save(b).saved);
 
     const Outcome changed = RunTool("diff " + shipped + " " + b.string() + " --runs 200 --jobs 4");

@@ -489,14 +489,14 @@ protected:
             PlayerProgress::SetInt("next_level", 1);
         }
 
-        // Level 5 brings the most new things at once: ice, both syrups, the colour bomb and the clock.
-        Common::PuzzleMatchManager::instance->lastSelectedLevel = 5;
+        // Level 9 brings the clock: its start popup has a row of news under the goal.
+        Common::PuzzleMatchManager::instance->lastSelectedLevel = 9;
         ASSERT_TRUE(Lumo::SceneManager::LoadSceneNow(Scenes::KitNavigation::GameSceneName));
         Frames(2);
         Check("level-goals-new", false);
 
-        // Level 7 has four goals and a clock.
-        Common::PuzzleMatchManager::instance->lastSelectedLevel = 7;
+        // Level 26 has four goals and a clock.
+        Common::PuzzleMatchManager::instance->lastSelectedLevel = 26;
         ASSERT_TRUE(Lumo::SceneManager::LoadSceneNow(Scenes::KitNavigation::GameSceneName));
         Frames(2);
         auto* scene = Lumo::Object::FindObjectOfType<Scenes::GameScene>();

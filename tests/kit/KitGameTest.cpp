@@ -125,7 +125,7 @@ TEST_F(KitGameTest, EscapeAndThePauseButtonOpenAndCloseThePauseMenu) {
 }
 
 TEST_F(KitGameTest, TheClockOfATimedLevelStandsStillWhileThePauseMenuIsOpen) {
-    Start(5);
+    Start(9);
     ASSERT_EQ(scene->level->limitType, Common::LimitType::Time);
     host->RunFor(2.2);
     const int before = scene->gameBoard->currentLimit;

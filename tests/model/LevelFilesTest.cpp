@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "common/GameConfiguration.h"
 #include "common/Level.h"
 #include "common/LevelCheck.h"
+#include "common/LevelNews.h"
 #include "core/FileUtils.h"
 #include "engine/Paths.h"
 #include "engine/Resources.h"
@@ -131,6 +134,73 @@ TEST(ShippedFiles, EveryLevelPlaysAsWritten) {
     for (const auto& [name, level] : ShippedLevels()) {
         EXPECT_EQ(LevelCheck::Problems(level), std::vector<std::string>{}) << "level " << name;
     }
+}
+
+// Whether one of the level's goals is about `thing` (false for things no goal can ask for).
+bool AGoalAsksFor(const Level& level, Novelty thing) {
+    for (const auto& goal : level.goals) {
+        if (const auto* g = dynamic_cast<const CollectElementGoal*>(goal.get())) {
+            const std::map<ElementType, Novelty> of = {{ElementType::Honey, Novelty::Honey},
+                                                       {ElementType::Ice, Novelty::Ice},
+                                                       {ElementType::Syrup1, Novelty::Syrup1},
+                                                       {ElementType::Syrup2, Novelty::Syrup2}};
+            if (of.contains(g->elementType) && of.at(g->elementType) == thing) {
+                return true;
+            }
+        } else if (const auto* g = dynamic_cast<const CollectSpecialBlockGoal*>(goal.get())) {
+            if ((g->specialBlockType == SpecialBlockType::Marshmallow && thing == Novelty::Marshmallow) ||
+                (g->specialBlockType == SpecialBlockType::Chocolate && thing == Novelty::Chocolate)) {
+                return true;
+            }
+        } else if (const auto* g = dynamic_cast<const CollectCollectableGoal*>(goal.get())) {
+            if (thing == (g->collectableType == CollectableType::Cherry ? Novelty::Cherry : Novelty::Watermelon)) {
+                return true;
+            }
+        } else if (dynamic_cast<const DestroyAllChocolateGoal*>(goal.get()) && thing == Novelty::Chocolate) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Each new blocker, element, fruit, special candy, the clock or kind of goal comes alone, on a
+// level the curve's plan (tools/level_plan.json) means to be easy, with a goal about it where a
+// goal can ask for it; the first level teaches matching and nothing else.
+TEST(ShippedFiles, NewThingsComeOneAtATimeOnEasyLevels) {
+    std::ifstream in(FONDANT_LEVEL_PLAN);
+    ASSERT_TRUE(in) << FONDANT_LEVEL_PLAN;
+    const nlohmann::json plan = nlohmann::json::parse(in);
+    const int easy = plan.at("easy").get<int>();
+    std::map<int, int> target;
+    for (const auto& entry : plan.at("levels")) {
+        target[entry.at("level").get<int>()] = entry.at("target").get<int>();
+    }
+    const std::set<Novelty> askable = {Novelty::Honey,       Novelty::Ice,       Novelty::Syrup1, Novelty::Syrup2,
+                                       Novelty::Marshmallow, Novelty::Chocolate, Novelty::Cherry, Novelty::Watermelon};
+    int taught = 0;
+    for (const auto& [name, level] : ShippedLevels()) {
+        const std::vector<Novelty> news = LevelNews::NewIn(level);
+        EXPECT_LE(news.size(), 1u) << "level " << name;
+        if (level.id == 1) {
+            for (Novelty held : LevelNews::Holds(level)) {
+                EXPECT_TRUE(held == Novelty::ScoreGoal || held == Novelty::CandyGoal)
+                    << "level 1 holds " << static_cast<int>(held);
+            }
+        }
+        if (news.empty()) {
+            continue;
+        }
+        ++taught;
+        if (target.contains(level.id)) {
+            EXPECT_GE(target[level.id], easy) << "level " << name << " teaches on a hard level";
+        }
+        for (Novelty thing : news) {
+            if (askable.contains(thing)) {
+                EXPECT_TRUE(AGoalAsksFor(level, thing)) << "level " << name << " has no goal about what it brings";
+            }
+        }
+    }
+    EXPECT_GT(taught, 0);
 }
 
 // A 3 x 3 level without design slips; each case below adds one.
