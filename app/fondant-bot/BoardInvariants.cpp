@@ -1,6 +1,7 @@
 #include "BoardInvariants.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "common/GameBoard.h"
 #include "core/ObjectPool.h"
@@ -44,6 +45,31 @@ void NegativeEntries(const Map& counts, const char* what, std::vector<std::strin
     }
 }
 
+// Whether an object stands in more than one cell: an open-addressed set of the objects.
+bool HasRepeat(const std::vector<std::pair<const Lumo::Object*, int>>& placed) {
+    size_t size = 64;
+    while (size < placed.size() * 2) {
+        size *= 2;
+    }
+    thread_local std::vector<const Lumo::Object*> slots;
+    slots.assign(size, nullptr);
+    for (const auto& [object, cell] : placed) {
+        size_t slot = (reinterpret_cast<std::uintptr_t>(object) >> 4) * 0x9E3779B97F4A7C15ull >> 32;
+        while (true) {
+            slot &= size - 1;
+            if (!slots[slot]) {
+                slots[slot] = object;
+                break;
+            }
+            if (slots[slot] == object) {
+                return true;
+            }
+            ++slot;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::vector<std::string> BoardInvariants::CheckStableBoard(const GameBoard& board) {
@@ -77,7 +103,11 @@ std::vector<std::string> BoardInvariants::CheckStableBoard(const GameBoard& boar
                                " is inactive or destroyed");
         }
     }
-    std::sort(placed.begin(), placed.end());
+    // Sorted, a tile standing in two cells shows as two neighbours; a sound board has none, and
+    // a set of the objects tells that cheaper than the sort.
+    if (HasRepeat(placed)) {
+        std::sort(placed.begin(), placed.end());
+    }
     for (size_t i = 1; i < placed.size(); ++i) {
         if (placed[i].first == placed[i - 1].first) {
             problems.push_back("tile '" + placed[i].first->Name() + "' stands in two cells " +
@@ -106,6 +136,7 @@ std::vector<std::string> BoardInvariants::CheckStableBoard(const GameBoard& boar
         if (out == placedOut) {
             return problems;
         }
+        std::sort(placed.begin(), placed.end());
         for (const ObjectPool* pool : pools) {
             for (const Lumo::Object* copy : pool->Owner()->Children()) {
                 if (!copy->ActiveSelf() || copy->IsDestroyed() || !GameBoard::TileOf(copy)) {

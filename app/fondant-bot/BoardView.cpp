@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "combos/Combo.h"
 #include "combos/ComboDetector.h"
@@ -23,33 +25,55 @@ using namespace Fondant::Game::Common;
 
 namespace {
 
-CellView ViewOf(const GameBoard& board, int index) {
+// What a tile object shows: its components, read once. A tile object keeps its kind, colour
+// and block for life (the pools' copies are made of one template each and never changed).
+CellView ObjectView(const Lumo::Object& object) {
     CellView view;
-    const int x = index % board.Width();
-    const int y = index / board.Width();
-    if (const LevelTile* cell = board.LevelCellAt(index)) {
-        view.element = cell->elementType;
-    }
-    const Lumo::Object* object = board.tiles[static_cast<size_t>(index)];
-    if (!object) {
-        view.kind = board.IsHole(x, y) ? CellKind::Hole : CellKind::Empty;
-        return view;
-    }
-    if (const Tile* tile = GameBoard::TileOf(object)) {
+    if (const Tile* tile = GameBoard::TileOf(&object)) {
         view.destructable = tile->destructable;
     }
-    if (const auto* candy = object->GetComponent<Candy>()) {
+    if (const auto* candy = object.GetComponent<Candy>()) {
         view.color = static_cast<int8_t>(candy->color);
-        view.kind = object->GetComponent<StripedCandy>()   ? CellKind::Striped
-                    : object->GetComponent<WrappedCandy>() ? CellKind::Wrapped
-                                                           : CellKind::Candy;
-    } else if (object->GetComponent<ColorBomb>()) {
+        view.kind = object.GetComponent<StripedCandy>()   ? CellKind::Striped
+                    : object.GetComponent<WrappedCandy>() ? CellKind::Wrapped
+                                                          : CellKind::Candy;
+    } else if (object.GetComponent<ColorBomb>()) {
         view.kind = CellKind::ColorBomb;
-    } else if (const auto* block = object->GetComponent<SpecialBlock>()) {
+    } else if (const auto* block = object.GetComponent<SpecialBlock>()) {
         view.kind = CellKind::Block;
         view.block = block->type;
-    } else if (object->GetComponent<Collectable>()) {
+    } else if (object.GetComponent<Collectable>()) {
         view.kind = CellKind::Collectable;
+    }
+    return view;
+}
+
+}  // namespace
+
+const CellView& ObjectViews::Of(const Lumo::Object& object) {
+    if (table.empty()) {
+        table.resize(Size);
+    }
+    Entry& entry = table[object.Serial() % Size];
+    if (entry.serial != object.Serial()) {
+        entry.serial = object.Serial();
+        entry.view = ObjectView(object);
+    }
+    return entry.view;
+}
+
+namespace {
+
+CellView ViewOf(const GameBoard& board, int index, ObjectViews* kept) {
+    const Lumo::Object* object = board.tiles[static_cast<size_t>(index)];
+    CellView view;
+    if (object) {
+        view = kept ? kept->Of(*object) : ObjectView(*object);
+    } else {
+        view.kind = board.IsHole(index % board.Width(), index / board.Width()) ? CellKind::Hole : CellKind::Empty;
+    }
+    if (const LevelTile* cell = board.LevelCellAt(index)) {
+        view.element = cell->elementType;
     }
     return view;
 }
@@ -103,7 +127,7 @@ bool Pickable(const CellView& cell) {
 
 }  // namespace
 
-BoardView BoardView::Of(const GameBoard& board) {
+BoardView BoardView::Of(const GameBoard& board, ObjectViews* kept) {
     BoardView view;
     view.width = board.Width();
     view.height = board.Height();
@@ -114,34 +138,28 @@ BoardView BoardView::Of(const GameBoard& board) {
     }
     view.cells.reserve(static_cast<size_t>(cells));
     for (int i = 0; i < cells; ++i) {
-        view.cells.push_back(ViewOf(board, i));
+        view.cells.push_back(ViewOf(board, i, kept));
     }
     view.needs = NeedsOf(board);
     for (const CandyColor color : board.level.availableColors) {
         view.colors.push_back(static_cast<int8_t>(color));
     }
 
-    // The board's swaps as unordered pairs: every neighbour pair asks, so the walk of the list
-    // is kept to plain compares without branches.
-    struct Pair {
-        std::uintptr_t low, high;
-    };
+    // The board's swaps as unordered pairs, sorted: every neighbour pair asks, and a board in
+    // play lists a few dozen.
+    using Pair = std::pair<std::uintptr_t, std::uintptr_t>;
     const auto pairOf = [](const Lumo::Object* a, const Lumo::Object* b) {
         const auto x = reinterpret_cast<std::uintptr_t>(a), y = reinterpret_cast<std::uintptr_t>(b);
         return x < y ? Pair{x, y} : Pair{y, x};
     };
-    std::vector<Pair> swaps;
-    swaps.reserve(board.possibleSwaps.size());
+    thread_local std::vector<Pair> swaps;
+    swaps.clear();
     for (const GameBoard::Swap& swap : board.possibleSwaps) {
         swaps.push_back(pairOf(swap.tileA, swap.tileB));
     }
+    std::sort(swaps.begin(), swaps.end());
     const auto listed = [&](const Lumo::Object* a, const Lumo::Object* b) {
-        const Pair wanted = pairOf(a, b);
-        bool found = false;
-        for (const Pair& swap : swaps) {
-            found |= (swap.low == wanted.low) & (swap.high == wanted.high);
-        }
-        return found;
+        return std::binary_search(swaps.begin(), swaps.end(), pairOf(a, b));
     };
     const auto consider = [&](int a, int b) {
         const CellView& cellA = view.cells[static_cast<size_t>(a)];

@@ -10,6 +10,10 @@ namespace Fondant::Game::Common {
 class GameBoard;
 }
 
+namespace Lumo {
+class Object;
+}
+
 namespace Fondant::Bot {
 
 // What stands in one cell, as far as a player can tell from the screen.
@@ -49,6 +53,23 @@ struct GoalNeeds {
     int score = 0;                      // points still missing for a score goal
 };
 
+// What each tile object shows, kept by object serial for the life of one engine (serials start
+// again with a new engine): a board's tiles are pooled copies kept from run to run, each of one
+// template for life, so their components are read once. A table of fixed size: a serial is
+// never given twice, so an entry found is the object's own, and the memory stays flat.
+class ObjectViews {
+public:
+    const CellView& Of(const Lumo::Object& object);
+
+private:
+    struct Entry {
+        uint64_t serial = 0;
+        CellView view;
+    };
+    static constexpr size_t Size = 4096;
+    std::vector<Entry> table;
+};
+
 // A read-only snapshot of the board between moves: cells, usable swaps and open goals.
 class BoardView {
 public:
@@ -61,7 +82,8 @@ public:
 
     // Usable swaps are the board's own list of line-making swaps without blocks and iced
     // cells (the input refuses those), plus every pair its combo detector accepts.
-    static BoardView Of(const Game::Common::GameBoard& board);
+    // With `kept`, tile objects already seen are not asked again.
+    static BoardView Of(const Game::Common::GameBoard& board, ObjectViews* kept = nullptr);
 
     const CellView& At(int x, int y) const { return cells[static_cast<size_t>(x + y * width)]; }
     bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }

@@ -50,8 +50,10 @@ bool IsPassingPopup(const std::string& name) {
 // One level run, from the scene load to the end popup.
 class Play {
 public:
-    Play(Lumo::HeadlessEngine& host, const RunRequest& request, const Strategy& strategy, RunResult& result)
+    Play(Lumo::HeadlessEngine& host, const RunRequest& request, const Strategy& strategy, RunResult& result,
+         ObjectViews& objectViews)
         : host(host),
+          objectViews(objectViews),
           request(request),
           strategy(strategy),
           result(result),
@@ -237,7 +239,7 @@ private:
             if (!Idle()) {
                 continue;  // the board moved while the bot was thinking
             }
-            BoardView view = BoardView::Of(*board);
+            BoardView view = BoardView::Of(*board, &objectViews);
             if (view.moves.empty()) {
                 // The hint finds no move after a while and reshuffles the board.
                 const bool moved = host.FastForwardUntil(
@@ -248,7 +250,7 @@ private:
                         if (!Idle()) {
                             return false;
                         }
-                        view = BoardView::Of(*board);
+                        view = BoardView::Of(*board, &objectViews);
                         return !view.moves.empty();
                     },
                     StuckSeconds);
@@ -364,6 +366,7 @@ private:
     }
 
     Lumo::HeadlessEngine& host;
+    ObjectViews& objectViews;
     const RunRequest& request;
     const Strategy& strategy;
     RunResult& result;
@@ -401,7 +404,7 @@ RunResult BotRunner::Run(const RunRequest& request) {
         return result;
     }
     const Lumo::LogCapture log;
-    Play play(*host, request, *strategy, result);
+    Play play(*host, request, *strategy, result, objectViews);
     play.Run();
     // An error the game logs during play is a fault even when the board looks right.
     for (const Lumo::LogEntry& entry : log.Entries()) {

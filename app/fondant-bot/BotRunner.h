@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "BoardView.h"
+
 namespace Lumo {
 class HeadlessEngine;
 }
@@ -55,6 +57,7 @@ public:
 
 private:
     std::unique_ptr<Lumo::HeadlessEngine> host;
+    ObjectViews objectViews;  // of this runner's engine
     int64_t totalMoves = 0;
 };
 

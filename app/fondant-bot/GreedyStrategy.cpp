@@ -88,10 +88,25 @@ int GreedyStrategy::Value(const BoardView& view, const BotMove& move) {
         return IsCandyKind(cell.kind) ? cell.color : -1;
     };
 
-    // Scratch space kept between calls: the greedy bot values every move of every turn.
+    // Scratch space kept between calls: the greedy bot values every move of every turn. Only
+    // the cells a move touches are marked, and only those are cleared again, so a move costs
+    // its lines, not the board.
     thread_local std::vector<char> matched;
     thread_local std::vector<char> blockSeen;
-    matched.assign(cellCount, 0);
+    thread_local std::vector<int> matchedCells;
+    thread_local std::vector<int> seenCells;
+    if (matched.size() < cellCount) {
+        matched.assign(cellCount, 0);
+        blockSeen.assign(cellCount, 0);
+    }
+    matchedCells.clear();
+    seenCells.clear();
+    const auto mark = [](int cell) {
+        if (!matched[static_cast<size_t>(cell)]) {
+            matched[static_cast<size_t>(cell)] = 1;
+            matchedCells.push_back(cell);
+        }
+    };
     int value = 0;
     for (const int landing : {move.from, move.to}) {
         const int x = landing % width;
@@ -120,12 +135,12 @@ int GreedyStrategy::Value(const BoardView& view, const BotMove& move) {
         const int v = bottom - top + 1;
         if (h >= 3) {
             for (int i = left; i <= right; ++i) {
-                matched[static_cast<size_t>(i + y * width)] = 1;
+                mark(i + y * width);
             }
         }
         if (v >= 3) {
             for (int j = top; j <= bottom; ++j) {
-                matched[static_cast<size_t>(x + j * width)] = 1;
+                mark(x + j * width);
             }
         }
         if (h >= 5 || v >= 5) {
@@ -137,16 +152,14 @@ int GreedyStrategy::Value(const BoardView& view, const BotMove& move) {
         }
     }
 
-    blockSeen.assign(cellCount, 0);
     bool wantsCollectables = false;
     for (const int need : view.needs.collectables) {
         wantsCollectables = wantsCollectables || need > 0;
     }
+    // Every sum below is the same in any order of the cells; a block next to two matched
+    // cells counts once.
     int lowest = 0;
-    for (int i = 0; i < static_cast<int>(cellCount); ++i) {
-        if (!matched[static_cast<size_t>(i)]) {
-            continue;
-        }
+    for (const int i : matchedCells) {
         const CellView& cell = cellAt(static_cast<size_t>(i));
         const int x = i % width;
         const int y = i / width;
@@ -168,6 +181,7 @@ int GreedyStrategy::Value(const BoardView& view, const BotMove& move) {
             const size_t index = static_cast<size_t>(n[0] + n[1] * width);
             if (!blockSeen[index]) {
                 blockSeen[index] = 1;
+                seenCells.push_back(static_cast<int>(index));
                 value += BlockValue(view.needs, cellAt(index));
             }
         }
@@ -176,6 +190,12 @@ int GreedyStrategy::Value(const BoardView& view, const BotMove& move) {
                 value += wantsCollectables ? 40 : 4;
             }
         }
+    }
+    for (const int i : matchedCells) {
+        matched[static_cast<size_t>(i)] = 0;
+    }
+    for (const int i : seenCells) {
+        blockSeen[static_cast<size_t>(i)] = 0;
     }
     return value + 2 * lowest;
 }

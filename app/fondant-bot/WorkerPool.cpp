@@ -46,12 +46,12 @@ std::string Clean(std::string text) {
         if (!settings.play) {
             runner = std::make_unique<BotRunner>(scratch);
         }
-        while (true) {
-            const size_t index = next->fetch_add(1);
-            if (index >= jobs.size()) {
-                break;
-            }
-            if (!Lumo::WriteAll(fd, "S\t" + std::to_string(index) + "\n")) {
+        // A result and the start of the next job go in one write: one wake of the pool per run.
+        std::string message;
+        size_t index = next->fetch_add(1);
+        while (index < jobs.size()) {
+            message += "S\t" + std::to_string(index) + "\n";
+            if (!Lumo::WriteAll(fd, message)) {
                 break;
             }
             RunRequest request{jobs[index].level, jobs[index].seed, settings.strategy, settings.thinkSeconds};
@@ -63,7 +63,9 @@ std::string Clean(std::string text) {
                 result.seed = request.seed;
                 result.failures.push_back(std::string("exception: ") + error.what());
             }
-            if (!Lumo::WriteAll(fd, WorkerPool::EncodeResult(index, result))) {
+            message = WorkerPool::EncodeResult(index, result);
+            index = next->fetch_add(1);
+            if (index >= jobs.size() && !Lumo::WriteAll(fd, message)) {
                 break;
             }
         }

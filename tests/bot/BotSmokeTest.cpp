@@ -249,3 +249,45 @@ TEST(BotReport, OneJsonLinePerLevelWithSeedsThatReplay) {
     EXPECT_NE(line.find("\"replay\":\"--level 4 --seed 42 --runs 1 --strategy greedy\""), std::string::npos)
         << line;
 }
+
+TEST(BotStrategy, GreedyValueOfAMoveIgnoresWhatWasValuedBefore) {
+    // The valuation keeps its scratch marks between calls: a mark left from a larger board, or
+    // from a move whose lines touched other cells, would count cells this move never clears.
+    const auto cell = [](CellKind kind, int color) {
+        CellView c;
+        c.kind = kind;
+        c.color = static_cast<int8_t>(color);
+        c.destructable = true;
+        return c;
+    };
+    const CellView chocolate = [] {
+        CellView c;
+        c.kind = CellKind::Block;
+        c.block = Fondant::Game::Common::SpecialBlockType::Chocolate;
+        c.destructable = true;
+        return c;
+    }();
+    // A small board: R R G R / C B R C, the R moved up makes four in a row beside chocolate.
+    BoardView small;
+    small.width = 4;
+    small.height = 2;
+    small.cells = {cell(CellKind::Candy, 4), cell(CellKind::Candy, 4), cell(CellKind::Candy, 1),
+                   cell(CellKind::Candy, 4), chocolate,                cell(CellKind::Candy, 0),
+                   cell(CellKind::Candy, 4), chocolate};
+    const BotMove up{2, 6, false};
+    const int first = GreedyStrategy::Value(small, up);
+
+    // A larger board of one colour: every move matches long lines over most of it.
+    BoardView large;
+    large.width = 9;
+    large.height = 9;
+    large.cells.assign(81, cell(CellKind::Candy, 2));
+    for (int i = 0; i < 81; i += 7) {
+        large.cells[static_cast<size_t>(i)] = chocolate;
+    }
+    for (int from = 0; from + 1 < 81; ++from) {
+        GreedyStrategy::Value(large, {from, from + 1, false});
+    }
+    EXPECT_EQ(GreedyStrategy::Value(small, up), first);
+    EXPECT_EQ(first, 160 + 4 * 10 + 2 * 25) << "a line of four: four candies and two chocolates beside";
+}
