@@ -36,6 +36,7 @@ constexpr float LimitWidth = 216;
 // The left column starts clear of the panel's rim and its rounded corner: a clock grown by the
 // text size fills its box to the edge.
 constexpr float LimitLeft = 64;
+constexpr float LimitTitleInset = 14;
 constexpr float BarWidth = 270;
 // The middle column's centre, from the header's centre: between the limit and the goals, with
 // room after the bar's end for the half of the last star that stands beyond it, short of the
@@ -85,7 +86,10 @@ GameUi* GameUi::Build(Lumo::Object* parent) {
     // Three columns: the limit on the left, score and stars in the middle, goals on the right.
     const Lumo::Color dark{0.35f, 0.15f, 0.1f, 1};
     ui->limitTitleText = MakeText("LimitTitle", root, TitleFontSize, Lumo::UI::TextAnchor::MiddleCenter, dark);
-    Place(ui->limitTitleText->GetRectTransform(), {0, 1}, {LimitLeft, -44}, {LimitWidth, 70});
+    // The title's box starts further in than the count's: "Moves" grown by the text size, or a
+    // longer word in another language, fills its box and would reach the rounded corner.
+    Place(ui->limitTitleText->GetRectTransform(), {0, 1}, {LimitLeft + LimitTitleInset, -44},
+          {LimitWidth - LimitTitleInset, 70});
     ui->limitText = MakeText("Limit", root, MovesFontSize, Lumo::UI::TextAnchor::MiddleCenter, dark);
     Place(ui->limitText->GetRectTransform(), {0, 1}, {LimitLeft, -106}, {LimitWidth, 140});
 

@@ -489,8 +489,9 @@ protected:
             PlayerProgress::SetInt("next_level", 1);
         }
 
-        // Level 9 brings the clock: its start popup has a row of news under the goal.
-        Common::PuzzleMatchManager::instance->lastSelectedLevel = 9;
+        // Level 11 brings chocolate: its start popup has a row of news under the goal, and its
+        // header counts moves (level 26's below counts time).
+        Common::PuzzleMatchManager::instance->lastSelectedLevel = 11;
         ASSERT_TRUE(Lumo::SceneManager::LoadSceneNow(Scenes::KitNavigation::GameSceneName));
         Frames(2);
         Check("level-goals-new", false);
