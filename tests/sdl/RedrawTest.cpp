@@ -227,4 +227,33 @@ TEST_F(RedrawTest, APictureRedrawnWhereItChangedIsThePictureDrawnWhole) {
     }
 }
 
+TEST_F(RedrawTest, ASteadyLayerReadAgainWhereItChangedStaysThePictureDrawnWhole) {
+    // Each pose rests while the beam sweeps on over the board: the steady layer takes in the
+    // cells and the candies under the beam, and at the next pose it is drawn and read again
+    // only where those moved. The beam's path is then drawn over copies of the layer, the part
+    // read again and the part kept alike.
+    Scene scene = Build();
+    const auto beamAt = [](int frame) { return Vec3{-2.4f + 0.11f * static_cast<float>(frame), 0, 0}; };
+    int frame = 0;
+    for (int pose = 0; pose < 3; ++pose) {
+        Pose(scene, pose);
+        for (int f = 0; f < 10; ++f, ++frame) {
+            scene.beam->SetLocalPosition(beamAt(frame));
+            engine->Tick(1.0f / 60.0f);
+        }
+    }
+    SDL_Surface* partly = IMG_Load(Shot("partly.png").c_str());
+    ASSERT_NE(partly, nullptr);
+    TearDown();
+    SetUp();
+    Scene fresh = Build();
+    Pose(fresh, 2);
+    fresh.beam->SetLocalPosition(beamAt(frame - 1));
+    SDL_Surface* whole = IMG_Load(Shot("whole.png").c_str());
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(RowsThatDiffer(partly, whole), 0);
+    SDL_FreeSurface(whole);
+    SDL_FreeSurface(partly);
+}
+
 }  // namespace

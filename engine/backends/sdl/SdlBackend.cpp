@@ -606,9 +606,19 @@ void SdlBackend::Impl::EvictTexts() {
     const int64_t now = Time::FrameCount();
     for (auto it = texts.begin(); it != texts.end();) {
         if (now - it->second.lastUsed > TextKeepFrames) {
-            frameValid = false;  // a new texture may come at its address: compare no commands
-            underOps.clear();
-            SDL_DestroyTexture(it->second.texture);
+            // A new texture may come at its address: no command kept for comparing may name it.
+            SDL_Texture* gone = it->second.texture;
+            const auto names = [gone](const DrawOp& op) { return op.texture == gone; };
+            if (std::any_of(shownOps.begin(), shownOps.end(), names)) {
+                frameValid = false;
+            }
+            if (std::any_of(underHeld.begin(), underHeld.end(), names)) {
+                underHeld.clear();
+            }
+            if (std::any_of(underOps.begin(), underOps.end(), names)) {
+                underOps.clear();
+            }
+            SDL_DestroyTexture(gone);
             it = texts.erase(it);
         } else {
             ++it;
@@ -889,7 +899,67 @@ constexpr int SteadyFramesForUnder = 4;
 constexpr size_t FewestUnderOps = 8;
 }  // namespace
 
-bool SdlBackend::Impl::UpdateUnder() {
+// Drawn in the window itself and read back: a texture and the window settle an edge through
+// the centres of a row of pixels on different sides, so a layer drawn into a texture could
+// differ by a row from what the window draws around it. Only where the layer's commands and
+// the new run differ is it drawn and read again (a candy that began to move, a sweep's end),
+// and there the window holds the layer alone until the frame is drawn over it.
+void SdlBackend::Impl::UnderFromWindow() {
+    const SDL_Rect whole{0, 0, width, height};
+    size_t common = 0;
+    bool some = !underHeld.empty() && SameColor(underHeldClear, clearColor);
+    if (some) {
+        const size_t shorter = std::min(underHeld.size(), steadyOps);
+        while (common < shorter && underHeld[common] == ops[common]) {
+            ++common;
+        }
+        const auto clipAmong = [](auto from, auto to) {
+            return std::any_of(from, to, [](const DrawOp& op) { return op.kind == DrawOp::Kind::Clip; });
+        };
+        some = !clipAmong(underHeld.begin() + static_cast<std::ptrdiff_t>(common), underHeld.end()) &&
+               !clipAmong(ops.begin() + static_cast<std::ptrdiff_t>(common),
+                          ops.begin() + static_cast<std::ptrdiff_t>(steadyOps));
+    }
+    // The layer's areas to draw again, gathered apart from the frame's own.
+    std::vector<SDL_Rect> frameAreas;
+    frameAreas.swap(changedAreas);
+    if (!some) {
+        changedAreas.assign(1, whole);
+    } else {
+        const auto add = [&](const DrawOp& op) {
+            const SDL_Rect bounds = OpBounds(op);
+            SDL_Rect seen{0, 0, 0, 0};
+            if (SDL_IntersectRect(&bounds, &whole, &seen)) {
+                AddChanged(seen);
+            }
+        };
+        std::for_each(underHeld.begin() + static_cast<std::ptrdiff_t>(common), underHeld.end(), add);
+        std::for_each(ops.begin() + static_cast<std::ptrdiff_t>(common),
+                      ops.begin() + static_cast<std::ptrdiff_t>(steadyOps), add);
+    }
+    std::vector<SDL_Rect> layerAreas;
+    layerAreas.swap(changedAreas);
+    changedAreas.swap(frameAreas);
+    underHeld.clear();
+    underOps.clear();
+    bool read = true;
+    for (const SDL_Rect& r : layerAreas) {
+        DrawArea(r, 0, steadyOps);
+        underPixels.resize(static_cast<size_t>(r.w) * static_cast<size_t>(r.h));
+        const int pitch = r.w * static_cast<int>(sizeof(Uint32));
+        read = read && SDL_RenderReadPixels(renderer, &r, SDL_PIXELFORMAT_ARGB8888, underPixels.data(), pitch) == 0 &&
+               SDL_UpdateTexture(under, &r, underPixels.data(), pitch) == 0;
+        AddChanged(r);  // the window holds the layer alone there
+    }
+    if (read) {
+        underHeld.assign(ops.begin(), ops.begin() + static_cast<std::ptrdiff_t>(steadyOps));
+        underHeldClear = clearColor;
+        underOps = underHeld;
+        underClear = clearColor;
+    }
+}
+
+bool SdlBackend::Impl::UpdateUnder(bool straight) {
     if (!underOps.empty() &&
         (underOps.size() > ops.size() || !SameColor(underClear, clearColor) ||
          !std::equal(underOps.begin(), underOps.end(), ops.begin()))) {
@@ -906,18 +976,25 @@ bool SdlBackend::Impl::UpdateUnder() {
     steadyFrames = equalRun >= FewestUnderOps ? steadyFrames + 1 : 0;
     if (steadyFrames >= SteadyFramesForUnder && steadyOps > underOps.size() + FewestUnderOps) {
         if (!under) {
-            under =
-                SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+            under = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                      straight ? SDL_TEXTUREACCESS_STATIC : SDL_TEXTUREACCESS_TARGET, width,
+                                      height);
             if (!under) {
                 return false;
             }
             SDL_SetTextureBlendMode(under, SDL_BLENDMODE_NONE);
             SDL_SetTextureScaleMode(under, SDL_ScaleModeNearest);
         }
+        const SDL_Rect whole{0, 0, width, height};
+        if (straight) {
+            UnderFromWindow();
+            steadyFrames = 0;
+            return !underOps.empty();
+        }
         // Drawn by the same commands over the same background as the picture, so a copy of
         // it is, pixel for pixel, what drawing them there would give.
         if (SDL_SetRenderTarget(renderer, under) == 0) {
-            DrawArea(SDL_Rect{0, 0, width, height}, 0, steadyOps);
+            DrawArea(whole, 0, steadyOps);
             underOps.assign(ops.begin(), ops.begin() + static_cast<std::ptrdiff_t>(steadyOps));
             underClear = clearColor;
         }
@@ -954,6 +1031,7 @@ void SdlBackend::Impl::DrawFrame() {
             under = nullptr;
         }
         underOps.clear();
+        underHeld.clear();
         steadyFrames = 0;
     }
     drawTarget = straight ? nullptr : frame;
@@ -977,10 +1055,7 @@ void SdlBackend::Impl::DrawFrame() {
         redrawn += Area(r);
     }
     redrawnShare = static_cast<double>(redrawn) / (static_cast<double>(width) * height);
-    // Not from a steady layer straight into the window: a texture and the window break ties
-    // between pixels differently (an edge on a pixel's centre falls to the row above in one and
-    // below in the other), so a copy of the layer would not always match what is around it.
-    const bool fromUnder = !straight && UpdateUnder();
+    const bool fromUnder = UpdateUnder(straight);
     for (const SDL_Rect& r : changedAreas) {
         DrawArea(r, fromUnder ? underOps.size() : 0);
     }

@@ -103,10 +103,14 @@ struct SdlBackend::Impl {
     SDL_Texture* drawTarget = nullptr;  // where this frame is drawn: `frame`, or the window itself
     // The layers under everything that moves (the background, the board's frame and cells,
     // the panels): the first commands of the frame, once they have stayed the same for a few
-    // frames, are drawn whole into `under`, so a redrawn area starts from a copy of them
+    // frames, are drawn into `under`, so a redrawn area starts from a copy of them
     // instead of drawing them again. `underOps` are the commands it holds, none when unusable.
     SDL_Texture* under = nullptr;
     std::vector<DrawOp> underOps;
+    // Drawn straight into the window: the commands whose pixels `under` holds, usable or not.
+    std::vector<DrawOp> underHeld;
+    SDL_Color underHeldClear{};
+    std::vector<Uint32> underPixels;  // the window's pixels read back for `under`, kept to reuse
     SDL_Color underClear{};
     size_t steadyOps = 0;  // the shortest equal first run over the last `steadyFrames` frames
     int steadyFrames = 0;
@@ -154,8 +158,10 @@ struct SdlBackend::Impl {
     // `from` is past the commands it holds, else over the background colour.
     void DrawArea(const SDL_Rect& area, size_t from = 0, size_t to = SIZE_MAX);
     // Keeps `under` true to this frame's first commands, and makes it anew once a longer run
-    // of them has rested. False when there is none to draw from.
-    bool UpdateUnder();
+    // of them has rested. False when there is none to draw from. `straight`: the window is
+    // drawn straight into, and the layer is drawn there and read back (UnderFromWindow).
+    bool UpdateUnder(bool straight);
+    void UnderFromWindow();
     float ToSdlY(float y) const { return static_cast<float>(height) - y; }
 };
 
