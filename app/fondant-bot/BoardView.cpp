@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "combos/Combo.h"
@@ -145,21 +144,50 @@ BoardView BoardView::Of(const GameBoard& board, ObjectViews* kept) {
         view.colors.push_back(static_cast<int8_t>(color));
     }
 
-    // The board's swaps as unordered pairs, sorted: every neighbour pair asks, and a board in
-    // play lists a few dozen.
-    using Pair = std::pair<std::uintptr_t, std::uintptr_t>;
+    // The board's swaps as unordered pairs in an open-addressed set: every neighbour pair asks,
+    // and a board in play lists dozens.
+    struct Pair {
+        std::uintptr_t low = 0, high = 0;
+    };
     const auto pairOf = [](const Lumo::Object* a, const Lumo::Object* b) {
         const auto x = reinterpret_cast<std::uintptr_t>(a), y = reinterpret_cast<std::uintptr_t>(b);
         return x < y ? Pair{x, y} : Pair{y, x};
     };
-    thread_local std::vector<Pair> swaps;
-    swaps.clear();
-    for (const GameBoard::Swap& swap : board.possibleSwaps) {
-        swaps.push_back(pairOf(swap.tileA, swap.tileB));
+    size_t size = 64;
+    while (size < board.possibleSwaps.size() * 2) {
+        size *= 2;
     }
-    std::sort(swaps.begin(), swaps.end());
+    const auto slotOf = [size](const Pair& pair) {
+        return static_cast<size_t>(((pair.low >> 4) * 0x9E3779B97F4A7C15ull ^ (pair.high >> 4)) *
+                                       0xC2B2AE3D27D4EB4Full >>
+                                   40) &
+               (size - 1);
+    };
+    thread_local std::vector<Pair> swaps;
+    swaps.assign(size, Pair{});
+    for (const GameBoard::Swap& swap : board.possibleSwaps) {
+        const Pair pair = pairOf(swap.tileA, swap.tileB);
+        for (size_t slot = slotOf(pair);; slot = (slot + 1) & (size - 1)) {
+            if (swaps[slot].low == pair.low && swaps[slot].high == pair.high) {
+                break;
+            }
+            if (swaps[slot].low == 0 && swaps[slot].high == 0) {
+                swaps[slot] = pair;
+                break;
+            }
+        }
+    }
     const auto listed = [&](const Lumo::Object* a, const Lumo::Object* b) {
-        return std::binary_search(swaps.begin(), swaps.end(), pairOf(a, b));
+        const Pair wanted = pairOf(a, b);
+        for (size_t slot = slotOf(wanted);; slot = (slot + 1) & (size - 1)) {
+            const Pair& held = swaps[slot];
+            if (held.low == wanted.low && held.high == wanted.high) {
+                return true;
+            }
+            if (held.low == 0 && held.high == 0) {
+                return false;
+            }
+        }
     };
     const auto consider = [&](int a, int b) {
         const CellView& cellA = view.cells[static_cast<size_t>(a)];

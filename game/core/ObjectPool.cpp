@@ -37,6 +37,7 @@ void ObjectPool::Initialize() {
 }
 
 Lumo::Object* ObjectPool::GetObject() {
+    stirred = true;
     Lumo::Object* object = nullptr;
     while (!instances.empty() && !object) {
         object = instances.back();
@@ -62,6 +63,7 @@ void ObjectPool::ReturnObject(Lumo::Object* object) {
     if (!object) {
         return;
     }
+    stirred = true;
     // A tween still running on a returned copy would move it (and run its callback) after it
     // has been handed out again.
     Lumo::Tween::CancelFor(object);
@@ -92,6 +94,9 @@ void ObjectPool::Reset() {
 }
 
 void ObjectPool::Restock() {
+    if (!stirred) {
+        return;
+    }
     Reset();
     instances.clear();
     for (Lumo::Object* copy : copies) {
@@ -100,6 +105,7 @@ void ObjectPool::Restock() {
         }
     }
     out = 0;
+    stirred = false;
 }
 
 }  // namespace Fondant::Core

@@ -34,7 +34,8 @@ public:
     // Returns every active copy this pool made.
     void Reset();
     // Returns every copy and stacks them in the order Initialize left them, so a pool kept from
-    // an earlier scene hands out its copies exactly as a new one would.
+    // an earlier scene hands out its copies exactly as a new one would. A pool nothing was
+    // taken from or given back to since is in that order already and is left as it is.
     void Restock();
 
     Lumo::Object* Owner() const { return Lumo::Component::GetObject(); }
@@ -50,7 +51,8 @@ private:
     Lumo::Object* MakeCopy();
     std::vector<Lumo::Object*> copies;  // every copy made, in order
     int64_t misses = 0;
-    size_t out = 0;  // copies handed out and not yet back
+    size_t out = 0;        // copies handed out and not yet back
+    bool stirred = false;  // the stack changed since Initialize or Restock left it in order
 };
 
 }  // namespace Fondant::Core

@@ -71,3 +71,39 @@ TEST_F(BoardPoolTest, ABoardFullOfChocolateOrHoneyBrokenAtOnceTakesNoNewObject) 
         SwapTheTopLeftPairAndSettleWithoutNewObjects();
     }
 }
+
+// A pool kept from scene to scene hands its copies out in the order of a new one after each
+// restock, whether play stirred it or not.
+TEST_F(BoardPoolTest, ARestockedPoolHandsOutItsCopiesInTheirFirstOrder) {
+    Lumo::Object* owner = Lumo::Object::Create("Pool");
+    auto* pool = owner->AddComponent<Fondant::Core::ObjectPool>();
+    pool->initialSize = 4;
+    pool->Initialize();
+    const std::vector<Lumo::Object*> first(pool->instances.rbegin(), pool->instances.rend());
+    const auto handOut = [pool] {
+        std::vector<Lumo::Object*> order;
+        for (int i = 0; i < 4; ++i) {
+            order.push_back(pool->GetObject());
+        }
+        return order;
+    };
+    pool->Restock();  // nothing taken yet
+    EXPECT_EQ(handOut(), first);
+
+    // Given back out of order, one of them twice, then restocked.
+    pool->ReturnObject(first[2]);
+    pool->ReturnObject(first[0]);
+    pool->ReturnObject(first[0]);
+    pool->Restock();
+    EXPECT_EQ(pool->CopiesOut(), 0u);
+    EXPECT_EQ(handOut(), first);
+
+    // Restocked with copies still out, then again with nothing moved in between.
+    pool->Restock();
+    pool->Restock();
+    EXPECT_EQ(pool->CopiesOut(), 0u);
+    EXPECT_EQ(handOut(), first);
+    EXPECT_EQ(pool->Misses(), 0);
+    Lumo::Object::Destroy(owner);
+    Frames();
+}
