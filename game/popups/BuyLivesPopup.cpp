@@ -38,7 +38,7 @@ void BuyLivesPopup::Build(Lumo::Object& object) {
         Lumo::Translation::Format(_n("Refill: {0} coin", "Refill: {0} coins", cost),
                                   {Common::NumberText::Grouped(cost)}),
         Sprites::ButtonGreen, {0, 220}, [popup] { popup->Refill(); });
-    popup->refillButton->GetObject()->GetComponent<Lumo::UI::RectTransform>()->sizeDelta = {520, 120};
+    popup->refillButton->GetObject()->GetComponent<Lumo::UI::RectTransform>()->sizeDelta = {640, 120};
     PopupWidgets::ActionButton(panel, "Close", _("Close"), Sprites::ButtonBlue, {0, 60},
                                [popup] { popup->Close(); });
 }

@@ -14,6 +14,7 @@
 #include "popups/PopupWidgets.h"
 #include "scenes/GameScene.h"
 #include "scenes/KitSettings.h"
+#include "scenes/KitWidgets.h"
 #include "scenes/KitSpriteNames.h"
 
 namespace Fondant::Game::Popups {
@@ -37,7 +38,7 @@ Lumo::UI::Button* ColumnButton(Lumo::Object* menu, const char* name, const char*
             static_cast<float>(row) * (InGameSettingsPopup::ButtonHeight + InGameSettingsPopup::ButtonGap)};
     if (Lumo::UI::Text* text = PopupWidgets::LabelOf(button)) {
         text->fontSize = 40;
-        text->color = Lumo::Color::White();
+        text->color = Scenes::KitWidgets::LabelColour(sprite);
     }
     button->onClick.AddListener(std::move(onClick));
     return button;

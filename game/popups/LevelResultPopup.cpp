@@ -1,7 +1,11 @@
 #include "popups/LevelResultPopup.h"
 
 #include "common/NumberText.h"
+#include <algorithm>
+
 #include "engine/Object.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/Image.h"
 #include "engine/Translation.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -12,6 +16,13 @@ namespace Fondant::Game::Popups {
 
 namespace {
 
+const Lumo::Color Ink{0.35f, 0.15f, 0.1f, 1};
+constexpr float PanelWidth = 860;
+// Clear of the panel's rim.
+constexpr float RowsInset = 60;
+constexpr float PictureGap = 16;
+constexpr int RowTextSize = 38;
+
 Lumo::UI::Text* TextNamed(Lumo::Object* popup, const char* name) {
     Lumo::Object* panel = popup->FindChild("Panel");
     Lumo::Object* child = panel ? panel->FindChild(name) : nullptr;
@@ -21,12 +32,12 @@ Lumo::UI::Text* TextNamed(Lumo::Object* popup, const char* name) {
 }  // namespace
 
 Lumo::Object* LevelResultPopup::BuildFrame(Lumo::Object& object, const std::string& title) {
-    Lumo::Object* panel = PopupWidgets::Frame(object, {860, 1100});
+    Lumo::Object* panel = PopupWidgets::Frame(object, {PanelWidth, 1100});
     PopupWidgets::Title(panel, title, 60, 72);
     PopupWidgets::Line(panel, "Level", "", 170, 48);
     PopupWidgets::Line(panel, "Score", "", 460, 56);
-    Lumo::UI::Text* goals = PopupWidgets::Line(panel, "Goals", "", 560, 36);
-    goals->GetRectTransform()->sizeDelta = {-60, 260};
+    // A heading over the goal rows where a screen has one ("Still to do:").
+    PopupWidgets::Line(panel, "Goals", "", RowsTop, 36);
     return panel;
 }
 
@@ -52,22 +63,54 @@ void LevelResultPopup::SetScore(int value) {
     }
 }
 
-void LevelResultPopup::SetGoals(Lumo::Object* goalGroup) {
-    goalLines.clear();
-    if (goalGroup) {
-        for (const Lumo::UI::Text* text : goalGroup->GetComponentsInChildren<Lumo::UI::Text>()) {
-            if (!text->text.empty()) {
-                goalLines.push_back(text->text);
-            }
-        }
+void LevelResultPopup::SetGoals(const std::vector<GoalRow>& rows) {
+    goalLines = ShowRows(rows, RowsTop, RowsHeight, Ink);
+}
+
+std::vector<std::string> LevelResultPopup::ShowRows(const std::vector<GoalRow>& rows, float top, float height,
+                                                    Lumo::Color colour) {
+    std::vector<std::string> texts;
+    Lumo::Object* panel = GetObject()->FindChild("Panel");
+    if (!panel) {
+        return texts;
     }
-    std::string lines;
-    for (const std::string& line : goalLines) {
-        lines += (lines.empty() ? "" : "\n") + line;
+    if (Lumo::Object* old = panel->FindChild("GoalRows")) {
+        Lumo::Object::Destroy(old);
+        old->SetActive(false);
     }
-    if (Lumo::UI::Text* text = TextNamed(GetObject(), "Goals")) {
-        text->text = lines;
+    Lumo::UI::RectTransform* list = Lumo::UI::Controls::CreateRect("GoalRows", panel);
+    list->anchorMin = {0, 1};
+    list->anchorMax = {1, 1};
+    list->pivot = {0.5f, 1};
+    list->sizeDelta = {-2 * RowsInset, height};
+    list->anchoredPosition = {0, -top};
+    const float pitch =
+        rows.empty() ? RowPitch : std::min(RowPitch, height / static_cast<float>(rows.size()));
+    const float first = (height - pitch * static_cast<float>(rows.size())) / 2;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        texts.push_back(rows[i].text);
+        Lumo::UI::RectTransform* row = Lumo::UI::Controls::CreateRect("Goal", list->GetObject());
+        row->anchorMin = {0, 1};
+        row->anchorMax = {1, 1};
+        row->pivot = {0.5f, 1};
+        row->sizeDelta = {0, pitch};
+        row->anchoredPosition = {0, -first - pitch * static_cast<float>(i)};
+        Lumo::UI::Image* picture = Lumo::UI::Controls::CreateImage("Picture", row->GetObject(), rows[i].picture);
+        picture->raycastTarget = false;
+        Lumo::UI::RectTransform* pictureRect = picture->GetRectTransform();
+        pictureRect->anchorMin = {0, 0.5f};
+        pictureRect->anchorMax = {0, 0.5f};
+        pictureRect->pivot = {0, 0.5f};
+        pictureRect->anchoredPosition = {0, 0};
+        pictureRect->sizeDelta = {pitch - 10, pitch - 10};
+        Lumo::UI::Text* words = Lumo::UI::Controls::CreateText("Words", row->GetObject(), rows[i].text, RowTextSize);
+        words->alignment = Lumo::UI::TextAnchor::MiddleLeft;
+        words->color = colour;
+        words->raycastTarget = false;
+        // Beside the picture, never under it, as the level's start lists its goals.
+        words->GetRectTransform()->StretchToParent(pitch + PictureGap, 0, 0, 0);
     }
+    return texts;
 }
 
 void LevelResultPopup::Replay() {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Math.h"
 #include "popups/Popup.h"
 
 namespace Lumo {
@@ -14,14 +15,20 @@ class Text;
 
 namespace Fondant::Game::Popups {
 
-// What the win and lose screens both show: the level, the score and the goals as the HUD
-// had them, with a replay button.
+// One goal as the end screens show it: its picture and a line in the player's words.
+struct GoalRow {
+    std::string picture;
+    std::string text;
+};
+
+// What the win and lose screens both show: the level, the score and the goals, each with its
+// picture, with a replay button.
 class LevelResultPopup : public Popup {
 public:
     void SetLevel(int levelNumber);
     void SetScore(int score);
-    // Copies the goal rows of the HUD's goal group.
-    void SetGoals(Lumo::Object* goalGroup);
+    // One row per goal ("Red candies: 30/30"), each beside its picture.
+    void SetGoals(const std::vector<GoalRow>& rows);
 
     int Level() const { return level; }
     int Score() const { return score; }
@@ -35,6 +42,13 @@ protected:
     static Lumo::Object* BuildFrame(Lumo::Object& object, const std::string& title);
     Lumo::UI::Text* ScoreLine() const;
     Lumo::UI::Text* GoalsLine() const;
+    // Lays the rows out from `top` (design units under the panel's top) within `height`,
+    // centred as a block, in `colour`; returns their texts.
+    std::vector<std::string> ShowRows(const std::vector<GoalRow>& rows, float top, float height,
+                                      Lumo::Color colour);
+    static constexpr float RowsTop = 540;
+    static constexpr float RowsHeight = 230;
+    static constexpr float RowPitch = 66;
 
 private:
     int level = 0;

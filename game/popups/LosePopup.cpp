@@ -16,18 +16,15 @@ void LosePopup::Build(Lumo::Object& object) {
                                [popup] { popup->Replay(); });
 }
 
-void LosePopup::SetMissing(const std::vector<std::string>& lines) {
-    missing = lines;
-    Lumo::UI::Text* text = GoalsLine();
-    if (text == nullptr || lines.empty()) {
+void LosePopup::SetMissing(const std::vector<GoalRow>& rows) {
+    Lumo::UI::Text* heading = GoalsLine();
+    if (heading == nullptr || rows.empty()) {
         return;
     }
-    std::string shown = _("Still to do:");
-    for (const std::string& line : lines) {
-        shown += "\n" + line;
-    }
-    text->text = shown;
-    text->color = {0.7f, 0.12f, 0.2f, 1};
+    const Lumo::Color red{0.7f, 0.12f, 0.2f, 1};
+    heading->text = _("Still to do:");
+    heading->color = red;
+    missing = ShowRows(rows, RowsTop + HeadingHeight, RowsHeight - HeadingHeight, red);
 }
 
 }  // namespace Fondant::Game::Popups

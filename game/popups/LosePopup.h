@@ -9,13 +9,15 @@ class LosePopup : public LevelResultPopup {
 public:
     static constexpr const char* Name = "Popups/LosePopup";
 
-    // One line per unfinished goal ("Red candies: 8 more"), shown in place of the goal list.
-    void SetMissing(const std::vector<std::string>& lines);
+    // One row per unfinished goal ("Red candies: 8 more", beside its picture), under "Still to
+    // do:", in place of the goal list.
+    void SetMissing(const std::vector<GoalRow>& rows);
     const std::vector<std::string>& MissingLines() const { return missing; }
 
     static void Build(Lumo::Object& object);
 
 private:
+    static constexpr float HeadingHeight = 60;
     std::vector<std::string> missing;
 };
 

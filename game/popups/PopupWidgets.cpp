@@ -13,6 +13,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "scenes/KitSettings.h"
+#include "scenes/KitWidgets.h"
 #include "scenes/SpriteNames.h"
 
 namespace Fondant::Game::Popups {
@@ -68,7 +69,7 @@ Lumo::UI::Button* PopupWidgets::ActionButton(Lumo::Object* panel, const std::str
     rect->anchoredPosition = position;
     if (Lumo::UI::Text* text = LabelOf(button)) {
         text->fontSize = 40;
-        text->color = Lumo::Color::White();
+        text->color = Scenes::KitWidgets::LabelColour(sprite);
         // Clear of the rounded ends, where a label grown to fill its box would touch them.
         text->GetRectTransform()->StretchToParent(LabelInset, 0, LabelInset, 0);
     }

@@ -72,19 +72,26 @@ void WinPopup::SpreadButtons() {
     if (panel == nullptr) {
         return;
     }
-    std::vector<Lumo::UI::RectTransform*> shown;
-    for (const char* name : {"Map", "Replay", "Next"}) {
+    const auto rectOf = [panel](const char* name) -> Lumo::UI::RectTransform* {
         Lumo::Object* button = panel->FindChild(name);
-        if (button != nullptr && button->ActiveSelf()) {
-            shown.push_back(button->GetComponent<Lumo::UI::RectTransform>());
+        return button != nullptr && button->ActiveSelf() ? button->GetComponent<Lumo::UI::RectTransform>() : nullptr;
+    };
+    // The next level is what a winner wants most: a wide button of its own, its words on one
+    // line, over the map and the replay side by side.
+    std::vector<Lumo::UI::RectTransform*> row;
+    for (const char* name : {"Map", "Replay"}) {
+        if (Lumo::UI::RectTransform* rect = rectOf(name)) {
+            row.push_back(rect);
         }
     }
-    const float middle = (static_cast<float>(shown.size()) - 1) / 2;
-    for (size_t i = 0; i < shown.size(); ++i) {
-        if (shown[i] != nullptr) {
-            shown[i]->anchoredPosition = {(static_cast<float>(i) - middle) * ButtonSpacing, 60};
-            shown[i]->sizeDelta = {ButtonWidth, shown[i]->sizeDelta.y};
-        }
+    const float middle = (static_cast<float>(row.size()) - 1) / 2;
+    for (size_t i = 0; i < row.size(); ++i) {
+        row[i]->anchoredPosition = {(static_cast<float>(i) - middle) * ButtonSpacing, ButtonRowY};
+        row[i]->sizeDelta = {ButtonWidth, row[i]->sizeDelta.y};
+    }
+    if (Lumo::UI::RectTransform* next = rectOf("Next")) {
+        next->anchoredPosition = {0, NextRowY};
+        next->sizeDelta = {NextWidth, next->sizeDelta.y};
     }
 }
 

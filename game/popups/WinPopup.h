@@ -15,8 +15,11 @@ public:
     static constexpr float StarSeconds = 0.45f;     // from one star to the next
     static constexpr float CountSeconds = 1.2f;     // the score's count
     // The buttons' row: the panel is 860 wide with a border of about 40 on each side.
-    static constexpr float ButtonWidth = 240;
-    static constexpr float ButtonSpacing = 255;
+    static constexpr float ButtonWidth = 300;
+    static constexpr float ButtonSpacing = 340;
+    static constexpr float ButtonRowY = 60;  // the map and the replay, from the panel's bottom
+    static constexpr float NextRowY = 200;
+    static constexpr float NextWidth = 520;
 
     // Three earned stars unless told fewer (0, 1 or 2); the others show the empty star.
     void SetStars(int stars);

@@ -161,7 +161,10 @@ void GameScene::OpenWinPopup() {
     LevelResult::RecordWin(level->id, stars, score);
     Common::AccountServices::Flush(true);
     const int id = level->id;
-    Lumo::Object* goals = gameUi ? gameUi->goalGroup : nullptr;
+    std::vector<Popups::GoalRow> goals;
+    for (const auto& goal : level->goals) {
+        goals.push_back({UI::GameUi::PictureOf(*goal), UI::GameUi::ResultText(*goal, gameBoard->gameState)});
+    }
     OpenPopup(
         Popups::WinPopup::Name,
         [id, stars, score, goals](Lumo::Object* popup) {
@@ -186,12 +189,14 @@ void GameScene::OpenLosePopup() {
     lifeSettled = true;
     const int id = level ? level->id : 0;
     const int score = gameBoard ? gameBoard->gameState.score : 0;
-    Lumo::Object* goals = gameUi ? gameUi->goalGroup : nullptr;
-    std::vector<std::string> missing;
+    std::vector<Popups::GoalRow> goals;
+    std::vector<Popups::GoalRow> missing;
     if (level && gameBoard) {
         for (const auto& goal : level->goals) {
+            const char* picture = UI::GameUi::PictureOf(*goal);
+            goals.push_back({picture, UI::GameUi::ResultText(*goal, gameBoard->gameState)});
             if (std::string line = UI::GameUi::MissingText(*goal, gameBoard->gameState); !line.empty()) {
-                missing.push_back(std::move(line));
+                missing.push_back({picture, std::move(line)});
             }
         }
     }
@@ -201,8 +206,12 @@ void GameScene::OpenLosePopup() {
             if (auto* lose = popup->GetComponent<Popups::LosePopup>()) {
                 lose->SetLevel(id);
                 lose->SetScore(score);
-                lose->SetGoals(goals);
-                lose->SetMissing(missing);
+                // What was missing, or, should every goal be met, where each one stood.
+                if (missing.empty()) {
+                    lose->SetGoals(goals);
+                } else {
+                    lose->SetMissing(missing);
+                }
             }
         },
         true);

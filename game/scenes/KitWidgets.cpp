@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -90,6 +91,10 @@ Lumo::UI::Text* KitWidgets::Label(Lumo::Object* parent, const std::string& name,
     return label;
 }
 
+Lumo::Color KitWidgets::LabelColour(const char* sprite) {
+    return sprite != nullptr && std::string_view(sprite) == KitSpriteNames::ButtonYellow ? Ink : Lumo::Color::White();
+}
+
 Lumo::UI::Button* KitWidgets::Button(Lumo::Object* parent, const std::string& name, const std::string& label,
                                      const char* sprite, Lumo::Vec2 position, Lumo::Vec2 size,
                                      std::function<void()> onClick) {
@@ -98,7 +103,7 @@ Lumo::UI::Button* KitWidgets::Button(Lumo::Object* parent, const std::string& na
     if (Lumo::Object* textObject = button->GetObject()->FindChild("Text")) {
         if (auto* text = textObject->GetComponent<Lumo::UI::Text>()) {
             text->fontSize = static_cast<int>(size.y * 0.4f);
-            text->color = Lumo::Color::White();
+            text->color = LabelColour(sprite);
             // Clear of the rounded ends, where a label grown to fill its box would touch them.
             const float inset = size.y * 0.2f;
             text->GetRectTransform()->StretchToParent(inset, 0, inset, 0);

@@ -39,6 +39,9 @@ public:
     static Lumo::UI::Button* Button(Lumo::Object* parent, const std::string& name, const std::string& label,
                                     const char* sprite, Lumo::Vec2 position, Lumo::Vec2 size,
                                     std::function<void()> onClick);
+    // The colour of a label on a button of this sprite: white reads on the saturated ones, the
+    // dark ink on the light yellow, where white all but vanishes.
+    static Lumo::Color LabelColour(const char* sprite);
     // The lives (with the countdown) and coins strip at the top of a screen. Returns its object;
     // its "Lives", "Countdown" and "Coins" texts and the "LivesButton" and "CoinsButton" over
     // each half are found by name.

@@ -365,6 +365,11 @@ std::string GameUi::MissingText(const Common::Goal& goal, const Common::GameStat
                                      {GoalWords(goal), Common::NumberText::Grouped(left)});
 }
 
+std::string GameUi::ResultText(const Common::Goal& goal, const Common::GameState& state) {
+    // TRANSLATORS: {0} is what a goal asks for ("Red candies"), {1} how far it came ("30/30").
+    return Lumo::Translation::Format(_("{0}: {1}"), {GoalWords(goal), ProgressText(goal, state)});
+}
+
 const char* GameUi::PictureOf(const Common::Goal& goal) {
     using namespace Common;
     namespace Names = Scenes::SpriteNames;

@@ -79,6 +79,8 @@ public:
     // empty once the goal is complete.
     static std::string MissingText(const Common::Goal& goal, const Common::GameState& state);
     static const char* PictureOf(const Common::Goal& goal);
+    // What a goal asked for and how far it came, as the win shows it: "Red candies: 30/30".
+    static std::string ResultText(const Common::Goal& goal, const Common::GameState& state);
     // A goal in the player's words ("Collect 12 red candies", "Clear 8 double syrup"): never a
     // name from the level files.
     static std::string Describe(const Common::Goal& goal);

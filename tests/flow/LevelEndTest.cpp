@@ -5,6 +5,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FlowFixture.h"
@@ -17,6 +18,7 @@
 #include "engine/Prefab.h"
 #include "engine/Time.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "popups/BuyBoostersPopup.h"
 #include "popups/ExitLevelPopup.h"
@@ -26,6 +28,7 @@
 #include "popups/SpecialCandiesAwardPopup.h"
 #include "popups/WinPopup.h"
 #include "scenes/LevelResult.h"
+#include "scenes/SpriteNames.h"
 
 using namespace Fondant::Game;
 using Common::LimitType;
@@ -742,32 +745,64 @@ TEST_F(FlowFixture, TheWinFillsTheEarnedStarsOneByOneAndCountsTheScoreUp) {
     Fondant::Core::Motion::SetReduced(false);
 }
 
-// The loss says which goals were missing and by how much, in the player's words.
-TEST_F(FlowFixture, TheLossNamesEachMissingGoalAndHowMuchWasLeft) {
-    Common::Level level = BoardTesting::LevelFromRows(QuietBoard);
-    auto score = std::make_unique<Common::ReachScoreGoal>();
-    score->score = 3000;
-    auto red = std::make_unique<Common::CollectCandyGoal>();
-    red->candyType = Common::CandyColor::Red;
-    red->amount = 30;
-    auto honey = std::make_unique<Common::CollectElementGoal>();
-    honey->elementType = Common::ElementType::Honey;
-    honey->amount = 4;
-    level.goals.push_back(std::move(score));
-    level.goals.push_back(std::move(red));
-    level.goals.push_back(std::move(honey));
-    Open(std::move(level));
-    Play();
+// The end screens name the goals in the player's words, each beside its picture: the loss
+// says which were missing and by how much, the win how far each came.
+namespace {
+
+std::vector<std::pair<std::string, std::string>> GoalRowsOf(Lumo::Object* popup) {
+    std::vector<std::pair<std::string, std::string>> rows;
+    Lumo::Object* list = popup->FindChild("Panel")->FindChild("GoalRows");
+    for (Lumo::Object* row : list ? list->Children() : std::vector<Lumo::Object*>{}) {
+        rows.emplace_back(row->FindChild("Picture")->GetComponent<Lumo::UI::Image>()->sprite,
+                          row->FindChild("Words")->GetComponent<Lumo::UI::Text>()->text);
+    }
+    return rows;
+}
+
+}  // namespace
+
+TEST_F(FlowFixture, TheEndScreensNameEachGoalBesideItsPicture) {
+    const auto open = [this] {
+        Common::Level level = BoardTesting::LevelFromRows(QuietBoard);
+        auto score = std::make_unique<Common::ReachScoreGoal>();
+        score->score = 3000;
+        auto red = std::make_unique<Common::CollectCandyGoal>();
+        red->candyType = Common::CandyColor::Red;
+        red->amount = 30;
+        auto honey = std::make_unique<Common::CollectElementGoal>();
+        honey->elementType = Common::ElementType::Honey;
+        honey->amount = 4;
+        level.goals.push_back(std::move(score));
+        level.goals.push_back(std::move(red));
+        level.goals.push_back(std::move(honey));
+        Open(std::move(level));
+        Play();
+        board->gameState.collectedElements[Common::ElementType::Honey] = 4;  // this one is done
+        scene->EndGame();
+    };
+    open();
     board->gameState.score = 1750;
     board->gameState.collectedCandies[Common::CandyColor::Red] = 22;
-    board->gameState.collectedElements[Common::ElementType::Honey] = 4;  // this one is done
-    scene->EndGame();
     scene->OpenLosePopup();
     auto* lose = Find<Popups::LosePopup>();
     ASSERT_NE(lose, nullptr);
     EXPECT_EQ(lose->MissingLines(),
               (std::vector<std::string>{"Score: 1,250 more points", "Red candies: 8 more"}));
-    const auto* goals = lose->GetObject()->FindChild("Panel")->FindChild("Goals");
-    EXPECT_EQ(goals->GetComponent<Lumo::UI::Text>()->text,
-              "Still to do:\nScore: 1,250 more points\nRed candies: 8 more");
+    EXPECT_EQ(lose->GetObject()->FindChild("Panel")->FindChild("Goals")->GetComponent<Lumo::UI::Text>()->text,
+              "Still to do:");
+    EXPECT_EQ(GoalRowsOf(lose->GetObject()),
+              (std::vector<std::pair<std::string, std::string>>{{Scenes::SpriteNames::Star, "Score: 1,250 more points"},
+                                                                {"RedCandy", "Red candies: 8 more"}}));
+
+    open();
+    board->gameState.score = 4960;
+    board->gameState.collectedCandies[Common::CandyColor::Red] = 30;
+    scene->OpenWinPopup();
+    auto* win = Find<Popups::WinPopup>();
+    ASSERT_NE(win, nullptr);
+    // Not bare counts ("3000/3000") a player has to guess the meaning of.
+    EXPECT_EQ(GoalRowsOf(win->GetObject()),
+              (std::vector<std::pair<std::string, std::string>>{{Scenes::SpriteNames::Star, "Score: 3000/3000"},
+                                                                {"RedCandy", "Red candies: 30/30"},
+                                                                {Scenes::SpriteNames::Honey, "Honey: 4/4"}}));
 }

@@ -279,6 +279,11 @@ protected:
             for (const auto& line : shown) {
                 EXPECT_LE(line.width, box.width + 1) << what << " runs out of its box";
             }
+            // A button's label reads as one line: "Next / level" over two reads as two words.
+            if (const Lumo::Object* owner = text->GetObject()->Parent();
+                owner && owner->GetComponent<Lumo::UI::Button>() && text->text.find('\n') == std::string::npos) {
+                EXPECT_LE(shown.size(), 1u) << what << " breaks onto two lines on its button";
+            }
             // The lines stand on what is behind them: the nearest picture among the text's parents.
             const Lumo::UI::Image* ground = nullptr;
             for (const Lumo::Object* o = text->GetObject()->Parent(); o && !ground; o = o->Parent()) {
