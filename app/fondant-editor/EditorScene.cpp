@@ -111,7 +111,8 @@ std::vector<PaletteEntry> Palette() {
     std::vector<PaletteEntry> entries;
     entries.push_back({{BrushKind::Empty, 0}, "empty cell (fills from above)", "CellBackgroundLight", ""});
     entries.push_back({{BrushKind::Hole, 0}, "hole (no cell)", "", "hole"});
-    entries.push_back({{BrushKind::Candy, static_cast<int>(CandyType::RandomCandy)}, "RandomCandy", "", "?"});
+    entries.push_back({{BrushKind::Candy, static_cast<int>(CandyType::RandomCandy)},
+                       "random candy", "", "?"});
     for (const auto& member : EnumMembers(CandyType{})) {
         if (member.value != CandyType::RandomCandy) {
             entries.push_back({{BrushKind::Candy, static_cast<int>(member.value)}, std::string(member.name),

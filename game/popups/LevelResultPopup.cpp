@@ -74,9 +74,11 @@ std::vector<std::string> LevelResultPopup::ShowRows(const std::vector<GoalRow>& 
     if (!panel) {
         return texts;
     }
+    // Rows shown before (all the goals, before the loss names the missing ones) make way.
     if (Lumo::Object* old = panel->FindChild("GoalRows")) {
-        Lumo::Object::Destroy(old);
+        old->SetName("GoalRows (replaced)");
         old->SetActive(false);
+        Lumo::Object::Destroy(old);
     }
     Lumo::UI::RectTransform* list = Lumo::UI::Controls::CreateRect("GoalRows", panel);
     list->anchorMin = {0, 1};

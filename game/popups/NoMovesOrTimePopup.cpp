@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/ContinuePurchase.h"
+#include "common/GameBoard.h"
 #include "common/GameConfiguration.h"
 #include "common/Level.h"
 #include "common/NumberText.h"
@@ -10,11 +11,13 @@
 #include "engine/Object.h"
 #include "engine/Translation.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "popups/CoinSinkWiring.h"
 #include "popups/PopupWidgets.h"
 #include "scenes/GameScene.h"
 #include "scenes/SpriteNames.h"
+#include "ui/GameUi.h"
 
 namespace Fondant::Game::Popups {
 
@@ -23,6 +26,10 @@ void NoMovesOrTimePopup::Build(Lumo::Object& object) {
     auto* popup = object.AddComponent<NoMovesOrTimePopup>();
     PopupWidgets::Title(panel, _("Out of moves"), 60, 72);
     PopupWidgets::Line(panel, "Offer", "", 220, 44);
+    // What the extra moves would be for: the goals still open and by how much.
+    Lumo::UI::Text* missing = PopupWidgets::Line(panel, "Missing", "", 320, 38);
+    missing->color = {0.7f, 0.12f, 0.2f, 1};
+    missing->GetRectTransform()->sizeDelta = {-120, 240};
     PopupWidgets::ActionButton(panel, "Buy", _("Continue"), Scenes::SpriteNames::ButtonGreen, {190, 60},
                                [popup] { popup->BuyMore(); });
     PopupWidgets::ActionButton(panel, "Exit", _("Give up"), Scenes::SpriteNames::ButtonRed, {-190, 60},
@@ -59,6 +66,21 @@ void NoMovesOrTimePopup::Setup() {
             timed ? _n("+{0} seconds for {1} coin", "+{0} seconds for {1} coins", cost)
                   : _n("+{0} moves for {1} coin", "+{0} moves for {1} coins", cost),
             {std::to_string(extra), Common::NumberText::Grouped(cost)});
+    }
+    missingLines.clear();
+    if (scene && scene->level && scene->gameBoard) {
+        for (const auto& goal : scene->level->goals) {
+            if (std::string line = UI::GameUi::MissingText(*goal, scene->gameBoard->gameState); !line.empty()) {
+                missingLines.push_back(std::move(line));
+            }
+        }
+    }
+    if (Lumo::Object* missing = panel->FindChild("Missing"); missing && !missingLines.empty()) {
+        std::string shown = _("Still to do:");
+        for (const std::string& line : missingLines) {
+            shown += "\n" + line;
+        }
+        missing->GetComponent<Lumo::UI::Text>()->text = shown;
     }
 }
 

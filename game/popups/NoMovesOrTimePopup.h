@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "common/CoinSinkPopup.h"
 #include "common/Enumerations.h"
 #include "popups/Popup.h"
@@ -15,6 +18,8 @@ public:
     void Setup();
     Common::LimitType LimitKind() const { return limitType; }
     int Cost() const { return cost; }
+    // One line per goal still open ("Honey: 3 more"), shown under the offer.
+    const std::vector<std::string>& MissingLines() const { return missingLines; }
 
     // The pay button: continues for coins, or offers the coin shop when they are short.
     Common::CoinSinkResult BuyMore();
@@ -30,6 +35,7 @@ private:
     Common::LimitType limitType = Common::LimitType::Moves;
     int cost = 0;
     bool setUp = false;
+    std::vector<std::string> missingLines;
 };
 
 }  // namespace Fondant::Game::Popups

@@ -21,6 +21,9 @@ public:
     static constexpr float NextRowY = 200;
     static constexpr float NextWidth = 520;
 
+    // Lays the buttons out: a wide Next level over Map and Replay side by side. Done as the
+    // popup is built, so nothing moves under a tap on its first frame.
+    void SpreadButtons();
     // Three earned stars unless told fewer (0, 1 or 2); the others show the empty star.
     void SetStars(int stars);
     int Stars() const { return stars; }
@@ -41,7 +44,6 @@ protected:
 
 private:
     Lumo::Routine Celebrate();
-    void SpreadButtons();
     void FillStar(int index, bool fly);
     void ShowCount(float value);
     int stars = 3;

@@ -206,12 +206,9 @@ void GameScene::OpenLosePopup() {
             if (auto* lose = popup->GetComponent<Popups::LosePopup>()) {
                 lose->SetLevel(id);
                 lose->SetScore(score);
-                // What was missing, or, should every goal be met, where each one stood.
-                if (missing.empty()) {
-                    lose->SetGoals(goals);
-                } else {
-                    lose->SetMissing(missing);
-                }
+                // Where each goal stood, then what was missing in its place.
+                lose->SetGoals(goals);
+                lose->SetMissing(missing);
             }
         },
         true);

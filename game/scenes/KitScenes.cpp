@@ -67,11 +67,9 @@ void BuildWinPopup(Lumo::Object& object) {
     auto* win = object.GetComponent<Popups::WinPopup>();
     Lumo::UI::Button* replay = PanelButton(object, "Replay");
     Lumo::UI::Button* next = PanelButton(object, "Next");
-    // Three buttons side by side inside the panel's border: map, replay, next level (the win
-    // spreads the ones it shows).
-    AddMapButton(object, win, {-Popups::WinPopup::ButtonSpacing, 60}, Popups::WinPopup::ButtonWidth);
-    Place(replay, {0, 60}, Popups::WinPopup::ButtonWidth);
-    Place(next, {Popups::WinPopup::ButtonSpacing, 60}, Popups::WinPopup::ButtonWidth);
+    AddMapButton(object, win, {-Popups::WinPopup::ButtonSpacing / 2, Popups::WinPopup::ButtonRowY},
+                 Popups::WinPopup::ButtonWidth);
+    win->SpreadButtons();
     if (replay) {
         replay->onClick.RemoveAllListeners();
         replay->onClick.AddListener(

@@ -157,6 +157,8 @@ TEST_P(ContinueTest, PayingReplacesTheLimitAndPlayResumesElseNothingIsSpent) {
     host->RunFor(0.8);
     auto* popup = Find<Popups::NoMovesOrTimePopup>();
     ASSERT_NE(popup, nullptr);
+    // The offer says what the extra moves or seconds would be for.
+    EXPECT_EQ(popup->MissingLines(), std::vector<std::string>{"Score: 1,000,000 more points"});
     const int cost = c.limitType == LimitType::Time ? manager->gameConfig.extraTimeCost
                                                     : manager->gameConfig.extraMovesCost;
     EXPECT_EQ(popup->Cost(), cost);
