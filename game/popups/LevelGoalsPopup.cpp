@@ -12,6 +12,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "popups/PopupWidgets.h"
 #include "scenes/SpriteNames.h"
 #include "ui/GameUi.h"
 #include "ui/KeyHint.h"
@@ -84,28 +85,10 @@ void LevelGoalsPopup::SetGoals(int levelNumber, const std::vector<std::unique_pt
     const float scale = pitch / RowHeight;
     const float top = (height - pitch * static_cast<float>(goals.size())) / 2;
     for (size_t i = 0; i < goals.size(); ++i) {
-        Lumo::UI::RectTransform* row = Lumo::UI::Controls::CreateRect("Goal", list);
-        row->anchorMin = {0, 1};
-        row->anchorMax = {1, 1};
-        row->pivot = {0.5f, 1};
-        row->sizeDelta = {0, RowHeight};
-        row->anchoredPosition = {0, -top - pitch * static_cast<float>(i)};
+        Lumo::UI::RectTransform* row = PopupWidgets::RowFromTop(list, RowHeight, top + pitch * static_cast<float>(i));
         row->GetObject()->SetLocalScale({scale, scale, 1});
-        Lumo::UI::Image* picture =
-            Lumo::UI::Controls::CreateImage("Picture", row->GetObject(), UI::GameUi::PictureOf(*goals[i]));
-        picture->raycastTarget = false;
-        Lumo::UI::RectTransform* pictureRect = picture->GetRectTransform();
-        pictureRect->anchorMin = {0, 0.5f};
-        pictureRect->anchorMax = {0, 0.5f};
-        pictureRect->pivot = {0, 0.5f};
-        pictureRect->anchoredPosition = {20, 0};
-        pictureRect->sizeDelta = {RowHeight - 16, RowHeight - 16};
-        Lumo::UI::Text* words = Lumo::UI::Controls::CreateText("Words", row->GetObject(), goalTexts[i], 44);
-        words->alignment = Lumo::UI::TextAnchor::MiddleLeft;
-        words->color = {0.3f, 0.2f, 0.15f, 1};
-        words->raycastTarget = false;
-        // Beside the picture, never under it.
-        words->GetRectTransform()->StretchToParent(RowHeight + 30, 0, 10, 0);
+        PopupWidgets::PictureAndWords(row, UI::GameUi::PictureOf(*goals[i]), goalTexts[i], 20, RowHeight - 16,
+                                      RowHeight + 30, 10, 44, {0.3f, 0.2f, 0.15f, 1});
     }
 }
 

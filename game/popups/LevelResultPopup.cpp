@@ -5,7 +5,6 @@
 
 #include "engine/Object.h"
 #include "engine/ui/Controls.h"
-#include "engine/ui/Image.h"
 #include "engine/Translation.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -91,26 +90,11 @@ std::vector<std::string> LevelResultPopup::ShowRows(const std::vector<GoalRow>& 
     const float first = (height - pitch * static_cast<float>(rows.size())) / 2;
     for (size_t i = 0; i < rows.size(); ++i) {
         texts.push_back(rows[i].text);
-        Lumo::UI::RectTransform* row = Lumo::UI::Controls::CreateRect("Goal", list->GetObject());
-        row->anchorMin = {0, 1};
-        row->anchorMax = {1, 1};
-        row->pivot = {0.5f, 1};
-        row->sizeDelta = {0, pitch};
-        row->anchoredPosition = {0, -first - pitch * static_cast<float>(i)};
-        Lumo::UI::Image* picture = Lumo::UI::Controls::CreateImage("Picture", row->GetObject(), rows[i].picture);
-        picture->raycastTarget = false;
-        Lumo::UI::RectTransform* pictureRect = picture->GetRectTransform();
-        pictureRect->anchorMin = {0, 0.5f};
-        pictureRect->anchorMax = {0, 0.5f};
-        pictureRect->pivot = {0, 0.5f};
-        pictureRect->anchoredPosition = {0, 0};
-        pictureRect->sizeDelta = {pitch - 10, pitch - 10};
-        Lumo::UI::Text* words = Lumo::UI::Controls::CreateText("Words", row->GetObject(), rows[i].text, RowTextSize);
-        words->alignment = Lumo::UI::TextAnchor::MiddleLeft;
-        words->color = colour;
-        words->raycastTarget = false;
+        Lumo::UI::RectTransform* row =
+            PopupWidgets::RowFromTop(list->GetObject(), pitch, first + pitch * static_cast<float>(i));
         // Beside the picture, never under it, as the level's start lists its goals.
-        words->GetRectTransform()->StretchToParent(pitch + PictureGap, 0, 0, 0);
+        PopupWidgets::PictureAndWords(row, rows[i].picture, rows[i].text, 0, pitch - 10, pitch + PictureGap, 0,
+                                      RowTextSize, colour);
     }
     return texts;
 }

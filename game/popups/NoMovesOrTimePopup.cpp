@@ -22,14 +22,14 @@
 namespace Fondant::Game::Popups {
 
 void NoMovesOrTimePopup::Build(Lumo::Object& object) {
-    Lumo::Object* panel = PopupWidgets::Frame(object, {860, 760});
+    Lumo::Object* panel = PopupWidgets::Frame(object, {860, 960});
     auto* popup = object.AddComponent<NoMovesOrTimePopup>();
     PopupWidgets::Title(panel, _("Out of moves"), 60, 72);
     PopupWidgets::Line(panel, "Offer", "", 220, 44);
     // What the extra moves would be for: the goals still open and by how much.
     Lumo::UI::Text* missing = PopupWidgets::Line(panel, "Missing", "", 320, 38);
     missing->color = {0.7f, 0.12f, 0.2f, 1};
-    missing->GetRectTransform()->sizeDelta = {-120, 240};
+    missing->GetRectTransform()->sizeDelta = {-120, 400};
     PopupWidgets::ActionButton(panel, "Buy", _("Continue"), Scenes::SpriteNames::ButtonGreen, {190, 60},
                                [popup] { popup->BuyMore(); });
     PopupWidgets::ActionButton(panel, "Exit", _("Give up"), Scenes::SpriteNames::ButtonRed, {-190, 60},

@@ -77,6 +77,35 @@ Lumo::UI::Button* PopupWidgets::ActionButton(Lumo::Object* panel, const std::str
     return button;
 }
 
+Lumo::UI::RectTransform* PopupWidgets::RowFromTop(Lumo::Object* list, float height, float y) {
+    Lumo::UI::RectTransform* row = Lumo::UI::Controls::CreateRect("Goal", list);
+    row->anchorMin = {0, 1};
+    row->anchorMax = {1, 1};
+    row->pivot = {0.5f, 1};
+    row->sizeDelta = {0, height};
+    row->anchoredPosition = {0, -y};
+    return row;
+}
+
+Lumo::UI::Text* PopupWidgets::PictureAndWords(Lumo::UI::RectTransform* row, const std::string& picture,
+                                              const std::string& text, float pictureLeft, float pictureSize,
+                                              float textLeft, float textRight, int fontSize, Lumo::Color colour) {
+    Lumo::UI::Image* image = Lumo::UI::Controls::CreateImage("Picture", row->GetObject(), picture);
+    image->raycastTarget = false;
+    Lumo::UI::RectTransform* pictureRect = image->GetRectTransform();
+    pictureRect->anchorMin = {0, 0.5f};
+    pictureRect->anchorMax = {0, 0.5f};
+    pictureRect->pivot = {0, 0.5f};
+    pictureRect->anchoredPosition = {pictureLeft, 0};
+    pictureRect->sizeDelta = {pictureSize, pictureSize};
+    Lumo::UI::Text* words = Lumo::UI::Controls::CreateText("Words", row->GetObject(), text, fontSize);
+    words->alignment = Lumo::UI::TextAnchor::MiddleLeft;
+    words->color = colour;
+    words->raycastTarget = false;
+    words->GetRectTransform()->StretchToParent(textLeft, 0, textRight, 0);
+    return words;
+}
+
 void PopupWidgets::ShowSoundSwitches(Lumo::UI::Button* soundButton, Lumo::UI::Button* musicButton) {
     const std::pair<Lumo::UI::Button*, std::string> switches[] = {
         {soundButton, Scenes::KitSettings::SoundEnabled() ? _("Sound: On") : _("Sound: Off")},

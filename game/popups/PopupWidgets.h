@@ -10,6 +10,7 @@ class Object;
 namespace UI {
 class Button;
 class Image;
+class RectTransform;
 class Text;
 }  // namespace UI
 }  // namespace Lumo
@@ -41,6 +42,14 @@ public:
     static void ShowSoundSwitches(Lumo::UI::Button* soundButton, Lumo::UI::Button* musicButton);
     // The label of a button built by ActionButton.
     static Lumo::UI::Text* LabelOf(const Lumo::UI::Button* button);
+    // A full-width row "Goal" of `list`, `height` tall, its top `y` under the list's top.
+    static Lumo::UI::RectTransform* RowFromTop(Lumo::Object* list, float height, float y);
+    // Under a full-width row: its "Picture" at `pictureLeft`, `pictureSize` square and centred
+    // in height, and its "Words" beside it, never under it, from `textLeft` to `textRight` short
+    // of the row's end.
+    static Lumo::UI::Text* PictureAndWords(Lumo::UI::RectTransform* row, const std::string& picture,
+                                           const std::string& text, float pictureLeft, float pictureSize,
+                                           float textLeft, float textRight, int fontSize, Lumo::Color colour);
 };
 
 }  // namespace Fondant::Game::Popups
