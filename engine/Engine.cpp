@@ -593,17 +593,40 @@ Vec3 Rotate(Vec3 p, float degrees) {
 }
 }  // namespace
 
+// Both walk the parents in a loop, and leave out a product or a quotient by a scale of one and
+// a turn by no angle: those give the very same numbers, and tweened candies ask this of their
+// whole chain on every frame.
 Vec3 Object::TransformPoint(Vec3 local) const {
-    Vec3 p{local.x * localScale.x, local.y * localScale.y, local.z * localScale.z};
-    p = Rotate(p, localRotation) + localPosition;
-    return parent ? parent->TransformPoint(p) : p;
+    Vec3 p = local;
+    for (const Object* o = this; o; o = o->parent) {
+        if (o->localScale.x != 1 || o->localScale.y != 1 || o->localScale.z != 1) {
+            p = {p.x * o->localScale.x, p.y * o->localScale.y, p.z * o->localScale.z};
+        }
+        p = Rotate(p, o->localRotation) + o->localPosition;
+    }
+    return p;
 }
 
 Vec3 Object::InverseTransformPoint(Vec3 world) const {
-    Vec3 p = parent ? parent->InverseTransformPoint(world) : world;
-    p = Rotate(p - localPosition, -localRotation);
+    // From the root down: the chain is short, so it is gathered on the stack.
+    constexpr int kept = 32;
+    const Object* chain[kept];
+    int depth = 0;
+    const Object* o = this;
+    for (; o && depth < kept; o = o->parent) {
+        chain[depth++] = o;
+    }
+    Vec3 p = o ? o->InverseTransformPoint(world) : world;
     auto safeDiv = [](float v, float s) { return s == 0 ? 0.0f : v / s; };
-    return {safeDiv(p.x, localScale.x), safeDiv(p.y, localScale.y), safeDiv(p.z, localScale.z)};
+    while (depth > 0) {
+        const Object* step = chain[--depth];
+        p = Rotate(p - step->localPosition, -step->localRotation);
+        const Vec3 s = step->localScale;
+        if (s.x != 1 || s.y != 1 || s.z != 1) {
+            p = {safeDiv(p.x, s.x), safeDiv(p.y, s.y), safeDiv(p.z, s.z)};
+        }
+    }
+    return p;
 }
 
 Vec3 Object::Position() const {

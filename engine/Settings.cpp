@@ -26,6 +26,7 @@ struct Store {
 };
 Store gStore;
 FileSystemCalls* gFiles = nullptr;
+uint64_t gChanges = 1;  // see Settings::Changes
 
 FileSystemCalls& Files() {
     return gFiles ? *gFiles : FileSystemCalls::System();
@@ -87,6 +88,7 @@ Store& Loaded() {
         return gStore;
     }
     gStore = Store{};
+    ++gChanges;
     gStore.loaded = true;
     gStore.pathGeneration = generation;
     gStore.file = file;
@@ -143,20 +145,28 @@ bool Settings::HasKey(std::string_view key) {
     return Loaded().values.contains(std::string(key));
 }
 
+uint64_t Settings::Changes() {
+    return gChanges;
+}
+
 void Settings::SetInt(std::string_view key, int value) {
     Loaded().values[std::string(key)] = value;
+    ++gChanges;
 }
 
 void Settings::SetString(std::string_view key, std::string_view value) {
     Loaded().values[std::string(key)] = std::string(value);
+    ++gChanges;
 }
 
 void Settings::DeleteKey(std::string_view key) {
     Loaded().values.erase(std::string(key));
+    ++gChanges;
 }
 
 void Settings::DeleteAll() {
     Loaded().values = nlohmann::ordered_json::object();
+    ++gChanges;
 }
 
 bool Settings::Save() {
@@ -193,6 +203,7 @@ bool Settings::Save() {
 
 void Settings::Reload() {
     gStore = Store{};
+    ++gChanges;
 }
 
 FileSystemCalls* Settings::SetFileSystem(FileSystemCalls* calls) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,10 @@ public:
     static int GetInt(std::string_view key, int defaultValue = 0);
     static std::string GetString(std::string_view key, std::string_view defaultValue = "");
     static bool HasKey(std::string_view key);
+    // Grows with every change of the values held in memory (a set, a delete, a reload, a store
+    // read afresh), so a reader that asks often can keep its answer while this stands still.
+    // A data path moved since may still load another store: check its generation too.
+    static uint64_t Changes();
     static void SetInt(std::string_view key, int value);
     static void SetString(std::string_view key, std::string_view value);
     static void DeleteKey(std::string_view key);
