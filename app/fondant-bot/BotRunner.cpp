@@ -390,6 +390,8 @@ private:
 BotRunner::BotRunner(const std::filesystem::path& dataDir)
     : host(std::make_unique<Lumo::HeadlessEngine>(dataDir)) {
     Lumo::Screen::SetSize(ScreenWidth, ScreenHeight);
+    // Nobody sees the bursts of a bot's run; the rules play the same without them.
+    Core::FxPool::SetShown(false);
 }
 
 BotRunner::~BotRunner() = default;

@@ -15,9 +15,7 @@
 namespace Fondant::Game::Common::CombosLocal {
 
 inline void PlaceEffect(Core::ObjectPool* pool, Lumo::Vec3 position) {
-    if (pool != nullptr) {
-        pool->GetObject()->SetPosition(position);
-    }
+    Core::FxPool::Place(pool, position);
 }
 
 // A row takes every tile as it comes (rows never cross each other).

@@ -22,9 +22,7 @@ namespace Fondant::Game::Common {
 namespace {
 
 void PlaceEffect(Core::ObjectPool* pool, Lumo::Vec3 position) {
-    if (pool) {
-        pool->GetObject()->SetPosition(position);
-    }
+    Core::FxPool::Place(pool, position);
 }
 
 }  // namespace

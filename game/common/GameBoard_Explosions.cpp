@@ -187,11 +187,11 @@ Lumo::Object* GameBoard::CreateColorBomb(int x, int y) {
 }
 
 void GameBoard::CreateSpawnParticles(Lumo::Vec2 position) {
-    if (fxPool == nullptr || fxPool->spawnParticlesPool == nullptr) {
+    Lumo::Object* effect =
+        fxPool ? Core::FxPool::Place(fxPool->spawnParticlesPool, {position.x, position.y, 0}) : nullptr;
+    if (effect == nullptr) {
         return;
     }
-    Lumo::Object* effect = fxPool->spawnParticlesPool->GetObject();
-    effect->SetPosition({position.x, position.y, 0});
     for (Lumo::ParticleSystem* particles : effect->GetComponentsInChildren<Lumo::ParticleSystem>()) {
         particles->Play();
     }

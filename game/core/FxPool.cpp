@@ -2,14 +2,36 @@
 
 #include <cstddef>
 
+#include "core/ObjectPool.h"
+#include "engine/Object.h"
+
 namespace Fondant::Core {
 
 namespace {
+bool gShown = true;
+
 ObjectPool* At(const std::vector<ObjectPool*>& list, int index) {
     return index >= 0 && static_cast<size_t>(index) < list.size() ? list[static_cast<size_t>(index)]
                                                                   : nullptr;
 }
 }  // namespace
+
+Lumo::Object* FxPool::Place(ObjectPool* pool, Lumo::Vec3 position) {
+    if (pool == nullptr || !gShown) {
+        return nullptr;
+    }
+    Lumo::Object* effect = pool->GetObject();
+    effect->SetPosition(position);
+    return effect;
+}
+
+void FxPool::SetShown(bool shown) {
+    gShown = shown;
+}
+
+bool FxPool::Shown() {
+    return gShown;
+}
 
 void FxPool::BuildLookupLists() {
     candyExplosionPools = {blueCandyExplosionPool,   greenCandyExplosionPool, orangeCandyExplosionPool,

@@ -4,6 +4,11 @@
 
 #include "common/Enumerations.h"
 #include "engine/Component.h"
+#include "engine/Math.h"
+
+namespace Lumo {
+class Object;
+}
 
 namespace Fondant::Core {
 
@@ -58,6 +63,16 @@ public:
     ObjectPool* GetElementExplosion(Game::Common::ElementType type) const;
     // Null for a kind without an effect (the unbreakable block).
     ObjectPool* GetSpecialBlockExplosion(Game::Common::SpecialBlockType type) const;
+
+    // Takes a burst from `pool` and stands it at `position`: null when there is no pool, or
+    // when bursts are not shown.
+    static Lumo::Object* Place(ObjectPool* pool, Lumo::Vec3 position);
+    // The bot draws nothing, so its runs leave the effects out: the bursts from these pools and
+    // the board's sweeps, rays, pop-ups and shakes (a board built then has no BoardEffects).
+    // They only play and hand themselves back; no rule, hit test or count reads them. On by
+    // default; set before the scene is built.
+    static void SetShown(bool shown);
+    static bool Shown();
 };
 
 }  // namespace Fondant::Core

@@ -407,8 +407,11 @@ BoardRig BuildBoardRig(int poolCells) {
     rig.board->fxPool = rig.fxPool;
     kept->user = rig.board;
     rig.board->boardCenter = rig.boardCenter;
-    rig.board->effects = boardObject->AddComponent<Common::BoardEffects>();
-    rig.board->effects->board = rig.board;
+    // The sweeps, rays, pop-ups and shakes only draw: a run nobody sees goes without them.
+    if (Core::FxPool::Shown()) {
+        rig.board->effects = boardObject->AddComponent<Common::BoardEffects>();
+        rig.board->effects->board = rig.board;
+    }
     // Shown once a key is used.
     Lumo::Object* cursor = Lumo::Object::Create("KeyboardCursor", rig.root);
     AddLook(*cursor, SpriteNames::Cursor);

@@ -1,14 +1,20 @@
 // What the player sees of a move: the effects follow the board and never change its rules.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BoardFixture.h"
 #include "common/BoardEffects.h"
 #include "core/FxMotion.h"
+#include "core/FxPool.h"
 #include "core/Motion.h"
+#include "core/ObjectPool.h"
 #include "engine/Camera.h"
+#include "engine/Paths.h"
 #include "engine/Settings.h"
 
 using namespace Fondant::Game::Common;
@@ -31,6 +37,7 @@ int Out(const Fondant::Core::ObjectPool* pool) {
 class BoardEffectsTest : public BoardFixture {
 protected:
     void TearDown() override {
+        Fondant::Core::FxPool::SetShown(true);
         Fondant::Core::Motion::SetReduced(false);
         BoardFixture::TearDown();
     }
@@ -38,31 +45,50 @@ protected:
 };
 
 // The same swaps on the same seed end in the same board, score and goals whether the effects
-// are there or not: they draw, they do not decide.
+// are there or not: they draw, they do not decide. With the effects not shown (the bot's runs)
+// the board has none and takes no burst from any pool.
 TEST_F(BoardEffectsTest, TheRulesComeOutTheSameWithAndWithoutEffects) {
     struct Outcome {
         std::vector<std::string> rows;
         int score;
+        int burstsOut;  // copies out of the effect pools just after the first swap went off
     };
-    const auto play = [this](bool withEffects) {
+    enum class Effects { All, NoBoardEffects, NotShown };
+    const auto play = [this](Effects effects) {
+        Fondant::Core::FxPool::SetShown(effects != Effects::NotShown);
         Lumo::Random::Seed(777);
         Build(BombBoard, "BGR");
-        if (!withEffects) {
+        if (effects == Effects::NoBoardEffects) {
             board->effects = nullptr;
         }
+        if (effects == Effects::NotShown) {
+            EXPECT_EQ(board->effects, nullptr);
+        }
         Drag(1, 0, 0, 0);  // the striped candy onto the colour bomb
+        Frames(20);
+        int burstsOut = 0;
+        for (const Fondant::Core::ObjectPool* pool : rig.fxPool->AllPools()) {
+            burstsOut += Out(pool);
+        }
         EXPECT_TRUE(Settle());
         Drag(0, 1, 0, 2);  // then whatever the board offers next
         EXPECT_TRUE(Settle());
-        Outcome outcome{Rows(), board->gameState.score};
+        Outcome outcome{Rows(), board->gameState.score, burstsOut};
         Lumo::Object::Destroy(rig.root);
         Frames();
+        Fondant::Core::FxPool::SetShown(true);
         return outcome;
     };
-    const Outcome with = play(true);
-    const Outcome without = play(false);
-    EXPECT_EQ(with.rows, without.rows);
-    EXPECT_EQ(with.score, without.score);
+    const Outcome with = play(Effects::All);
+    EXPECT_GT(with.burstsOut, 0);
+    for (const Effects effects : {Effects::NoBoardEffects, Effects::NotShown}) {
+        const Outcome without = play(effects);
+        EXPECT_EQ(with.rows, without.rows);
+        EXPECT_EQ(with.score, without.score);
+        if (effects == Effects::NotShown) {
+            EXPECT_EQ(without.burstsOut, 0);
+        }
+    }
 }
 
 // Each special shows its own effect, and each combination its own.
@@ -126,6 +152,43 @@ TEST_F(BoardEffectsTest, ReducedMotionStopsTheShakeAndShortensTheSweepsKeepingTh
     EXPECT_GE(Shown().sweeps, 6);
     EXPECT_LT(Shown().lastSweepSeconds, 0.3f);
     ASSERT_TRUE(Settle());
+}
+
+// The motion switch is kept between reads: every way the setting can change behind it shows
+// at the next read.
+TEST_F(BoardEffectsTest, TheMotionSwitchFollowsEveryChangeOfTheSetting) {
+    using Fondant::Core::Motion;
+    const auto set = [](int value) { Lumo::Settings::SetInt(Motion::ReducedMotionKey, value); };
+    const std::filesystem::path elsewhere = dataDir / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"set on", [&] { set(1); }},
+        {"set off", [&] { set(0); }},
+        {"saved on, then read again from the file",
+         [&] {
+             Motion::SetReduced(true);
+             set(0);
+             Lumo::Settings::Reload();
+         }},
+        {"deleted", [] { Lumo::Settings::DeleteKey(Motion::ReducedMotionKey); }},
+        {"everything deleted after it was on",
+         [&] {
+             set(1);
+             (void)Motion::Reduced();
+             Lumo::Settings::DeleteAll();
+         }},
+        {"another data path",
+         [&] {
+             Motion::SetReduced(true);
+             Lumo::Paths::SetPersistentDataPath(elsewhere);
+         }},
+        {"back to the first", [&] { Lumo::Paths::SetPersistentDataPath(dataDir); }},
+    };
+    for (const auto& [what, change] : changes) {
+        change();
+        EXPECT_EQ(Motion::Reduced(), Lumo::Settings::GetInt(Motion::ReducedMotionKey, 0) != 0) << what;
+    }
+    EXPECT_TRUE(Motion::Reduced());  // the first path's file holds it on
 }
 
 // The hint's candies glow while it shows, the picked candy while it is picked; both go with them.
