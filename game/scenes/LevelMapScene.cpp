@@ -54,6 +54,13 @@ constexpr float GlideSeconds = 0.45f;
 constexpr float CurrentScale = 1.12f;
 constexpr int NumberSize = 68;
 constexpr int NumberSizeLong = 54;
+// A locked node: a smaller lock in its upper part, the number in the band under it.
+constexpr int LockedNumberSize = 40;
+constexpr float LockedNumberBottom = 22;
+constexpr float LockedNumberTop = 76;  // from the node's bottom
+constexpr float LockedLockY = 26;
+constexpr float LockedLockSize = 70;
+const Lumo::Color LockedInk{0.3f, 0.2f, 0.35f, 1};
 
 void PlaceBottom(Lumo::UI::RectTransform* rect, Lumo::Vec2 position, Lumo::Vec2 size) {
     rect->anchorMin = {0.5f, 0};
@@ -310,12 +317,19 @@ void LevelMapScene::ShowNode(Node& node, size_t index) {
     object->SetActive(true);
     node.face->sprite = open ? Sprites::MapNode : Sprites::MapNodeLocked;
     node.number->text = std::to_string(info.level);
-    // Three digits take a smaller size to stay inside the node's rim.
-    node.number->fontSize = info.level >= 100 ? NumberSizeLong : NumberSize;
-    node.number->GetObject()->SetActive(open);
+    // Three digits take a smaller size to stay inside the node's rim. A locked level still says
+    // which it is: its number small and dark under the lock, so a player can find a level ahead.
+    node.number->fontSize = !open ? LockedNumberSize : info.level >= 100 ? NumberSizeLong : NumberSize;
+    node.number->color = open ? Lumo::Color::White() : LockedInk;
+    node.number->GetRectTransform()->StretchToParent(0, open ? 8 : LockedNumberBottom, 0,
+                                                     open ? 0 : NodeSize - LockedNumberTop);
+    node.number->GetObject()->SetActive(true);
     node.lock->GetObject()->SetActive(!open);
     node.lock->color = Lumo::Color::White();
     node.lock->GetObject()->SetLocalScale(Lumo::Vec3::One());
+    Lumo::UI::RectTransform* lockRect = node.lock->GetRectTransform();
+    lockRect->anchoredPosition = open ? Lumo::Vec2{0, 4} : Lumo::Vec2{0, LockedLockY};
+    lockRect->sizeDelta = open ? Lumo::Vec2{92, 92} : Lumo::Vec2{LockedLockSize, LockedLockSize};
     node.pill->GetObject()->SetActive(open);
     for (int s = 0; s < 3; ++s) {
         node.stars[s]->sprite = s < info.stars ? Sprites::Star : Sprites::StarEmpty;

@@ -128,7 +128,9 @@ TEST_F(KitFixture, LevelMapLocksPastTheNextLevelAndShowsStars) {
         EXPECT_EQ(map->InfoFor(c.level)->stars, c.stars) << c.level;
         EXPECT_EQ(node->button->interactable, c.unlocked) << c.level;
         EXPECT_EQ(node->lock->GetObject()->ActiveSelf(), !c.unlocked) << c.level;
-        EXPECT_EQ(node->number->GetObject()->ActiveSelf(), c.unlocked) << c.level;
+        // Every node says which level it is, a locked one too.
+        EXPECT_TRUE(node->number->GetObject()->ActiveSelf()) << c.level;
+        EXPECT_EQ(node->number->text, std::to_string(c.level));
         EXPECT_EQ(node->halo->GetObject()->ActiveSelf(), c.level == 3)
             << c.level << ": only the next is marked";
         if (c.unlocked) {
