@@ -206,6 +206,12 @@ SdlBackend::SdlBackend(SdlOptions options) : impl(std::make_unique<Impl>()) {
             std::string_view(info.name).starts_with("opengl")) {
             impl->flushFrame = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFlush"));
             impl->finishFrame = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
+            if (SDL_GL_ExtensionSupported("GL_ARB_sync")) {
+                impl->fenceSync = reinterpret_cast<void* (*)(unsigned, unsigned)>(SDL_GL_GetProcAddress("glFenceSync"));
+                impl->clientWaitSync =
+                    reinterpret_cast<unsigned (*)(void*, unsigned, uint64_t)>(SDL_GL_GetProcAddress("glClientWaitSync"));
+                impl->deleteSync = reinterpret_cast<void (*)(void*)>(SDL_GL_GetProcAddress("glDeleteSync"));
+            }
             // Its window is a pixel buffer: a swap has no effect on one, so what was copied
             // into it stays there.
             impl->windowKeeps = true;
@@ -271,6 +277,11 @@ SdlBackend::~SdlBackend() {
         SDL_DestroyTexture(impl->frame);
     if (impl->under)
         SDL_DestroyTexture(impl->under);
+    for (void* fence : impl->fences) {
+        if (fence) {
+            impl->deleteSync(fence);
+        }
+    }
     SDL_StopTextInput();
     impl->ClosePads();
     SDL_DestroyRenderer(impl->renderer);
@@ -1102,7 +1113,20 @@ void SdlBackend::Render(Engine& /*engine*/) {
     std::swap(impl->ops, impl->shownOps);
     std::swap(impl->textDraws, impl->shownTextDraws);
     impl->shownClear = impl->clearColor;
-    if (impl->flushFrame && impl->finishFrame) {
+    if (impl->flushFrame && impl->fenceSync && impl->clientWaitSync && impl->deleteSync) {
+        // Each frame is handed over with a mark; the one handed over `FramesInFlight` frames
+        // ago is waited for (a second at most), so the drawing threads always have the next
+        // frames to draw instead of running dry at every wait.
+        SDL_RenderFlush(impl->renderer);
+        impl->flushFrame();
+        constexpr unsigned SyncGpuCommandsComplete = 0x9117, SyncFlushCommands = 0x1;
+        void*& slot = impl->fences[static_cast<size_t>(impl->framesDrawn % FramesInFlight)];
+        if (slot) {
+            impl->clientWaitSync(slot, SyncFlushCommands, 1000000000ull);
+            impl->deleteSync(slot);
+        }
+        slot = impl->fenceSync(SyncGpuCommandsComplete, 0);
+    } else if (impl->flushFrame && impl->finishFrame) {
         // Handed over each frame so drawing overlaps the next frame's work; waited for every
         // few frames so that no more than those stay in flight.
         SDL_RenderFlush(impl->renderer);

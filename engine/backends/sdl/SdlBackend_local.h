@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -118,6 +119,11 @@ struct SdlBackend::Impl {
     // driver, so each frame's commands would pile up; these hand them over and wait for them.
     void (*flushFrame)() = nullptr;
     void (*finishFrame)() = nullptr;
+    // Where the driver has them, marks to wait for one frame's drawing instead of all of it.
+    void* (*fenceSync)(unsigned condition, unsigned flags) = nullptr;
+    unsigned (*clientWaitSync)(void* fence, unsigned flags, uint64_t timeoutNs) = nullptr;
+    void (*deleteSync)(void* fence) = nullptr;
+    std::array<void*, 3> fences{};  // by frame drawn, FramesInFlight of them
 
     // Open game controllers by SDL's instance id.
     std::map<SDL_JoystickID, SDL_GameController*> pads;
