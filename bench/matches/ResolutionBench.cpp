@@ -4,8 +4,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <vector>
 
 #include "PlayedBoards.h"
@@ -19,6 +22,37 @@
 
 using Fondant::Game::Common::GameBoard;
 using Fondant::Game::Common::Level;
+
+// Every allocation of the program is counted, so the step can report how many it makes. The
+// replacements hand memory from malloc to free, which GCC cannot see through once they are
+// inlined into a new/delete pair.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+namespace {
+std::atomic<size_t> allocations{0};
+}
+
+void* operator new(size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void* operator new[](size_t size) {
+    return operator new(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -49,15 +83,21 @@ void BM_ResolutionStep(benchmark::State& state) {
     }
 
     double matchSeconds = 0;
+    size_t stepAllocations = 0;
+    size_t matchAllocations = 0;
     size_t next = 0;
     for (auto _ : state) {
         board->ResetLevelData(levels[next]);
         next = next + 1 == levels.size() ? 0 : next + 1;
+        const size_t before = allocations.load(std::memory_order_relaxed);
         const auto start = std::chrono::steady_clock::now();
         const bool found = board->HandleMatches(false);
         const auto mid = std::chrono::steady_clock::now();
+        const size_t afterMatches = allocations.load(std::memory_order_relaxed);
         board->ApplyGravityInternal();
         const auto end = std::chrono::steady_clock::now();
+        stepAllocations += allocations.load(std::memory_order_relaxed) - before;
+        matchAllocations += afterMatches - before;
         matchSeconds += std::chrono::duration<double>(mid - start).count();
         benchmark::DoNotOptimize(found);
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
@@ -70,6 +110,11 @@ void BM_ResolutionStep(benchmark::State& state) {
     // How much of the step is the match pass (the rest is the fall and refill).
     state.counters["match_us"] =
         benchmark::Counter(matchSeconds * 1e6 / static_cast<double>(state.iterations()));
+    // Allocations per step, and of them the match pass's.
+    state.counters["allocs"] =
+        benchmark::Counter(static_cast<double>(stepAllocations) / static_cast<double>(state.iterations()));
+    state.counters["match_allocs"] =
+        benchmark::Counter(static_cast<double>(matchAllocations) / static_cast<double>(state.iterations()));
 }
 
 // The four detectors alone, on every kept board in the order of play.
