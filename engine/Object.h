@@ -89,6 +89,10 @@ public:
     T* GetComponentInChildren(bool includeInactive = false) const;
     template <class T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    // Calls `action` with each of those components, in the same order, without making the list.
+    // The action must leave the hierarchy and its activity as they are.
+    template <class T, class Action>
+    void ForEachComponentInChildren(Action&& action, bool includeInactive = false) const;
     template <class T>
     T* GetComponentInParent() const;
     const std::vector<std::unique_ptr<Component>>& Components() const { return components; }
@@ -263,6 +267,20 @@ std::vector<T*> Object::GetComponentsInChildren(bool includeInactive) const {
         object->ForEachComponent<T>([&out](T* found) { out.push_back(found); });
     }
     return out;
+}
+
+template <class T, class Action>
+void Object::ForEachComponentInChildren(Action&& action, bool includeInactive) const {
+    // The walk of CollectInChildren: this object, then each child that may be active, in order.
+    if (!includeInactive && !ActiveInHierarchy()) {
+        return;
+    }
+    ForEachComponent<T>([&action](T* found) { action(found); });
+    for (const Object* child : children) {
+        if (includeInactive || child->activeSelf) {
+            child->ForEachComponentInChildren<T>(action, includeInactive);
+        }
+    }
 }
 
 template <class T>

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <span>
 
 #include "combos/ColorBombCombo.h"
 #include "combos/ColorBombWithStripedCandyCombo.h"
@@ -127,34 +129,45 @@ bool BoardEffects::Touch(const Pending& a, const Pending& b) const {
     return false;
 }
 
+BoardEffects::Pending& BoardEffects::AddFrameGroup(const Pending& from) {
+    if (frameGroupCount == frameGroups.size()) {
+        frameGroups.emplace_back();
+    }
+    Pending& slot = frameGroups[frameGroupCount++];
+    slot = from;
+    return slot;
+}
+
 void BoardEffects::GroupCleared() {
     if (group.count > 0 && group.score > 0) {
         // The board explodes a line tile by tile; touching clears of one frame show one sum.
-        auto joined = std::find_if(frameGroups.begin(), frameGroups.end(),
+        const auto shown = frameGroups.begin() + static_cast<std::ptrdiff_t>(frameGroupCount);
+        auto joined = std::find_if(frameGroups.begin(), shown,
                                    [this](const Pending& other) { return Touch(other, group); });
-        if (joined != frameGroups.end()) {
+        if (joined != shown) {
             joined->score += group.score;
             joined->count += group.count;
             joined->sum = joined->sum + group.sum;
             joined->cells.insert(joined->cells.end(), group.cells.begin(), group.cells.end());
         } else {
-            frameGroups.push_back(group);
+            AddFrameGroup(group);
         }
     }
-    group = {};
+    group.Clear();
 }
 
 void BoardEffects::ShowFrameGroups() {
     GroupCleared();
-    if (frameGroups.size() <= MaxPopupsPerFrame) {
-        for (const Pending& pending : frameGroups) {
+    const std::span<const Pending> groups(frameGroups.data(), frameGroupCount);
+    if (groups.size() <= MaxPopupsPerFrame) {
+        for (const Pending& pending : groups) {
             ScorePopup(pending);
         }
     } else {
         // Many specials going off at once: one sum where they went off, not a cloud of numbers.
         Pending all;
-        all.color = frameGroups.front().color;
-        for (const Pending& pending : frameGroups) {
+        all.color = groups.front().color;
+        for (const Pending& pending : groups) {
             all.score += pending.score;
             all.sum = all.sum + pending.sum;
             all.count += pending.count;
@@ -162,7 +175,7 @@ void BoardEffects::ShowFrameGroups() {
         all.cells.clear();
         ScorePopup(all);
     }
-    frameGroups.clear();
+    frameGroupCount = 0;
 }
 
 void BoardEffects::ComboStarted(const Combo& combo, int x, int y) {
@@ -170,7 +183,7 @@ void BoardEffects::ComboStarted(const Combo& combo, int x, int y) {
         return;
     }
     inCombo = true;
-    comboGroup = {};
+    comboGroup.Clear();
     raysThisCombo = 0;
     comboCentre = CellPosition(x, y);
     comboRays = dynamic_cast<const ColorBombCombo*>(&combo) != nullptr ||
@@ -223,11 +236,10 @@ void BoardEffects::ComboEnded() {
     comboRays = false;
     if (comboGroup.count > 0 && comboGroup.score > 0) {
         // The combination's points stand at its centre, where the player looked.
-        Pending at = comboGroup;
+        Pending& at = AddFrameGroup(comboGroup);
         at.sum = comboCentre * static_cast<float>(at.count);
-        frameGroups.push_back(at);
     }
-    comboGroup = {};
+    comboGroup.Clear();
 }
 
 void BoardEffects::Sweep(Lumo::Vec3 position, bool horizontal, float thickness, Lumo::Color tint) {
@@ -522,7 +534,7 @@ void BoardEffects::OnDisable() {
     hintTiles.clear();
     selectionGlow = nullptr;
     selectedTile = nullptr;
-    frameGroups.clear();
+    frameGroupCount = 0;
     popupsShown.clear();
     shakeLeft = 0;
     inCombo = false;

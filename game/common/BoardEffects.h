@@ -69,7 +69,17 @@ private:
         Lumo::Vec3 sum;
         Lumo::Color color = Lumo::Color::White();
         std::vector<Lumo::Vec3> cells;  // where its tiles stood
+        // Empty again; the cell list keeps its memory for the next clear.
+        void Clear() {
+            score = 0;
+            count = 0;
+            sum = Lumo::Vec3{};
+            color = Lumo::Color::White();
+            cells.clear();
+        }
     };
+    // A copy of `from` at the end of the frame's clears, in a slot kept from earlier frames.
+    Pending& AddFrameGroup(const Pending& from);
     // Whether two clears of one frame touch (a line exploded tile by tile is one clear).
     bool Touch(const Pending& a, const Pending& b) const;
     void Sweep(Lumo::Vec3 position, bool horizontal, float thickness,
@@ -87,9 +97,12 @@ private:
     Lumo::Vec3 CellPosition(int x, int y) const;
     Lumo::Object* Take(Core::ObjectPool* pool) const;
 
-    Pending group;                           // the explosion being removed now
-    Pending comboGroup;                      // a combination's removals, shown as one
-    std::vector<Pending> frameGroups;        // cleared this frame, shown at its end
+    Pending group;       // the explosion being removed now
+    Pending comboGroup;  // a combination's removals, shown as one
+    // Cleared this frame, shown at its end: the first frameGroupCount slots. The slots stay
+    // from frame to frame, so a clear allocates nothing once their cell lists have grown.
+    std::vector<Pending> frameGroups;
+    size_t frameGroupCount = 0;
     std::vector<Lumo::Object*> popupsShown;  // oldest first
     bool inCombo = false;
     bool comboRays = false;  // a colour bomb's combination: every target gets a ray

@@ -9,7 +9,6 @@
 #include <emmintrin.h>
 #endif
 
-
 #include "core/FxPool.h"
 #include "core/ObjectPool.h"
 #include "core/PooledObject.h"
@@ -20,8 +19,10 @@
 #include "tiles/Chocolate.h"
 #include "tiles/Collectable.h"
 #include "tiles/SpecialBlock.h"
+#include "tiles/StripedCandy.h"
 #include "tiles/Tile.h"
 #include "tiles/Unbreakable.h"
+#include "tiles/WrappedCandy.h"
 #include "ui/GameUi.h"
 
 namespace Fondant::Game::Common {
@@ -112,7 +113,7 @@ LevelTile* GameBoard::LevelCellAt(int index) const {
 
 bool GameBoard::IsHole(int x, int y) const {
     const LevelTile* cell = level.TileAt(x, y);
-    return dynamic_cast<const HoleTile*>(cell) != nullptr;
+    return cell != nullptr && cell->IsHole();
 }
 
 Tile* GameBoard::TileOf(const Lumo::Object* object) {
@@ -171,6 +172,9 @@ GameBoard::TileKind GameBoard::LearnKind(const Lumo::Object* tile) {
         if (tile->GetComponent<Collectable>()) {
             kind.flags |= TileKind::Collectable;
         }
+        if (tile->GetComponent<StripedCandy>() || tile->GetComponent<WrappedCandy>()) {
+            kind.flags |= TileKind::StripedOrWrapped;
+        }
     }
     return kind;
 }
@@ -209,8 +213,9 @@ const GameBoard::CellBits& GameBoard::CellMasks() {
 #if defined(__SSE2__)
         // Two cells at a time: a pointer is the same when both its halves are.
         for (; j + 2 <= n; j += 2) {
-            const __m128i same = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(now + base + j)),
-                                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(seen + base + j)));
+            const __m128i same =
+                _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(now + base + j)),
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(seen + base + j)));
             const __m128i both = _mm_and_si128(same, _mm_shuffle_epi32(same, _MM_SHUFFLE(2, 3, 0, 1)));
             word |= static_cast<uint64_t>(~_mm_movemask_pd(_mm_castsi128_pd(both)) & 3) << j;
         }

@@ -203,6 +203,8 @@ public:
     void ExplodeTile(Lumo::Object* tile, bool didAnySpecialCandyExplode);
     void ExplodeTileRecursive(Lumo::Object* tile, std::vector<Lumo::Object*>& explodedTiles);
     void ExplodeTileViaBooster(Lumo::Object* tile);
+    // ExplodeTile and ExplodeTileViaBooster: the chain, then its removal with or without the goals.
+    void ExplodeAndRemove(Lumo::Object* tile, bool countGoals, bool didAnySpecialCandyExplode);
     void ExplodeTileNonRecursive(Lumo::Object* tile);
     Lumo::Object* CreateHorizontalStripedTile(int x, int y, CandyColor color);
     Lumo::Object* CreateVerticalStripedTile(int x, int y, CandyColor color);
@@ -280,7 +282,8 @@ public:
     // What a tile object is, remembered by object serial: a pooled tile keeps its kind and
     // colour for life, so the loops over every cell ask each object's components only once.
     struct TileKind {
-        static constexpr uint8_t Seen = 1, Block = 2, Chocolate = 4, Unbreakable = 8, Collectable = 16;
+        static constexpr uint8_t Seen = 1, Block = 2, Chocolate = 4, Unbreakable = 8, Collectable = 16,
+                                 StripedOrWrapped = 32;
         int8_t color = -1;  // the candy colour, -1 when not a candy (plain, striped or wrapped)
         uint8_t flags = 0;
         bool IsCandy() const { return color >= 0; }
@@ -330,6 +333,20 @@ private:
     // Indexed by serial minus the first serial seen: serials keep growing over a session's
     // scenes, the tiles of one board are a block of them.
     std::vector<TileKind> kindBySerial;
+    // The resolution's working lists, kept so that a move allocates nothing once they have
+    // grown: the tiles of the explosion being removed, what each level of its chain reached.
+    std::vector<Lumo::Object*> explodedList;
+    bool explodedInUse = false;
+    std::vector<Lumo::Object*> reachedTiles;
+    // The fall's blocks and holes, and a refill's colours to draw from.
+    std::vector<uint8_t> gravityCells;
+    // The match pass's lists: what each detector found, and the order they are resolved in.
+    MatchList shapesTFound;
+    MatchList shapesLFound;
+    MatchList rowsFound;
+    MatchList columnsFound;
+    std::vector<const Match*> resolvedMatches;
+    std::vector<CandyColor> refillColours;
     uint64_t kindSerialBase = 0;
     // CellMasks' memory: the layout it was kept for, the tile object each cell was read from,
     // the slot it went into and its bit.

@@ -107,7 +107,9 @@ void GameBoard::DestroySpecialBlocks(Lumo::Object* tile, bool didAnySpecialCandy
 }
 
 void GameBoard::DestroySpecialBlocksInternal(Lumo::Object* tile) {
-    if (!tile) {
+    // Every exploded tile asks about its four neighbours; most of them are candies, which the
+    // board's kinds tell without a component search.
+    if (!tile || !KindOf(tile).Is(TileKind::Block)) {
         return;
     }
     const SpecialBlock* block = tile->GetComponent<SpecialBlock>();

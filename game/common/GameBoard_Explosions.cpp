@@ -31,11 +31,16 @@ void GameBoard::ExplodeTileRecursive(Lumo::Object* tile, std::vector<Lumo::Objec
     if (component == nullptr) {
         return;
     }
-    const std::vector<Lumo::Object*> reached = component->Explode();
+    // Every level of the chain keeps what its tile reached at the end of one list, and the
+    // levels below it add theirs after it and take them off again.
+    const size_t begin = reachedTiles.size();
+    component->ExplodeInto(reachedTiles);
+    const size_t end = reachedTiles.size();
     explodedTiles.push_back(tile);
     // Depth first: a special candy caught by another fires its own area before the rest of
     // the first one's area is looked at.
-    for (Lumo::Object* other : reached) {
+    for (size_t i = begin; i < end; ++i) {
+        Lumo::Object* other = reachedTiles[i];
         const Tile* otherTile = TileOf(other);
         if (otherTile == nullptr || !otherTile->destructable || Contains(explodedTiles, other)) {
             continue;
@@ -43,6 +48,7 @@ void GameBoard::ExplodeTileRecursive(Lumo::Object* tile, std::vector<Lumo::Objec
         explodedTiles.push_back(other);
         ExplodeTileRecursive(other, explodedTiles);
     }
+    reachedTiles.resize(begin);
 }
 
 namespace {
@@ -99,21 +105,32 @@ void RemoveExploded(GameBoard& board, const std::vector<Lumo::Object*>& exploded
 }  // namespace
 
 void GameBoard::ExplodeTile(Lumo::Object* tile, bool didAnySpecialCandyExplode) {
-    std::vector<Lumo::Object*> exploded;
-    ExplodeTileRecursive(tile, exploded);
-    if (!exploded.empty()) {
-        RemoveExploded(*this, exploded, true, didAnySpecialCandyExplode);
-    }
+    ExplodeAndRemove(tile, true, didAnySpecialCandyExplode);
 }
 
 // Booster candies score but do not feed the candy goals; elements and blocks still count
 // through their own operations.
 void GameBoard::ExplodeTileViaBooster(Lumo::Object* tile) {
-    std::vector<Lumo::Object*> exploded;
+    ExplodeAndRemove(tile, false, false);
+}
+
+void GameBoard::ExplodeAndRemove(Lumo::Object* tile, bool countGoals, bool didAnySpecialCandyExplode) {
+    // The board's list serves every explosion; one set off while another is being removed
+    // (none is today) gets a list of its own.
+    std::vector<Lumo::Object*> ownList;
+    std::vector<Lumo::Object*>& exploded = explodedInUse ? ownList : explodedList;
+    struct InUse {
+        bool& flag;
+        bool was;
+        ~InUse() { flag = was; }
+    } inUse{explodedInUse, explodedInUse};
+    explodedInUse = true;
+    exploded.clear();
     ExplodeTileRecursive(tile, exploded);
     if (!exploded.empty()) {
-        RemoveExploded(*this, exploded, false, false);
+        RemoveExploded(*this, exploded, countGoals, didAnySpecialCandyExplode);
     }
+    exploded.clear();
 }
 
 void GameBoard::ExplodeTileNonRecursive(Lumo::Object* tile) {
@@ -192,9 +209,8 @@ void GameBoard::CreateSpawnParticles(Lumo::Vec2 position) {
     if (effect == nullptr) {
         return;
     }
-    for (Lumo::ParticleSystem* particles : effect->GetComponentsInChildren<Lumo::ParticleSystem>()) {
-        particles->Play();
-    }
+    effect->ForEachComponentInChildren<Lumo::ParticleSystem>(
+        [](Lumo::ParticleSystem* particles) { particles->Play(); });
 }
 
 void GameBoard::ExplodeGeneratedTiles(std::vector<Lumo::Object*> genTiles) {

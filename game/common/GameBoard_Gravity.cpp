@@ -1,5 +1,6 @@
 // The settle routine: fall, refill, wait, resolve again until the board is stable.
-#include <memory>
+#include <cstdint>
+#include <vector>
 
 #include "common/GameBoard.h"
 #include "core/TilePool.h"
@@ -21,6 +22,17 @@ namespace {
 
 constexpr float FallSeconds = 0.5f;
 constexpr float SettleSeconds = 1.0f;
+
+// "CandyFalling" plays once per fall pass. Passes are numbered, and every fall lasts the same
+// time from the moment its pass starts, so all falls of a pass end before any of a later pass:
+// the last pass that played is enough to tell. The fall's callback then holds no more than
+// the tile, its drop and its pass, and fits in the callback without an allocation.
+uint32_t fallPasses = 0;
+uint32_t soundedPass = 0;
+
+// Which cells of a pass are blocks and holes; a hole is looked up the first time the pass
+// asks about the cell (only empty cells are asked).
+constexpr uint8_t BlockCell = 1, HoleCell = 2, HoleKnown = 4;
 
 void FireFalling(Lumo::Object* object) {
     if (!object->ActiveInHierarchy()) {
@@ -78,15 +90,25 @@ void GameBoard::ApplyGravityInternal() {
     const int width = level.width;
     const int height = level.height;
     // Blocks stay where they are and nothing that falls or is made here is one, so which cells
-    // hold a block is read once.
-    std::vector<bool> blocks(tiles.size());
+    // hold a block is read once; so is which are holes.
+    std::vector<uint8_t>& cells = gravityCells;
+    cells.assign(tiles.size(), 0);
     for (size_t i = 0; i < tiles.size(); ++i) {
-        blocks[i] = tiles[i] && KindOf(tiles[i]).Is(TileKind::Block);
+        if (tiles[i] && KindOf(tiles[i]).Is(TileKind::Block)) {
+            cells[i] = BlockCell;
+        }
     }
-    const auto IsBlock = [&blocks, width](int x, int y) {
-        return blocks[static_cast<size_t>(x + y * width)];
+    const auto IsBlock = [&cells, width](int x, int y) {
+        return (cells[static_cast<size_t>(x + y * width)] & BlockCell) != 0;
     };
-    auto fallingSoundPlayed = std::make_shared<bool>(false);
+    const auto IsHoleCell = [this, &cells, width](int x, int y) {
+        uint8_t& cell = cells[static_cast<size_t>(x + y * width)];
+        if ((cell & HoleKnown) == 0) {
+            cell |= HoleKnown | (IsHole(x, y) ? HoleCell : 0);
+        }
+        return (cell & HoleCell) != 0;
+    };
+    const uint32_t pass = ++fallPasses;
 
     for (int x = 0; x < width; ++x) {
         for (int y = height - 1; y >= 0; --y) {
@@ -100,7 +122,7 @@ void GameBoard::ApplyGravityInternal() {
                 if (IsBlock(x, r)) {
                     break;
                 }
-                if (!cell && !IsHole(x, r)) {
+                if (!cell && !IsHoleCell(x, r)) {
                     target = r;
                 }
             }
@@ -112,14 +134,14 @@ void GameBoard::ApplyGravityInternal() {
             tiles[targetIndex] = tile;
             tiles[static_cast<size_t>(x + y * width)] = nullptr;
             Lumo::Tween::Move(tile, tilePositions[targetIndex], FallSeconds, Lumo::Ease::InQuad)
-                .OnComplete([tile, n, fallingSoundPlayed] {
+                .OnComplete([tile, n, pass] {
                     if (Tile* moved = TileOf(tile)) {
                         moved->y += n;
                     }
                     if (tile->ActiveInHierarchy() && tile->GetComponent<Lumo::Animator>()) {
                         FireFalling(tile);
-                        if (!*fallingSoundPlayed) {
-                            *fallingSoundPlayed = true;
+                        if (static_cast<int32_t>(pass - soundedPass) > 0) {
+                            soundedPass = pass;
                             Lumo::Audio::PlaySound("CandyFalling");
                         }
                     }
@@ -134,7 +156,7 @@ void GameBoard::ApplyGravityInternal() {
             if (IsBlock(x, y)) {
                 break;
             }
-            if (!cell && !IsHole(x, y)) {
+            if (!cell && !IsHoleCell(x, y)) {
                 ++k;
             }
         }
@@ -148,7 +170,7 @@ void GameBoard::ApplyGravityInternal() {
             if (IsBlock(x, y)) {
                 break;
             }
-            if (cell || IsHole(x, y)) {
+            if (cell || IsHoleCell(x, y)) {
                 continue;
             }
             Lumo::Object* tile = CreateTile(x, y, true);
@@ -169,14 +191,14 @@ Lumo::Object* GameBoard::CreateTile(int x, int y, bool runtime) {
     if (!tilePool) {
         return nullptr;
     }
-    std::vector<CandyColor> candidates = level.availableColors;
-    const auto colorAt = [this](int cx, int cy) -> const Candy* {
-        const Lumo::Object* object = GetTile(cx, cy);
-        return object ? object->GetComponent<Candy>() : nullptr;
-    };
-    const auto exclude = [&candidates](const Candy* first, const Candy* second) {
-        if (first && second && first->color == second->color) {
-            std::erase(candidates, first->color);
+    // The board's own list: a refill takes no memory once it has grown to the level's colours.
+    std::vector<CandyColor>& candidates = refillColours;
+    candidates.assign(level.availableColors.begin(), level.availableColors.end());
+    // The colour of a plain, striped or wrapped candy; -1 for anything else or nothing.
+    const auto colorAt = [this](int cx, int cy) { return KindOf(GetTile(cx, cy)).color; };
+    const auto exclude = [&candidates](int first, int second) {
+        if (first >= 0 && first == second) {
+            std::erase(candidates, static_cast<CandyColor>(first));
         }
     };
     exclude(colorAt(x - 1, y), colorAt(x - 2, y));
@@ -195,7 +217,7 @@ Lumo::Object* GameBoard::CreateTile(int x, int y, bool runtime) {
 
     // With two colours both exclusions can empty the list; any available colour will do then.
     if (candidates.empty()) {
-        candidates = level.availableColors;
+        candidates.assign(level.availableColors.begin(), level.availableColors.end());
     }
     if (candidates.empty()) {
         return nullptr;

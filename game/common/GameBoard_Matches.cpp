@@ -13,26 +13,21 @@
 #include "matches/TshapedMatchDetector.h"
 #include "matches/VerticalMatchDetector.h"
 #include "scenes/GameScene.h"
-#include "tiles/StripedCandy.h"
-#include "tiles/WrappedCandy.h"
 
 namespace Fondant::Game::Common {
 
 namespace {
 
-bool HoldsStripedOrWrapped(const Match& match) {
+bool HoldsStripedOrWrapped(GameBoard& board, const Match& match) {
     for (const Lumo::Object* object : match.tiles) {
-        // A tile object carries one tile component, so asking that one is enough.
-        const Tile* tile = GameBoard::TileOf(object);
-        if (dynamic_cast<const StripedCandy*>(tile) != nullptr ||
-            dynamic_cast<const WrappedCandy*>(tile) != nullptr) {
+        if (board.KindOf(object).Is(GameBoard::TileKind::StripedOrWrapped)) {
             return true;
         }
     }
     return false;
 }
 
-bool OverlapsAny(const Match& match, const std::vector<Match>& others) {
+bool OverlapsAny(const Match& match, const MatchList& others) {
     for (const Match& other : others) {
         if (match.Overlaps(other)) {
             return true;
@@ -42,8 +37,7 @@ bool OverlapsAny(const Match& match, const std::vector<Match>& others) {
 }
 
 // Lines that a shape (or a crossing line) already took are left out; everything else joins.
-void AppendFree(std::vector<const Match*>& into, const std::vector<Match>& lines,
-                const std::vector<Match>& taken) {
+void AppendFree(std::vector<const Match*>& into, const MatchList& lines, const MatchList& taken) {
     for (const Match& line : lines) {
         if (!OverlapsAny(line, taken)) {
             into.push_back(&line);
@@ -51,7 +45,7 @@ void AppendFree(std::vector<const Match*>& into, const std::vector<Match>& lines
     }
 }
 
-void AppendAll(std::vector<const Match*>& into, const std::vector<Match>& matches) {
+void AppendAll(std::vector<const Match*>& into, const MatchList& matches) {
     for (const Match& match : matches) {
         into.push_back(&match);
     }
@@ -102,7 +96,11 @@ bool GameBoard::HasVerticalMatch(int x, int y) {
 }
 
 bool GameBoard::HandleMatches(bool isPlayerMatch) {
-    std::vector<Match> shapesT, shapesL, rows, columns;
+    // The board's own lists: a pass allocates only when it finds more than any pass before.
+    MatchList& shapesT = shapesTFound;
+    MatchList& shapesL = shapesLFound;
+    MatchList& rows = rowsFound;
+    MatchList& columns = columnsFound;
     {
         // The detectors only read the board: one reading serves all four, and none after.
         const MatchesLocal::BoardSnapshot snapshot(*this);
@@ -111,26 +109,27 @@ bool GameBoard::HandleMatches(bool isPlayerMatch) {
             ~Sharing() { board.sharedSnapshot = nullptr; }
         } sharing{*this};
         sharedSnapshot = &snapshot;
-        shapesT = tShapedMatchDetector->DetectMatches(*this);
-        shapesL = lShapedMatchDetector->DetectMatches(*this);
-        rows = horizontalMatchDetector->DetectMatches(*this);
-        columns = verticalMatchDetector->DetectMatches(*this);
+        tShapedMatchDetector->DetectMatchesInto(*this, shapesT);
+        lShapedMatchDetector->DetectMatchesInto(*this, shapesL);
+        horizontalMatchDetector->DetectMatchesInto(*this, rows);
+        verticalMatchDetector->DetectMatchesInto(*this, columns);
     }
 
     // Shapes go first so that a T or L wins the special candy over a line of four. A line may
     // be listed more than once; later passes find its tiles gone, so nothing counts twice.
-    std::vector<const Match*> resolved;
-    if (!shapesT.empty()) {
+    std::vector<const Match*>& resolved = resolvedMatches;
+    resolved.clear();
+    if (!shapesT.Empty()) {
         AppendAll(resolved, shapesT);
         AppendFree(resolved, rows, shapesT);
         AppendFree(resolved, columns, shapesT);
     }
-    if (!shapesL.empty()) {
+    if (!shapesL.Empty()) {
         AppendAll(resolved, shapesL);
         AppendFree(resolved, rows, shapesL);
         AppendFree(resolved, columns, shapesL);
     }
-    if (!rows.empty()) {
+    if (!rows.Empty()) {
         AppendAll(resolved, rows);
         AppendFree(resolved, columns, rows);
     } else {
@@ -148,7 +147,7 @@ bool GameBoard::HandleMatches(bool isPlayerMatch) {
         const int pickedIndex = IndexOf(picked);
         const int pickedColor = KindOf(picked).color;
 
-        if (HoldsStripedOrWrapped(*match)) {
+        if (HoldsStripedOrWrapped(*this, *match)) {
             specialExploded = true;
         }
         for (Lumo::Object* tile : match->tiles) {

@@ -14,6 +14,8 @@ class LevelTile {
 public:
     virtual ~LevelTile() = default;
     virtual std::unique_ptr<LevelTile> Clone() const = 0;
+    // A hole: never holds a tile; the fall passes through it (asked for every empty cell).
+    virtual bool IsHole() const { return false; }
 
     // At load the element at level start; during play the element still on the cell.
     ElementType elementType = ElementType::None;
@@ -85,6 +87,7 @@ public:
 class HoleTile : public LevelTile {
 public:
     std::unique_ptr<LevelTile> Clone() const override { return std::make_unique<HoleTile>(*this); }
+    bool IsHole() const override { return true; }
     template <class V, class Self>
     static void Fields(V& v, Self& self) {
         LevelTile::Fields(v, self);

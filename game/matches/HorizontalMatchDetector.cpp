@@ -8,4 +8,8 @@ std::vector<Match> HorizontalMatchDetector::DetectMatches(GameBoard& board) cons
     return MatchesLocal::DetectLines(board, true);
 }
 
+void HorizontalMatchDetector::DetectMatchesInto(GameBoard& board, MatchList& into) const {
+    MatchesLocal::DetectLinesInto(board, true, MatchesLocal::Reading::BitSets, into);
+}
+
 }  // namespace Fondant::Game::Common

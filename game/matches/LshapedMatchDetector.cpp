@@ -23,11 +23,18 @@ constexpr ShapePattern LPatterns[] = {
 }  // namespace
 
 std::vector<Match> MatchesLocal::DetectLShapes(GameBoard& board, Reading reading) {
-    return DetectShapes(board, LPatterns, MatchType::LShaped, reading);
+    MatchList found;
+    DetectShapesInto(board, LPatterns, MatchType::LShaped, reading, found);
+    return found.Take();
 }
 
 std::vector<Match> LshapedMatchDetector::DetectMatches(GameBoard& board) const {
     return MatchesLocal::DetectLShapes(board, MatchesLocal::Reading::BitSets);
+}
+
+void LshapedMatchDetector::DetectMatchesInto(GameBoard& board, MatchList& into) const {
+    MatchesLocal::DetectShapesInto(board, LPatterns, MatchType::LShaped, MatchesLocal::Reading::BitSets,
+                                   into);
 }
 
 }  // namespace Fondant::Game::Common

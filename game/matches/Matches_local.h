@@ -146,7 +146,8 @@ struct BoardMasks {
     // Every search looks at most three rows away, so that distance must stay inside the set.
     static bool Fits(int width, int height) {
         const int64_t stride = static_cast<int64_t>(width) + 2;
-        return width > 0 && height > 0 && stride * height <= Bits::Capacity && 3 * stride + 3 < Bits::Capacity;
+        return width > 0 && height > 0 && stride * height <= Bits::Capacity &&
+               3 * stride + 3 < Bits::Capacity;
     }
 
     // The board must fit (Fits) and hold a full cell list.
@@ -200,7 +201,8 @@ public:
         if (width == 0 || height == 0) {
             width = height = 0;
         }
-        const bool full = width > 0 && board.tiles.size() >= static_cast<size_t>(width) * static_cast<size_t>(height);
+        const bool full =
+            width > 0 && board.tiles.size() >= static_cast<size_t>(width) * static_cast<size_t>(height);
         if (reading == Reading::BitSets && full && BoardMasks<2>::Fits(width, height)) {
             small.emplace(board);
         } else if (reading == Reading::BitSets && full && BoardMasks<4>::Fits(width, height)) {
@@ -293,8 +295,8 @@ struct ShapePattern {
 // The shapes on bit sets: for every pattern the cells where its five base cells share a colour,
 // then the matches built cell by cell in the order of the grid scan.
 template <int Words, size_t N>
-std::vector<Match> ShapesFromMasks(const BoardMasks<Words>& board, Lumo::Object* const* cells,
-                                   const ShapePattern (&patterns)[N], MatchType type) {
+void ShapesFromMasks(const BoardMasks<Words>& board, Lumo::Object* const* cells,
+                     const ShapePattern (&patterns)[N], MatchType type, MatchList& result) {
     using Bits = BoardBits<Words>;
     const int stride = board.stride;
     Bits holds[N][ColourCount];
@@ -316,7 +318,6 @@ std::vector<Match> ShapesFromMasks(const BoardMasks<Words>& board, Lumo::Object*
             anchors |= all;
         }
     }
-    std::vector<Match> result;
     anchors.ForEach([&](int bit) {
         const int color = board.ColourAt(bit);
         const Bits& m = board.colour[color];
@@ -336,8 +337,7 @@ std::vector<Match> ShapesFromMasks(const BoardMasks<Words>& board, Lumo::Object*
                 }
                 count += static_cast<size_t>(armLength[arm]);
             }
-            Match match;
-            match.type = type;
+            Match& match = result.Add(type);
             match.tiles.reserve(count);
             for (const Offset& base : pattern.base) {
                 match.AddTile(cells[cell + base.dx + base.dy * board.width]);
@@ -349,24 +349,25 @@ std::vector<Match> ShapesFromMasks(const BoardMasks<Words>& board, Lumo::Object*
                     match.AddTile(cells[at]);
                 }
             }
-            result.push_back(std::move(match));
         }
     });
-    return result;
 }
 
+// The shapes of `patterns` written over `result`.
 template <size_t N>
-std::vector<Match> DetectShapes(GameBoard& board, const ShapePattern (&patterns)[N], MatchType type,
-                                Reading reading = Reading::BitSets) {
+void DetectShapesInto(GameBoard& board, const ShapePattern (&patterns)[N], MatchType type, Reading reading,
+                      MatchList& result) {
+    result.Clear();
     const SnapshotOf taken(board, reading);
     const BoardSnapshot& snapshot = *taken;
     if (const auto* masks = snapshot.Small()) {
-        return ShapesFromMasks(*masks, snapshot.Cells(), patterns, type);
+        ShapesFromMasks(*masks, snapshot.Cells(), patterns, type, result);
+        return;
     }
     if (const auto* masks = snapshot.Large()) {
-        return ShapesFromMasks(*masks, snapshot.Cells(), patterns, type);
+        ShapesFromMasks(*masks, snapshot.Cells(), patterns, type, result);
+        return;
     }
-    std::vector<Match> result;
     for (int j = 0; j < snapshot.Height(); ++j) {
         for (int i = 0; i < snapshot.Width(); ++i) {
             const int color = snapshot.ColorNear(i, j);
@@ -384,8 +385,7 @@ std::vector<Match> DetectShapes(GameBoard& board, const ShapePattern (&patterns)
                 if (!holds) {
                     continue;
                 }
-                Match match;
-                match.type = type;
+                Match& match = result.Add(type);
                 for (const Offset& cell : pattern.base) {
                     match.AddTile(snapshot.TileAt(i + cell.dx, j + cell.dy));
                 }
@@ -398,17 +398,16 @@ std::vector<Match> DetectShapes(GameBoard& board, const ShapePattern (&patterns)
                         y += pattern.armStep[arm].dy;
                     }
                 }
-                result.push_back(std::move(match));
             }
         }
     }
-    return result;
 }
 
 // The runs on bit sets: each starts where three of a colour follow one another and the cell
 // before is not of it, and goes on as long as the colour does.
 template <int Words>
-std::vector<Match> LinesFromMasks(const BoardMasks<Words>& board, Lumo::Object* const* cells, bool alongRows) {
+void LinesFromMasks(const BoardMasks<Words>& board, Lumo::Object* const* cells, bool alongRows,
+                    MatchList& result) {
     using Bits = BoardBits<Words>;
     const int step = alongRows ? 1 : board.stride;
     const int cellStep = alongRows ? 1 : board.width;
@@ -418,9 +417,8 @@ std::vector<Match> LinesFromMasks(const BoardMasks<Words>& board, Lumo::Object* 
             starts |= m & m.Later(step) & m.Later(2 * step) & ~m.Earlier(step);
         }
     }
-    std::vector<Match> result;
     if (!starts.Any()) {
-        return result;
+        return;
     }
     // Rows come in bit order; columns are taken from the left, each from the top. A run takes
     // three bits at least, so the starts fit a third of the set.
@@ -434,41 +432,40 @@ std::vector<Match> LinesFromMasks(const BoardMasks<Words>& board, Lumo::Object* 
         };
         std::sort(order, order + count, [&](int a, int b) { return key(a) < key(b); });
     }
-    result.reserve(static_cast<size_t>(count));
     for (const int bit : std::span<const int>(order, static_cast<size_t>(count))) {
         const Bits& m = board.colour[board.ColourAt(bit)];
         size_t length = 0;
         while (m.Test(bit + static_cast<int>(length) * step)) {
             ++length;
         }
-        Match match;
-        match.type = alongRows ? MatchType::Horizontal : MatchType::Vertical;
+        Match& match = result.Add(alongRows ? MatchType::Horizontal : MatchType::Vertical);
         match.tiles.reserve(length);
         const int cell = board.CellOf(bit);
         for (size_t k = 0; k < length; ++k) {
             match.AddTile(cells[cell + static_cast<int>(k) * cellStep]);
         }
-        result.push_back(std::move(match));
     }
-    return result;
 }
 
-// Straight runs of three or more along rows (alongRows) or columns; runs never overlap.
-inline std::vector<Match> DetectLines(GameBoard& board, bool alongRows, Reading reading = Reading::BitSets) {
+// Straight runs of three or more along rows (alongRows) or columns, written over `result`;
+// runs never overlap.
+inline void DetectLinesInto(GameBoard& board, bool alongRows, Reading reading, MatchList& result) {
+    result.Clear();
     const SnapshotOf taken(board, reading);
     const BoardSnapshot& snapshot = *taken;
     if (const auto* masks = snapshot.Small()) {
-        return LinesFromMasks(*masks, snapshot.Cells(), alongRows);
+        LinesFromMasks(*masks, snapshot.Cells(), alongRows, result);
+        return;
     }
     if (const auto* masks = snapshot.Large()) {
-        return LinesFromMasks(*masks, snapshot.Cells(), alongRows);
+        LinesFromMasks(*masks, snapshot.Cells(), alongRows, result);
+        return;
     }
     const int lines = alongRows ? snapshot.Height() : snapshot.Width();
     const int length = alongRows ? snapshot.Width() : snapshot.Height();
     auto colorAt = [&](int line, int pos) {
         return alongRows ? snapshot.ColorAt(pos, line) : snapshot.ColorAt(line, pos);
     };
-    std::vector<Match> result;
     for (int line = 0; line < lines; ++line) {
         int pos = 0;
         while (pos < length - 2) {
@@ -477,16 +474,19 @@ inline std::vector<Match> DetectLines(GameBoard& board, bool alongRows, Reading 
                 ++pos;
                 continue;
             }
-            Match match;
-            match.type = alongRows ? MatchType::Horizontal : MatchType::Vertical;
+            Match& match = result.Add(alongRows ? MatchType::Horizontal : MatchType::Vertical);
             while (pos < length && colorAt(line, pos) == color) {
                 match.AddTile(alongRows ? snapshot.TileAt(pos, line) : snapshot.TileAt(line, pos));
                 ++pos;
             }
-            result.push_back(std::move(match));
         }
     }
-    return result;
+}
+
+inline std::vector<Match> DetectLines(GameBoard& board, bool alongRows, Reading reading = Reading::BitSets) {
+    MatchList found;
+    DetectLinesInto(board, alongRows, reading, found);
+    return found.Take();
 }
 
 // The T and L detectors' patterns applied with a chosen reading (TshapedMatchDetector.cpp,

@@ -23,11 +23,18 @@ constexpr ShapePattern TPatterns[] = {
 }  // namespace
 
 std::vector<Match> MatchesLocal::DetectTShapes(GameBoard& board, Reading reading) {
-    return DetectShapes(board, TPatterns, MatchType::TShaped, reading);
+    MatchList found;
+    DetectShapesInto(board, TPatterns, MatchType::TShaped, reading, found);
+    return found.Take();
 }
 
 std::vector<Match> TshapedMatchDetector::DetectMatches(GameBoard& board) const {
     return MatchesLocal::DetectTShapes(board, MatchesLocal::Reading::BitSets);
+}
+
+void TshapedMatchDetector::DetectMatchesInto(GameBoard& board, MatchList& into) const {
+    MatchesLocal::DetectShapesInto(board, TPatterns, MatchType::TShaped, MatchesLocal::Reading::BitSets,
+                                   into);
 }
 
 }  // namespace Fondant::Game::Common

@@ -8,6 +8,7 @@ namespace Fondant::Game::Common {
 class TshapedMatchDetector : public MatchDetector {
 public:
     std::vector<Match> DetectMatches(GameBoard& board) const override;
+    void DetectMatchesInto(GameBoard& board, MatchList& into) const override;
 };
 
 }  // namespace Fondant::Game::Common

@@ -13,10 +13,10 @@ void PooledEffect::OnEnable() {
     age = 0;
     // Reduced motion: the same burst, over sooner.
     playFor = Core::Motion::Scaled(lifetime);
-    for (Lumo::ParticleSystem* particles : GetObject()->GetComponentsInChildren<Lumo::ParticleSystem>()) {
+    GetObject()->ForEachComponentInChildren<Lumo::ParticleSystem>([this](Lumo::ParticleSystem* particles) {
         particles->duration = playFor;
         particles->Play();
-    }
+    });
 }
 
 void PooledEffect::Update() {

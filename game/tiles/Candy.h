@@ -10,7 +10,7 @@ class Candy : public Tile {
 public:
     CandyColor color = CandyColor::Blue;
 
-    std::vector<Lumo::Object*> Explode() override;
+    void ExplodeInto(std::vector<Lumo::Object*>& reached) override;
     void ShowExplosionFx(Core::FxPool& pool) override;
     void UpdateGameState(GameState& state) override;
 };

@@ -6,14 +6,14 @@
 
 namespace Fondant::Game::Common {
 
-std::vector<Lumo::Object*> Candy::Explode() {
+void Candy::ExplodeInto(std::vector<Lumo::Object*>& reached) {
     Lumo::Object* object = GetObject();
     if (object->ActiveInHierarchy()) {
         if (auto* animator = object->GetComponent<Lumo::Animator>()) {
             animator->SetTrigger("Kill");
         }
     }
-    return {object};
+    reached.push_back(object);
 }
 
 void Candy::ShowExplosionFx(Core::FxPool& pool) {

@@ -10,7 +10,7 @@ class Collectable : public Tile {
 public:
     CollectableType type = CollectableType::Cherry;
 
-    std::vector<Lumo::Object*> Explode() override;
+    void ExplodeInto(std::vector<Lumo::Object*>& reached) override;
     void ShowExplosionFx(Core::FxPool& pool) override;
     void UpdateGameState(GameState& state) override;
 };

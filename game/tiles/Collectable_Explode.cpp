@@ -3,9 +3,7 @@
 namespace Fondant::Game::Common {
 
 // Collectables leave at the bottom of the board, never by an explosion of their own.
-std::vector<Lumo::Object*> Collectable::Explode() {
-    return {};
-}
+void Collectable::ExplodeInto(std::vector<Lumo::Object*>&) {}
 
 void Collectable::ShowExplosionFx(Core::FxPool&) {}
 

@@ -7,8 +7,8 @@
 namespace Fondant::Game::Common {
 
 // On its own a colour bomb takes only itself; its board-wide effect belongs to the combos.
-std::vector<Lumo::Object*> ColorBomb::Explode() {
-    return {GetObject()};
+void ColorBomb::ExplodeInto(std::vector<Lumo::Object*>& reached) {
+    reached.push_back(GetObject());
 }
 
 void ColorBomb::ShowExplosionFx(Core::FxPool& pool) {

@@ -10,7 +10,7 @@ class SpecialBlock : public Tile {
 public:
     SpecialBlockType type = SpecialBlockType::Marshmallow;
 
-    std::vector<Lumo::Object*> Explode() override;
+    void ExplodeInto(std::vector<Lumo::Object*>& reached) override;
     void ShowExplosionFx(Core::FxPool& pool) override;
     void UpdateGameState(GameState& state) override;
 };

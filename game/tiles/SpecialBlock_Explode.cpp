@@ -6,9 +6,7 @@
 namespace Fondant::Game::Common {
 
 // A block takes nothing with it; its own damage rules live with the board's blockers.
-std::vector<Lumo::Object*> SpecialBlock::Explode() {
-    return {};
-}
+void SpecialBlock::ExplodeInto(std::vector<Lumo::Object*>&) {}
 
 void SpecialBlock::ShowExplosionFx(Core::FxPool& pool) {
     TilesLocal::PlaceEffect(pool.GetSpecialBlockExplosion(type), GetObject()->Position());

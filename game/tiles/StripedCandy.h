@@ -10,7 +10,7 @@ public:
     StripeDirection direction = StripeDirection::Horizontal;
     std::vector<Lumo::Object*> cachedTiles;
 
-    std::vector<Lumo::Object*> Explode() override;
+    void ExplodeInto(std::vector<Lumo::Object*>& reached) override;
     void ShowExplosionFx(Core::FxPool& pool) override;
 };
 

@@ -7,28 +7,21 @@
 
 namespace Fondant::Game::Common {
 
-std::vector<Lumo::Object*> StripedCandy::Explode() {
-    std::vector<Lumo::Object*> line;
+void StripedCandy::ExplodeInto(std::vector<Lumo::Object*>& reached) {
     cachedTiles.clear();
     if (board == nullptr) {
-        return line;
+        return;
     }
-    if (direction == StripeDirection::Horizontal) {
-        for (int i = 0; i < board->Width(); ++i) {
-            line.push_back(board->GetTile(i, y));
-        }
-    } else {
-        for (int j = 0; j < board->Height(); ++j) {
-            line.push_back(board->GetTile(x, j));
-        }
-    }
-    // The effect draws along the line as it was when the candy went off.
-    for (Lumo::Object* tile : line) {
+    const bool alongRow = direction == StripeDirection::Horizontal;
+    const int length = alongRow ? board->Width() : board->Height();
+    for (int k = 0; k < length; ++k) {
+        Lumo::Object* tile = alongRow ? board->GetTile(k, y) : board->GetTile(x, k);
+        reached.push_back(tile);
+        // The effect draws along the line as it was when the candy went off.
         if (tile != nullptr) {
             cachedTiles.push_back(tile);
         }
     }
-    return line;
 }
 
 void StripedCandy::ShowExplosionFx(Core::FxPool& pool) {

@@ -25,7 +25,13 @@ public:
     bool destructable = false;  // comes from the tile object's template
 
     // The tile objects this tile takes with it when it explodes.
-    virtual std::vector<Lumo::Object*> Explode() = 0;
+    std::vector<Lumo::Object*> Explode() {
+        std::vector<Lumo::Object*> reached;
+        ExplodeInto(reached);
+        return reached;
+    }
+    // The same, appended to `reached`: the board's chain reaction keeps one list for all.
+    virtual void ExplodeInto(std::vector<Lumo::Object*>& reached) = 0;
     virtual void ShowExplosionFx(Core::FxPool& pool) = 0;
     virtual void UpdateGameState(GameState& state) = 0;
 

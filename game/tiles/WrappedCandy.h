@@ -7,7 +7,7 @@ namespace Fondant::Game::Common {
 // Clears the 3 x 3 area around it when it explodes.
 class WrappedCandy : public Candy {
 public:
-    std::vector<Lumo::Object*> Explode() override;
+    void ExplodeInto(std::vector<Lumo::Object*>& reached) override;
     void ShowExplosionFx(Core::FxPool& pool) override;
 };
 

@@ -7,18 +7,15 @@
 
 namespace Fondant::Game::Common {
 
-std::vector<Lumo::Object*> WrappedCandy::Explode() {
-    std::vector<Lumo::Object*> square;
+void WrappedCandy::ExplodeInto(std::vector<Lumo::Object*>& reached) {
     if (board == nullptr) {
-        return square;
+        return;
     }
-    square.reserve(9);
     for (int j = y - 1; j <= y + 1; ++j) {
         for (int i = x - 1; i <= x + 1; ++i) {
-            square.push_back(board->GetTile(i, j));
+            reached.push_back(board->GetTile(i, j));
         }
     }
-    return square;
 }
 
 void WrappedCandy::ShowExplosionFx(Core::FxPool& pool) {

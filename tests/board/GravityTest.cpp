@@ -199,6 +199,17 @@ TEST_F(BoardGravityTest, TheFallingSoundPlaysOncePerPassAndNotForRefillsAlone) {
     board->ApplyGravityInternal();  // three tiles fall in one pass
     host->RunFor(0.6);
     EXPECT_EQ(Lumo::Audio::PlayCount("CandyFalling"), 1);
+
+    // A second pass starting while the first one's tiles are still falling: each plays once.
+    Build({"R G B", "G Y G", ". . ."});
+    const int before = Lumo::Audio::PlayCount("CandyFalling");
+    board->ApplyGravityInternal();
+    host->RunFor(0.2);
+    GameBoard::ReturnToPool(At(2, 2));  // the cell the right column fell into empties again
+    board->tiles[2 + 2 * 3] = nullptr;
+    board->ApplyGravityInternal();
+    host->RunFor(0.6);
+    EXPECT_EQ(Lumo::Audio::PlayCount("CandyFalling") - before, 2);
 }
 
 TEST_F(BoardGravityTest, TheLastSettlePassReleasesInputAndRestartsTheHint) {

@@ -15,8 +15,10 @@ struct Vandal : Lumo::Component {
     std::vector<Object*> victims;
     Object* made = nullptr;
     void Update() override {
-        for (auto* v : victims) Object::Destroy(v);
-        if (!made) made = Object::Create("made-during-update");
+        for (auto* v : victims)
+            Object::Destroy(v);
+        if (!made)
+            made = Object::Create("made-during-update");
     }
 };
 
@@ -130,6 +132,30 @@ TEST_F(EngineTest, GetComponentFindsDerivedTypesAndWeakAnswersNullOnceGone) {
     EXPECT_EQ(Object::FindObjectOfType<Base>(), nullptr);
 }
 
+// The walk without a list meets what the list holds, in its order: the object, then each
+// active child's subtree; inactive children only when asked for.
+TEST_F(EngineTest, ComponentsInChildrenAreVisitedAsTheyAreListed) {
+    auto* root = Object::Create("root");
+    auto* first = Object::Create("first");
+    auto* hidden = Object::Create("hidden");
+    auto* grandchild = Object::Create("grandchild");
+    first->SetParent(root);
+    hidden->SetParent(root);
+    grandchild->SetParent(first);
+    hidden->SetActive(false);
+    for (Object* o : {grandchild, hidden, root, first}) {
+        o->AddComponent<Derived>();
+    }
+    root->AddComponent<Base>();
+    for (const bool includeInactive : {false, true}) {
+        std::vector<Base*> visited;
+        root->ForEachComponentInChildren<Base>([&visited](Base* found) { visited.push_back(found); },
+                                               includeInactive);
+        EXPECT_EQ(visited, root->GetComponentsInChildren<Base>(includeInactive)) << includeInactive;
+        EXPECT_EQ(visited.size(), includeInactive ? 5u : 4u);
+    }
+}
+
 TEST_F(EngineTest, PrefabsBuildNamedObjectsUnderAParent) {
     Lumo::Prefabs::Register("Crate", [](Object& o) { o.AddComponent<Derived>(); });
     auto* parent = Object::Create("parent");
@@ -164,13 +190,25 @@ TEST_F(EngineTest, AKeptWorldPositionFollowsEveryChangeAbove) {
         void (*apply)(Object* root, Object* middle, Object* leaf, Object* other);
     };
     const Change changes[] = {
-        {"root moved", [](Object* r, Object*, Object*, Object*) { r->SetLocalPosition({5, -2, 0}); }},
-        {"root scaled", [](Object* r, Object*, Object*, Object*) { r->SetLocalScale({3, 0.5f, 1}); }},
+        {"root moved",
+         [](Object* r, Object*, Object*, Object*) {
+             r->SetLocalPosition({5, -2, 0});
+         }},
+        {"root scaled",
+         [](Object* r, Object*, Object*, Object*) {
+             r->SetLocalScale({3, 0.5f, 1});
+         }},
         {"root turned", [](Object* r, Object*, Object*, Object*) { r->SetLocalRotation(90); }},
-        {"middle placed in the world", [](Object*, Object* m, Object*, Object*) { m->SetPosition({7, 7, 0}); }},
+        {"middle placed in the world",
+         [](Object*, Object* m, Object*, Object*) {
+             m->SetPosition({7, 7, 0});
+         }},
         {"middle moved to another parent", [](Object*, Object* m, Object*, Object* o) { m->SetParent(o); }},
         {"middle made a root", [](Object*, Object* m, Object*, Object*) { m->SetParent(nullptr); }},
-        {"leaf moved", [](Object*, Object*, Object* l, Object*) { l->SetLocalPosition({-1, 4, 0}); }},
+        {"leaf moved",
+         [](Object*, Object*, Object* l, Object*) {
+             l->SetLocalPosition({-1, 4, 0});
+         }},
     };
     for (const Change& change : changes) {
         auto* root = Object::Create("root");
@@ -188,7 +226,8 @@ TEST_F(EngineTest, AKeptWorldPositionFollowsEveryChangeAbove) {
 
         change.apply(root, middle, leaf, other);
         for (const Object* o : {middle, leaf}) {
-            const Lumo::Vec3 fresh = o->Parent() ? o->Parent()->TransformPoint(o->LocalPosition()) : o->LocalPosition();
+            const Lumo::Vec3 fresh =
+                o->Parent() ? o->Parent()->TransformPoint(o->LocalPosition()) : o->LocalPosition();
             EXPECT_EQ(o->Position().x, fresh.x) << change.what << ": " << o->Name();
             EXPECT_EQ(o->Position().y, fresh.y) << change.what << ": " << o->Name();
         }

@@ -130,8 +130,10 @@ TEST_F(DetectorTest, HasMatchCountsStraightLinesThroughTheCellOnly) {
 namespace {
 
 // Each detector on bit sets against the same detector on the colour grid: the same matches,
-// with the same tile objects in the same order.
+// with the same tile objects in the same order. The match pass's way in, which writes over
+// lists kept from the boards before (longer or more matches among them), answers the same.
 void ExpectBitSetsAnswerAsTheGrid(GameBoard& b, const std::string& where) {
+    static MatchList kept[4];
     namespace Local = MatchesLocal;
     using Local::Reading;
     const auto same = [&](const std::vector<Match>& got, const std::vector<Match>& want, const char* what) {
@@ -145,6 +147,14 @@ void ExpectBitSetsAnswerAsTheGrid(GameBoard& b, const std::string& where) {
     same(b.verticalMatchDetector->DetectMatches(b), Local::DetectLines(b, false, Reading::Grid), "columns");
     same(b.tShapedMatchDetector->DetectMatches(b), Local::DetectTShapes(b, Reading::Grid), "T shapes");
     same(b.lShapedMatchDetector->DetectMatches(b), Local::DetectLShapes(b, Reading::Grid), "L shapes");
+
+    const MatchDetector* detectors[] = {b.horizontalMatchDetector.get(), b.verticalMatchDetector.get(),
+                                        b.tShapedMatchDetector.get(), b.lShapedMatchDetector.get()};
+    for (int d = 0; d < 4; ++d) {
+        detectors[d]->DetectMatchesInto(b, kept[d]);
+        same(std::vector<Match>(kept[d].begin(), kept[d].end()), detectors[d]->DetectMatches(b),
+             "into a kept list");
+    }
 }
 
 }  // namespace
@@ -153,7 +163,7 @@ void ExpectBitSetsAnswerAsTheGrid(GameBoard& b, const std::string& where) {
 // runs, crossings and every shape come up, with specials, bombs, blocks, holes and empty cells.
 TEST_F(DetectorTest, BitSetsFindWhatTheGridFindsOnRandomBoards) {
     const char* pieces[] = {"R", "G", "B", "R-", "G|", "B*", "@", "M", "c", "#", "."};
-    const std::vector<std::pair<int, int>> sizes = {{1, 1}, {3, 3}, {5, 1}, {1, 5},   {9, 9},  {10, 10},
+    const std::vector<std::pair<int, int>> sizes = {{1, 1},   {3, 3},  {5, 1},   {1, 5},   {9, 9},  {10, 10},
                                                     {11, 10}, {62, 2}, {14, 14}, {16, 15}, {20, 20}};
     uint64_t seed = 100;
     for (const auto& [width, height] : sizes) {
@@ -170,8 +180,8 @@ TEST_F(DetectorTest, BitSetsFindWhatTheGridFindsOnRandomBoards) {
                 rows.push_back(row);
             }
             GameBoard& b = Build(rows);
-            ExpectBitSetsAnswerAsTheGrid(b, std::to_string(width) + "x" + std::to_string(height) + " seed " +
-                                                std::to_string(seed));
+            ExpectBitSetsAnswerAsTheGrid(
+                b, std::to_string(width) + "x" + std::to_string(height) + " seed " + std::to_string(seed));
             Lumo::Object::Destroy(rig.root);
             host->Step();
         }
