@@ -123,17 +123,13 @@ std::vector<std::string> BoardInvariants::CheckStableBoard(const GameBoard& boar
         for (const ObjectPool* pool : pools) {
             out += pool->CopiesOut();
         }
-        // Looked up for every placed tile: sorted, a few steps instead of a walk of every pool.
-        std::vector<const ObjectPool*> sortedPools(pools.begin(), pools.end());
-        std::sort(sortedPools.begin(), sortedPools.end());
         size_t placedOut = 0;
         for (size_t i = 0; i < placed.size(); ++i) {
             if (i > 0 && placed[i].first == placed[i - 1].first) {
                 continue;
             }
             const auto* mark = placed[i].first->GetComponent<Core::PooledObject>();
-            if (mark && !mark->waiting &&
-                std::binary_search(sortedPools.begin(), sortedPools.end(), static_cast<const ObjectPool*>(mark->pool))) {
+            if (mark && !mark->waiting && std::find(pools.begin(), pools.end(), mark->pool) != pools.end()) {
                 ++placedOut;
             }
         }
