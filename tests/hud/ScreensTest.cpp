@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -81,6 +82,27 @@ const Shape Shapes[] = {
     {"tablet-1200x1600", 1200, 1600},    {"landscape-960x540", 960, 540},
     {"landscape-1280x1024", 1280, 1024}, {"laptop-1280x800", 1280, 800},
 };
+
+// The main colour of each button face, as tools/make_sprites.py paints it (the gradient's
+// lower end, where most of the face is).
+const std::map<std::string, Lumo::Color>& ButtonFaces() {
+    static const std::map<std::string, Lumo::Color> faces = {
+        {"ButtonGreen", {0x3e / 255.0f, 0xa5 / 255.0f, 0x2a / 255.0f, 1}},
+        {"ButtonBlue", {0x2f / 255.0f, 0x7f / 255.0f, 0xe0 / 255.0f, 1}},
+        {"ButtonRed", {0xe0 / 255.0f, 0x33 / 255.0f, 0x40 / 255.0f, 1}},
+        {"ButtonYellow", {0xf2 / 255.0f, 0xb8 / 255.0f, 0x1c / 255.0f, 1}}};
+    return faces;
+}
+
+// The contrast ratio of two colours by their relative luminance (1 to 21).
+float Contrast(Lumo::Color a, Lumo::Color b) {
+    const auto luminance = [](Lumo::Color c) {
+        const auto linear = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+        return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
+    };
+    const float la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
 
 bool Overlap(const Rect& a, const Rect& b) {
     const float w = std::min(a.XMax(), b.XMax()) - std::max(a.x, b.x);
@@ -278,6 +300,13 @@ protected:
             EXPECT_EQ(shown.size(), text->WrapLines(box.width).size()) << what << " loses lines";
             for (const auto& line : shown) {
                 EXPECT_LE(line.width, box.width + 1) << what << " runs out of its box";
+            }
+            // A button's label stands out from its face: white vanished on the light yellow.
+            if (const Lumo::Object* owner = text->GetObject()->Parent()) {
+                if (const auto* face = owner->GetComponent<Lumo::UI::Image>(); face && ButtonFaces().count(face->sprite)) {
+                    EXPECT_GE(Contrast(text->color, ButtonFaces().at(face->sprite)), 3.0f)
+                        << what << " hardly reads on " << face->sprite;
+                }
             }
             // A button's label reads as one line: "Next / level" over two reads as two words.
             if (const Lumo::Object* owner = text->GetObject()->Parent();
