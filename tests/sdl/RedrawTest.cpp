@@ -41,6 +41,7 @@ protected:
         SdlOptions options;
         options.vsync = false;
         options.audio = false;
+        options.pictureInTexture = pictureInTexture;
         auto backend = std::make_unique<SdlBackend>(options);
         sdl = backend.get();
         engine = std::make_unique<Engine>(std::move(backend));
@@ -136,6 +137,7 @@ protected:
     }
 
     std::filesystem::path dir;
+    bool pictureInTexture = false;  // as a real display's window, which keeps no pixels
     SdlBackend* sdl = nullptr;
     std::unique_ptr<Engine> engine;
 };
@@ -254,6 +256,60 @@ TEST_F(RedrawTest, ASteadyLayerReadAgainWhereItChangedStaysThePictureDrawnWhole)
     EXPECT_EQ(RowsThatDiffer(partly, whole), 0);
     SDL_FreeSurface(whole);
     SDL_FreeSurface(partly);
+}
+
+// A pop-up over a picture that has come to rest: its shade reaches far past the window on every
+// side (a backdrop that covers any window's shape) and its panel grows in on the shade, so the
+// frames after the shade redraw only parts of the window over a kept steady layer.
+TEST_F(RedrawTest, AShadeOverAStillPictureIsThePictureDrawnWhole) {
+    const auto popUp = [] {
+        UI::Canvas* canvas = UI::Controls::CreateCanvas("Popup", 10);
+        UI::Image* shade = UI::Controls::CreateImage("Shade", canvas->GetObject(), {}, Color{0, 0, 0, 0.55f});
+        shade->GetRectTransform()->sizeDelta = {8000, 8000};
+        UI::Image* panel = UI::Controls::CreateImage("Panel", canvas->GetObject(), {}, Color{0.9f, 0.6f, 0.7f, 1});
+        return panel->GetRectTransform();
+    };
+    const auto panelAt = [](int frame) {
+        return Vec2{200 + 32.0f * static_cast<float>(frame), 120 + 24.0f * static_cast<float>(frame)};
+    };
+    constexpr int growFrames = 6;
+    for (const bool inTexture : {true, false}) {
+        SCOPED_TRACE(inTexture ? "picture kept in a texture" : "window drawn straight");
+        TearDown();
+        pictureInTexture = inTexture;
+        SetUp();
+        Scene scene = Build();
+        // The label ticks while the board rests, so its steady layer is kept; then nothing moves.
+        Pose(scene, 6);
+        for (int i = 0; i < 12; ++i) {
+            scene.label->text = "Moves " + std::to_string(i);
+            engine->Tick(1.0f / 60.0f);
+        }
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_FALSE(DrawsNext()) << "still frame " << i;
+        }
+        UI::RectTransform* panel = popUp();
+        for (int f = 0; f <= growFrames; ++f) {
+            panel->sizeDelta = panelAt(f);
+            engine->Tick(1.0f / 60.0f);
+            if (f > 0) {
+                EXPECT_LT(sdl->RedrawnShare(), 0.5) << "grow frame " << f;
+            }
+        }
+        SDL_Surface* partly = IMG_Load(Shot("partly.png").c_str());
+        ASSERT_NE(partly, nullptr);
+        TearDown();
+        SetUp();
+        Scene fresh = Build();
+        Pose(fresh, 6);
+        fresh.label->text = "Moves 11";
+        popUp()->sizeDelta = panelAt(growFrames);
+        SDL_Surface* whole = IMG_Load(Shot("whole.png").c_str());
+        ASSERT_NE(whole, nullptr);
+        EXPECT_EQ(RowsThatDiffer(partly, whole), 0);
+        SDL_FreeSurface(whole);
+        SDL_FreeSurface(partly);
+    }
 }
 
 }  // namespace

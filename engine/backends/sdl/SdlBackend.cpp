@@ -214,7 +214,7 @@ SdlBackend::SdlBackend(SdlOptions options) : impl(std::make_unique<Impl>()) {
             }
             // Its window is a pixel buffer: a swap has no effect on one, so what was copied
             // into it stays there.
-            impl->windowKeeps = true;
+            impl->windowKeeps = !options.pictureInTexture;
         }
     }
     SDL_StartTextInput();

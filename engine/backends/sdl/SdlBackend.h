@@ -32,6 +32,9 @@ struct SdlOptions {
     bool vsync = true;
     bool audio = true;
     bool recordTextDraws = false;  // tests: keep TextDraws() of each frame
+    // Tests: keep the picture in a texture and copy it to the window, as on a real display,
+    // even where the window keeps its pixels (the offscreen driver).
+    bool pictureInTexture = false;
 };
 
 // A window on SDL2: sprites through the main camera by sorting order, canvases above them,
